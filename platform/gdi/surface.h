@@ -1,0 +1,39 @@
+// A 32-bit pixel surface. Pixels are stored as COLORREF values (0x00BBGGRR), so GetPixel
+// returns exactly what SetPixel or a fill wrote. Everything that draws ends here.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "gdi/region.h"
+#include "handheld/types.h"
+
+namespace handheld {
+
+struct Surface {
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> pixels;  // row-major, top row first, width * height entries
+
+  Surface() = default;
+  Surface(int w, int h, uint32_t fill = 0);
+
+  uint32_t* Row(int y) { return pixels.data() + size_t(y) * width; }
+  const uint32_t* Row(int y) const { return pixels.data() + size_t(y) * width; }
+  RECT Bounds() const { return RECT{0, 0, width, height}; }
+};
+
+// All operations clip to both surfaces and to the clip region (in the destination's
+// coordinates); a null clip means the whole destination.
+void SurfaceFill(Surface& dst, const RECT& rect, uint32_t colour, const Region* clip);
+// A 1:1 copy. src and dst may be the same surface (overlap is handled).
+void SurfaceCopy(Surface& dst, int x, int y, int width, int height, const Surface& src, int srcX, int srcY,
+                 const Region* clip);
+// Stretches the source rectangle onto the destination rectangle. Negative sizes mirror.
+// Shrinking averages the source pixels that fall into each destination pixel (a box
+// filter), so the cost grows linearly with the source's pixels; enlarging picks the nearest
+// pixel; a 1:1 stretch is an exact copy.
+void SurfaceStretch(Surface& dst, int x, int y, int width, int height, const Surface& src, int srcX, int srcY,
+                    int srcWidth, int srcHeight, const Region* clip);
+
+}  // namespace handheld

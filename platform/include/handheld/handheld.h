@@ -1,0 +1,13 @@
+// The whole public API of the emulated handheld. The game includes only this header.
+#pragma once
+
+#include "handheld/types.h"
+#include "handheld/runtime.h"
+#include "handheld/gdi.h"
+#include "handheld/user.h"
+#include "handheld/files.h"
+#include "handheld/resources.h"
+#include "handheld/shell.h"
+#include "handheld/sound.h"
+#include "handheld/commctrl.h"
+#include "handheld/imgdecmp.h"

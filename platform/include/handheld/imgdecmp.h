@@ -1,0 +1,32 @@
+// The image decompression library: BMP, GIF and JPEG data pulled through a read callback
+// become a device-dependent bitmap.
+#pragma once
+
+#include "handheld/types.h"
+
+struct IImageRender;  // Never produced here: the caller asks for no render object.
+
+typedef DWORD(CALLBACK* GETDATAFUNC)(LPSTR buffer, DWORD bufferMax, LPARAM lParam);
+typedef void(CALLBACK* PROGRESSFUNC)(IImageRender* render, BOOL complete, LPARAM lParam);
+
+// The record's fields in the handheld's order. dwSize is 60, the record's size on the
+// handheld; the library accepts that value whatever the host's pointer size makes of it.
+struct DecompressImageInfo {
+  DWORD dwSize;
+  LPBYTE pbBuffer;
+  DWORD dwBufferMax;
+  DWORD dwBufferCurrent;
+  HBITMAP* phBM;
+  IImageRender** ppImageRender;
+  int iBitDepth;
+  LPARAM lParam;
+  HDC hdc;
+  int iScale;
+  int iMaxWidth;
+  int iMaxHeight;
+  GETDATAFUNC pfnGetData;
+  PROGRESSFUNC pfnImageProgress;
+  COLORREF crTransparentOverride;
+};
+
+HRESULT DecompressImageIndirect(DecompressImageInfo* info);
