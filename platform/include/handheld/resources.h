@@ -16,6 +16,8 @@ HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type);
 DWORD SizeofResource(HMODULE module, HRSRC info);
 HGLOBAL LoadResource(HMODULE module, HRSRC info);
 LPVOID LockResource(HGLOBAL data);
+// Releases what LoadResource returned. The table is compiled in, so this only validates.
+BOOL FreeResource(HGLOBAL data);
 int LoadStringW(HINSTANCE instance, UINT id, LPWSTR out, int maxCount);
 // Reads a Windows DIB file resource (1, 4, 8, 24 or 32 bits a pixel) into a bitmap
 // compatible with the screen.
