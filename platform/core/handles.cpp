@@ -32,6 +32,7 @@ const char* ObjectKindName(ObjectKind kind) {
     case ObjectKind::ImageList: return "imagelist";
     case ObjectKind::Menu: return "menu";
     case ObjectKind::Icon: return "icon";
+    case ObjectKind::Module: return "module";
     case ObjectKind::Count: break;
   }
   return "?";

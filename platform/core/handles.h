@@ -27,6 +27,7 @@ enum class ObjectKind : uint8_t {
   ImageList,
   Menu,
   Icon,
+  Module,
   Count
 };
 

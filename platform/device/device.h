@@ -51,6 +51,8 @@ class Device {
   // Plays a sound. wait: return when it has finished. noWait: play nothing and return false
   // at once when the device is busy. False when nothing played.
   virtual bool PlaySound(const WaveSound& sound, bool wait, bool noWait) = 0;
+  // Stops a sound that is still playing (PlaySoundW with a null sound).
+  virtual void StopSound() {}
 
   // The screen changed in rect; presented before the next wait.
   virtual void ScreenChanged(const RECT& rect) { (void)rect; }

@@ -15,12 +15,22 @@ namespace handheld::gdi {
 struct BitmapObject : Object {
   Surface surface;
   HDC selectedInto = nullptr;  // the memory DC that holds it, if any
+  // The memory DC that created it as its default 1 x 1 bitmap: the DC deletes it, it can be
+  // selected into no other DC, and DeleteObject leaves it alone.
+  HDC ownerDC = nullptr;
   bool stock = false;
 };
 
 struct BrushObject : Object {
   COLORREF colour = 0;
   bool hollow = false;
+  bool stock = false;
+};
+
+struct PenObject : Object {
+  COLORREF colour = 0;
+  int width = 1;
+  bool null = false;
   bool stock = false;
 };
 
@@ -70,6 +80,9 @@ struct DrawTarget {
   DCObject* dc = nullptr;
 };
 bool ResolveDC(HDC dc, DrawTarget& out);
+
+// Checks, in debug builds, that every memory DC and the bitmap selected into it agree.
+void CheckGdiInvariants();
 
 // Called after anything drew on the screen, with the rectangle that changed (screen
 // coordinates). The device presents the screen once a batch of changes is done.

@@ -104,6 +104,23 @@ struct BITMAP {
   LPVOID bmBits;
 };
 
+// The records that GetObjectW fills for a brush and a pen.
+#define BS_SOLID 0
+#define BS_NULL 1
+#define BS_HOLLOW BS_NULL
+#define PS_SOLID 0
+#define PS_NULL 5
+struct LOGBRUSH {
+  UINT lbStyle;
+  COLORREF lbColor;
+  ULONG_PTR lbHatch;
+};
+struct LOGPEN {
+  UINT lopnStyle;
+  POINT lopnWidth;
+  COLORREF lopnColor;
+};
+
 // Device contexts.
 HDC GetDC(HWND window);  // null window: the whole screen
 int ReleaseDC(HWND window, HDC dc);
