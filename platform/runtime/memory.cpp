@@ -1,0 +1,93 @@
+// Local memory: fixed blocks from the C heap, with a record of every live block so that a
+// pointer LocalAlloc did not return (or already freed) is refused instead of freed, and so
+// that leak tests can count what is still allocated.
+#include <cstdlib>
+#include <cstring>
+#include <unordered_set>
+
+#include "handheld/runtime.h"
+#include "handheld/testing.h"
+#include "runtime/memory.h"
+
+namespace {
+
+struct LocalHeap {
+  std::unordered_set<void*> live;
+  int failCountdown = -1;  // allocations to let through before one fails; -1: none
+};
+
+LocalHeap& Heap() {
+  // Never destroyed: blocks may be freed from static destructors.
+  static LocalHeap* heap = new LocalHeap();
+  return *heap;
+}
+
+// The largest block we hand out; larger requests are treated as the device running out.
+constexpr size_t kMaxBlockBytes = size_t(1) << 30;
+constexpr UINT kKnownFlags = LMEM_FIXED | LMEM_ZEROINIT;
+
+}  // namespace
+
+namespace handheld {
+
+bool ConsumeAllocationFailure() {
+  LocalHeap& heap = Heap();
+  if (heap.failCountdown < 0) return false;
+  if (heap.failCountdown == 0) {
+    heap.failCountdown = -1;
+    return true;
+  }
+  heap.failCountdown--;
+  return false;
+}
+
+}  // namespace handheld
+
+HLOCAL LocalAlloc(UINT flags, size_t bytes) {
+  if ((flags & ~kKnownFlags) != 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  if (handheld::ConsumeAllocationFailure() || bytes > kMaxBlockBytes) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  // A zero-byte request still gets a distinct block, as on the device.
+  void* block = std::malloc(bytes == 0 ? 1 : bytes);
+  if (block == nullptr) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  if (flags & LMEM_ZEROINIT) {
+    std::memset(block, 0, bytes);
+  } else {
+#ifdef HANDHELD_CHECK_INVARIANTS
+    // Debug builds make uninitialised memory look like garbage, so that code which forgot
+    // LMEM_ZEROINIT does not pass by luck.
+    std::memset(block, 0xCD, bytes);
+#endif
+  }
+  Heap().live.insert(block);
+  return block;
+}
+
+HLOCAL LocalFree(HLOCAL mem) {
+  if (mem == nullptr) return nullptr;
+  LocalHeap& heap = Heap();
+  auto it = heap.live.find(mem);
+  if (it == heap.live.end()) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return mem;
+  }
+  heap.live.erase(it);
+  std::free(mem);
+  return nullptr;
+}
+
+namespace handheld::testing {
+
+void FailAllocation(int nth) { Heap().failCountdown = nth < 0 ? -1 : nth; }
+
+size_t LiveLocalAllocations() { return Heap().live.size(); }
+
+}  // namespace handheld::testing
