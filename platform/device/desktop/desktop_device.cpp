@@ -1,0 +1,184 @@
+// The desktop window: presentation, input and the clock. Sound is in desktop_audio.cpp.
+#include "device/desktop/desktop_device.h"
+
+#include <SDL.h>
+#include <unistd.h>
+
+#include "gdi/dc.h"
+#include "handheld/user.h"
+#include "resources/icons.h"
+
+namespace handheld::desktop {
+
+std::unique_ptr<DesktopDevice> DesktopDevice::Open(const DesktopOptions& options, std::string& error,
+                                                   bool& noDisplay) {
+  noDisplay = false;
+  // The window's close button is the program's close request, not the end of SDL; Ctrl+C
+  // still arrives as SDL_QUIT through SDL's own signal handler.
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    noDisplay = true;
+    error = SDL_GetError();
+    return nullptr;
+  }
+  std::unique_ptr<DesktopDevice> device(new DesktopDevice);
+  int zoom = options.zoom;
+  if (zoom <= 0) {
+    SDL_Rect usable{0, 0, 0, 0};
+    zoom = SDL_GetDisplayUsableBounds(0, &usable) == 0 ? DefaultZoom(usable.w, usable.h) : 1;
+  }
+  zoom = std::clamp(zoom, 1, kMaxZoom);
+  device->window_ = SDL_CreateWindow("Tessarine", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                     kScreenWidth * zoom, kScreenHeight * zoom, SDL_WINDOW_RESIZABLE);
+  if (device->window_ != nullptr) device->renderer_ = SDL_CreateRenderer(device->window_, -1, 0);
+  if (device->renderer_ != nullptr)
+    device->texture_ = SDL_CreateTexture(device->renderer_, SDL_PIXELFORMAT_XBGR8888, SDL_TEXTUREACCESS_STREAMING,
+                                         kScreenWidth, kScreenHeight);
+  if (device->texture_ == nullptr) {
+    error = SDL_GetError();
+    return nullptr;
+  }
+  SDL_SetWindowMinimumSize(device->window_, kScreenWidth, kScreenHeight);
+  device->startTicks_ = SDL_GetTicks();
+  if (!options.mute) device->OpenAudio();
+  return device;
+}
+
+DesktopDevice::~DesktopDevice() {
+  if (audio_ != 0) SDL_CloseAudioDevice(audio_);
+  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  SDL_Quit();
+}
+
+void DesktopDevice::SetIcon(HINSTANCE module, int iconId) {
+  HICON icon = LoadIconW(module, MAKEINTRESOURCEW(iconId));
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> argb;
+  if (icon == nullptr || !resources::IconPixels(icon, 48, width, height, argb)) return;
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(argb.data(), width, height, 32, width * 4,
+                                                            SDL_PIXELFORMAT_ARGB8888);
+  if (surface == nullptr) return;
+  SDL_SetWindowIcon(window_, surface);
+  SDL_FreeSurface(surface);
+}
+
+void DesktopDevice::ScreenChanged(const RECT& rect) {
+  (void)rect;  // the whole screen is one small texture; uploading all of it is cheapest
+  dirty_ = true;
+}
+
+void DesktopDevice::Present() {
+  const Surface& screen = gdi::Screen();
+  if (screen.width == kScreenWidth && screen.height == kScreenHeight)
+    SDL_UpdateTexture(texture_, nullptr, screen.pixels.data(), kScreenWidth * 4);
+  int outputWidth = 0;
+  int outputHeight = 0;
+  SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
+  const ScreenLayout layout = LayoutFor(outputWidth, outputHeight);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  const SDL_Rect target{layout.x, layout.y, kScreenWidth * layout.zoom, kScreenHeight * layout.zoom};
+  SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+  SDL_RenderPresent(renderer_);
+  dirty_ = false;
+}
+
+bool DesktopDevice::Translate(const SDL_Event& event, DeviceEvent& out) {
+  switch (event.type) {
+    case SDL_QUIT:
+      // Ctrl+C (or the session ending). A second one means the program did not unwind;
+      // leave at once rather than hang.
+      if (++quitRequests_ > 1) _exit(130);
+      out.kind = DeviceEventKind::Shutdown;
+      return true;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+        out.kind = DeviceEventKind::Close;
+        return true;
+      }
+      dirty_ = true;  // exposed, resized, restored: show the screen again
+      return false;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEMOTION: {
+      const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+      const bool up = event.type == SDL_MOUSEBUTTONUP;
+      if ((down || up) && event.button.button != SDL_BUTTON_LEFT) return false;
+      if (!down && !penDown_) return false;  // the stylus only moves while it touches
+      // Mouse positions are in window units; the layout is in output pixels.
+      int windowWidth = 1;
+      int windowHeight = 1;
+      int outputWidth = 1;
+      int outputHeight = 1;
+      SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
+      SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
+      const double sx = windowWidth > 0 ? double(outputWidth) / windowWidth : 1;
+      const double sy = windowHeight > 0 ? double(outputHeight) / windowHeight : 1;
+      const int mx = event.type == SDL_MOUSEMOTION ? event.motion.x : event.button.x;
+      const int my = event.type == SDL_MOUSEMOTION ? event.motion.y : event.button.y;
+      OutputToScreen(LayoutFor(outputWidth, outputHeight), (mx + 0.5) * sx, (my + 0.5) * sy, out.x, out.y);
+      if (down) {
+        if (!OnScreen(out.x, out.y)) return false;  // a press in the margin touches nothing
+        penDown_ = true;
+        SDL_CaptureMouse(SDL_TRUE);
+        out.kind = DeviceEventKind::StylusDown;
+      } else if (up) {
+        penDown_ = false;
+        SDL_CaptureMouse(SDL_FALSE);
+        out.kind = DeviceEventKind::StylusUp;
+      } else {
+        out.kind = DeviceEventKind::StylusMove;
+      }
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+bool DesktopDevice::WaitEvent(DeviceEvent& out, int timeoutMs) {
+  if (quitRequests_ > 0) {
+    // Every loop that asks after Ctrl+C is told to end.
+    out = DeviceEvent{DeviceEventKind::Shutdown, 0, 0};
+    return true;
+  }
+  const uint32_t startMs = SDL_GetTicks();
+  for (;;) {
+    if (dirty_) Present();
+    SDL_Event event;
+    int got = 0;
+    if (timeoutMs < 0) {
+      got = SDL_WaitEvent(&event);
+    } else {
+      const uint32_t elapsedMs = SDL_GetTicks() - startMs;
+      if (elapsedMs >= uint32_t(timeoutMs))
+        got = SDL_PollEvent(&event);
+      else
+        got = SDL_WaitEventTimeout(&event, int(uint32_t(timeoutMs) - elapsedMs));
+    }
+    if (got == 0) {
+      if (timeoutMs < 0) {
+        SDL_Delay(10);  // an error from SDL_WaitEvent; wait again, without spinning
+        continue;
+      }
+      if (dirty_) Present();
+      return false;
+    }
+    out = DeviceEvent{};
+    if (Translate(event, out)) return true;
+  }
+}
+
+uint32_t DesktopDevice::TickCountMs() { return SDL_GetTicks() - startTicks_; }
+
+void DesktopDevice::SleepMs(uint32_t ms) {
+  if (dirty_) Present();
+  SDL_Delay(ms);
+}
+
+}  // namespace handheld::desktop

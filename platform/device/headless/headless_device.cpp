@@ -1,0 +1,96 @@
+#include "device/headless/headless_device.h"
+
+#include <cmath>
+
+namespace handheld::headless {
+
+void HeadlessDevice::SetScript(const std::vector<ScriptAction>& actions) {
+  steps_.clear();
+  auto event = [&](DeviceEventKind kind, int x, int y) {
+    Step s;
+    s.kind = StepKind::Event;
+    s.event.kind = kind;
+    s.event.x = x;
+    s.event.y = y;
+    steps_.push_back(s);
+  };
+  for (const ScriptAction& a : actions) {
+    switch (a.kind) {
+      case ScriptActionKind::Press: event(DeviceEventKind::StylusDown, a.x, a.y); break;
+      case ScriptActionKind::Move: event(DeviceEventKind::StylusMove, a.x, a.y); break;
+      case ScriptActionKind::Release: event(DeviceEventKind::StylusUp, a.x, a.y); break;
+      case ScriptActionKind::Tap:
+        event(DeviceEventKind::StylusDown, a.x, a.y);
+        event(DeviceEventKind::StylusUp, a.x, a.y);
+        break;
+      case ScriptActionKind::Drag: {
+        int steps = a.steps > 0 ? a.steps : 1;
+        event(DeviceEventKind::StylusDown, a.x, a.y);
+        for (int i = 1; i <= steps; ++i)
+          event(DeviceEventKind::StylusMove, a.x + (a.x2 - a.x) * i / steps, a.y + (a.y2 - a.y) * i / steps);
+        event(DeviceEventKind::StylusUp, a.x2, a.y2);
+        break;
+      }
+      case ScriptActionKind::Close: event(DeviceEventKind::Close, 0, 0); break;
+      case ScriptActionKind::Wait: {
+        Step s;
+        s.kind = StepKind::Wait;
+        s.ms = a.ms;
+        steps_.push_back(s);
+        break;
+      }
+      case ScriptActionKind::Shot: {
+        Step s;
+        s.kind = StepKind::Shot;
+        s.file = a.file;
+        steps_.push_back(s);
+        break;
+      }
+      case ScriptActionKind::Call: {
+        Step s;
+        s.kind = StepKind::Call;
+        s.call = a.call;
+        steps_.push_back(s);
+        break;
+      }
+    }
+  }
+}
+
+bool HeadlessDevice::WaitEvent(DeviceEvent& out, int timeoutMs) {
+  (void)timeoutMs;
+  if (steps_.empty()) {
+    out = DeviceEvent{};
+    out.kind = DeviceEventKind::Shutdown;
+    return true;
+  }
+  Step step = std::move(steps_.front());
+  steps_.pop_front();
+  switch (step.kind) {
+    case StepKind::Event: out = step.event; return true;
+    case StepKind::Wait: clockMs_ += step.ms; return false;
+    case StepKind::Shot:
+      if (!WriteScreenPng(step.file)) shotErrors_.push_back(step.file + ": cannot write the file");
+      return false;
+    case StepKind::Call:
+      if (step.call) step.call();
+      return false;
+  }
+  return false;
+}
+
+bool HeadlessDevice::PlaySound(const WaveSound& sound, bool wait, bool noWait) {
+  bool busy = int32_t(busyUntilMs_ - clockMs_) > 0;
+  if (busy && noWait) return false;
+  uint32_t durationMs = uint32_t(std::lround(sound.DurationMs()));
+  if (busy) clockMs_ = busyUntilMs_;  // the device finishes the sound before it
+  if (wait) {
+    clockMs_ += durationMs;
+    busyUntilMs_ = clockMs_;
+  } else {
+    busyUntilMs_ = clockMs_ + durationMs;
+  }
+  return true;
+}
+
+}  // namespace handheld::headless

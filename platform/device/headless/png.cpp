@@ -1,0 +1,104 @@
+// Screenshots: the screen's COLORREF pixels as an RGB PNG, and reading one back.
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <memory>
+
+#include "gdi/dc.h"
+#include "handheld/headless.h"
+
+namespace handheld {
+namespace {
+
+struct FileCloser {
+  void operator()(FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<FILE, FileCloser>;
+
+// libpng reports errors by longjmp; nothing with a destructor may live between setjmp and
+// the calls that can fail, so the rows are made before it.
+bool WriteRgb(FILE* file, int width, int height, std::vector<png_bytep>& rows) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (!png) return false;
+  png_infop info = png_create_info_struct(png);
+  if (!info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_init_io(png, file);
+  png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  png_write_image(png, rows.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+bool ReadRgba(FILE* file, int& width, int& height, std::vector<uint8_t>& data) {
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (!png) return false;
+  png_infop info = png_create_info_struct(png);
+  std::vector<png_bytep> rows;
+  if (!info || setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return false;
+  }
+  png_init_io(png, file);
+  png_read_info(png, info);
+  width = int(png_get_image_width(png, info));
+  height = int(png_get_image_height(png, info));
+  png_set_expand(png);
+  png_set_strip_16(png);
+  png_set_gray_to_rgb(png);
+  png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+  png_read_update_info(png, info);
+  data.assign(size_t(width) * size_t(height) * 4, 0);
+  rows.resize(size_t(height));
+  for (int y = 0; y < height; ++y) rows[size_t(y)] = data.data() + size_t(y) * size_t(width) * 4;
+  png_read_image(png, rows.data());
+  png_read_end(png, nullptr);
+  png_destroy_read_struct(&png, &info, nullptr);
+  return true;
+}
+
+}  // namespace
+
+bool WriteScreenPng(const std::string& path) {
+  const Surface& screen = gdi::Screen();
+  std::vector<uint8_t> rgb(size_t(screen.width) * size_t(screen.height) * 3);
+  std::vector<png_bytep> rows(size_t(screen.height));
+  for (int y = 0; y < screen.height; ++y) {
+    uint8_t* row = rgb.data() + size_t(y) * size_t(screen.width) * 3;
+    rows[size_t(y)] = row;
+    const uint32_t* src = screen.Row(y);
+    for (int x = 0; x < screen.width; ++x) {
+      row[x * 3 + 0] = GetRValue(src[x]);
+      row[x * 3 + 1] = GetGValue(src[x]);
+      row[x * 3 + 2] = GetBValue(src[x]);
+    }
+  }
+  File file(std::fopen(path.c_str(), "wb"));
+  if (!file) return false;
+  bool ok = WriteRgb(file.get(), screen.width, screen.height, rows);
+  return std::fclose(file.release()) == 0 && ok;
+}
+
+bool ReadPngFile(const std::string& path, int& width, int& height, std::vector<uint32_t>& pixels) {
+  File file(std::fopen(path.c_str(), "rb"));
+  if (!file) return false;
+  std::vector<uint8_t> data;
+  if (!ReadRgba(file.get(), width, height, data)) return false;
+  pixels.resize(size_t(width) * size_t(height));
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = RGB(data[i * 4], data[i * 4 + 1], data[i * 4 + 2]);
+  return true;
+}
+
+COLORREF ScreenPixel(int x, int y) {
+  const Surface& screen = gdi::Screen();
+  if (x < 0 || y < 0 || x >= screen.width || y >= screen.height) return CLR_INVALID;
+  return screen.Row(y)[x];
+}
+
+}  // namespace handheld

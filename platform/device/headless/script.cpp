@@ -1,0 +1,198 @@
+// The script's text form. Every line is one action; a `#` at the start of a line or after
+// a blank starts a comment. Coordinates are screen pixels and must lie on the screen.
+#include <cerrno>
+#include <cstdlib>
+#include <sstream>
+
+#include "device/headless/headless_device.h"
+#include "gdi/dc.h"
+
+namespace handheld::headless {
+namespace {
+
+std::vector<std::string> Words(const std::string& line) {
+  std::string text;
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '#' && (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t')) break;
+    text.push_back(line[i]);
+  }
+  std::istringstream in(text);
+  std::vector<std::string> words;
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+bool Number(const std::string& word, long min, long max, long& out) {
+  if (word.empty()) return false;
+  for (size_t i = 0; i < word.size(); ++i)
+    if (!(word[i] >= '0' && word[i] <= '9') && !(i == 0 && word[i] == '-' && word.size() > 1)) return false;
+  errno = 0;
+  long v = std::strtol(word.c_str(), nullptr, 10);
+  if (errno != 0 || v < min || v > max) return false;
+  out = v;
+  return true;
+}
+
+}  // namespace
+
+bool ParseScriptLine(const std::string& line, std::vector<ScriptAction>& out, std::string& error) {
+  std::vector<std::string> w = Words(line);
+  if (w.empty()) return true;
+  const std::string& name = w[0];
+  ScriptAction a;
+  size_t args = w.size() - 1;
+  auto wantArgs = [&](size_t lo, size_t hi, const char* form) {
+    if (args < lo || args > hi) {
+      error = std::string(args < lo ? "too few" : "too many") + " values for '" + name + "' (" + form + ")";
+      return false;
+    }
+    return true;
+  };
+  auto coordinate = [&](size_t i, bool vertical, int& out) {
+    long v;
+    long max = (vertical ? gdi::kScreenHeight : gdi::kScreenWidth) - 1;
+    if (!Number(w[i], 0, max, v)) {
+      error = "bad " + std::string(vertical ? "y" : "x") + " '" + w[i] + "' for '" + name + "' (0 to " +
+              std::to_string(max) + ")";
+      return false;
+    }
+    out = int(v);
+    return true;
+  };
+  if (name == "press" || name == "move" || name == "release" || name == "tap") {
+    if (!wantArgs(2, 2, "X Y") || !coordinate(1, false, a.x) || !coordinate(2, true, a.y)) return false;
+    a.kind = name == "press" ? ScriptActionKind::Press
+             : name == "move" ? ScriptActionKind::Move
+             : name == "release" ? ScriptActionKind::Release
+                                 : ScriptActionKind::Tap;
+  } else if (name == "drag") {
+    if (!wantArgs(4, 5, "X1 Y1 X2 Y2 [STEPS]") || !coordinate(1, false, a.x) || !coordinate(2, true, a.y) ||
+        !coordinate(3, false, a.x2) || !coordinate(4, true, a.y2))
+      return false;
+    a.kind = ScriptActionKind::Drag;
+    if (args == 5) {
+      long steps;
+      if (!Number(w[5], 1, 10000, steps)) {
+        error = "bad number of steps '" + w[5] + "' for 'drag' (1 to 10000)";
+        return false;
+      }
+      a.steps = int(steps);
+    }
+  } else if (name == "wait") {
+    long ms;
+    if (!wantArgs(1, 1, "MS")) return false;
+    if (!Number(w[1], 0, 86400000, ms)) {
+      error = "bad time '" + w[1] + "' for 'wait' (milliseconds, 0 to 86400000)";
+      return false;
+    }
+    a.kind = ScriptActionKind::Wait;
+    a.ms = uint32_t(ms);
+  } else if (name == "shot") {
+    if (!wantArgs(1, 1, "FILE.png")) return false;
+    a.kind = ScriptActionKind::Shot;
+    a.file = w[1];
+  } else if (name == "close") {
+    if (!wantArgs(0, 0, "no values")) return false;
+    a.kind = ScriptActionKind::Close;
+  } else {
+    error = "unknown action '" + name + "'";
+    return false;
+  }
+  out.push_back(std::move(a));
+  return true;
+}
+
+}  // namespace handheld::headless
+
+namespace handheld {
+
+bool ParseScript(const std::string& text, std::vector<ScriptAction>& actions, std::string& error) {
+  actions.clear();
+  std::istringstream in(text);
+  int number = 0;
+  for (std::string line; std::getline(in, line);) {
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    size_t before = actions.size();
+    std::string what;
+    if (!headless::ParseScriptLine(line, actions, what)) {
+      error = "line " + std::to_string(number) + ": " + what;
+      actions.clear();
+      return false;
+    }
+    if (actions.size() > before) actions.back().line = number;
+  }
+  return true;
+}
+
+HeadlessScript& HeadlessScript::Press(int x, int y) {
+  ScriptAction a;
+  a.kind = ScriptActionKind::Press;
+  a.x = x;
+  a.y = y;
+  actions_.push_back(a);
+  return *this;
+}
+
+HeadlessScript& HeadlessScript::Move(int x, int y) {
+  Press(x, y);
+  actions_.back().kind = ScriptActionKind::Move;
+  return *this;
+}
+
+HeadlessScript& HeadlessScript::Release(int x, int y) {
+  Press(x, y);
+  actions_.back().kind = ScriptActionKind::Release;
+  return *this;
+}
+
+HeadlessScript& HeadlessScript::Tap(int x, int y) {
+  Press(x, y);
+  actions_.back().kind = ScriptActionKind::Tap;
+  return *this;
+}
+
+HeadlessScript& HeadlessScript::Drag(int x1, int y1, int x2, int y2, int steps) {
+  ScriptAction a;
+  a.kind = ScriptActionKind::Drag;
+  a.x = x1;
+  a.y = y1;
+  a.x2 = x2;
+  a.y2 = y2;
+  a.steps = steps;
+  actions_.push_back(a);
+  return *this;
+}
+
+HeadlessScript& HeadlessScript::Wait(uint32_t ms) {
+  ScriptAction a;
+  a.kind = ScriptActionKind::Wait;
+  a.ms = ms;
+  actions_.push_back(a);
+  return *this;
+}
+
+HeadlessScript& HeadlessScript::Shot(const std::string& file) {
+  ScriptAction a;
+  a.kind = ScriptActionKind::Shot;
+  a.file = file;
+  actions_.push_back(a);
+  return *this;
+}
+
+HeadlessScript& HeadlessScript::Close() {
+  ScriptAction a;
+  a.kind = ScriptActionKind::Close;
+  actions_.push_back(a);
+  return *this;
+}
+
+HeadlessScript& HeadlessScript::Call(std::function<void()> fn) {
+  ScriptAction a;
+  a.kind = ScriptActionKind::Call;
+  a.call = std::move(fn);
+  actions_.push_back(std::move(a));
+  return *this;
+}
+
+}  // namespace handheld

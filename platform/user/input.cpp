@@ -1,0 +1,130 @@
+// Stylus input and close requests: device events become messages for the program's
+// windows.
+//
+// A press goes to the deepest visible window under the stylus, unless that window or one
+// of its ancestors is disabled (a window under a running modal dialog has a disabled
+// owner), in which case the event is dropped. From the press to the release the pressed
+// window holds an implicit capture and receives every move and the release, wherever the
+// stylus is. Positions are in the target's client coordinates, each wrapped to 16 bits:
+// a point above the window arrives with a y near 65535.
+#include "device/device.h"
+#include "handheld/runtime.h"
+#include "user/wm.h"
+
+namespace handheld::user {
+namespace {
+
+constexpr WPARAM kLeftButton = 0x0001;  // MK_LBUTTON
+
+bool OutOfProcess(HWND hwnd) {
+  Window* top = FromHandle(TopLevelOf(hwnd), false);
+  return top && top->cls->outOfProcess;
+}
+
+void Deliver(HWND target, UINT message, WPARAM wParam, LPARAM lParam, int x, int y) {
+  if (OutOfProcess(target)) {
+    // The shell handles its own input at once (see SystemClassOptions).
+    CallProc(target, message, wParam, lParam);
+    return;
+  }
+  MSG m{};
+  m.hwnd = target;
+  m.message = message;
+  m.wParam = wParam;
+  m.lParam = lParam;
+  m.time = GetTickCount();
+  m.pt = POINT{x, y};
+  Queue().posted.push_back(m);
+}
+
+}  // namespace
+
+void DeliverStylus(int kind, int x, int y) {
+  WmState& s = State();
+  Queue().lastPos = POINT{x, y};
+  if (kind == 0) s.stylusDown = true;
+  if (kind == 2) s.stylusDown = false;
+  if (kind == 0 && s.implicitCapture) {
+    // A press without a release before it: the old stroke is over.
+    s.capture = nullptr;
+    s.implicitCapture = false;
+  }
+  HWND target = s.capture;
+  Window* w = FromHandle(target, false);
+  if (!w) {
+    target = HitTest(x, y);
+    w = FromHandle(target, false);
+    if (!w || !IsEnabledChain(w)) return;
+  }
+  if (kind == 0 && !s.capture) {
+    s.capture = target;
+    s.implicitCapture = true;
+  }
+  if (kind == 2 && s.implicitCapture) {
+    s.capture = nullptr;
+    s.implicitCapture = false;
+  }
+  RECT client = ScreenClientRect(w);
+  LPARAM lParam = MAKELPARAM((x - client.left) & 0xFFFF, (y - client.top) & 0xFFFF);
+  UINT message = kind == 0 ? WM_LBUTTONDOWN : kind == 1 ? WM_MOUSEMOVE : WM_LBUTTONUP;
+  Deliver(target, message, s.stylusDown ? kLeftButton : 0, lParam, x, y);
+}
+
+// The close request goes to the foreground window's top-level window, or, when nothing is
+// in front, to the highest visible window of the program.
+void DeliverClose() {
+  WmState& s = State();
+  HWND target = TopLevelOf(s.foreground);
+  if (!target) {
+    for (HWND t : s.topLevels) {
+      Window* w = FromHandle(t, false);
+      if (w && (w->style & WS_VISIBLE) && !w->cls->outOfProcess) {
+        target = t;
+        break;
+      }
+    }
+  }
+  if (target) PostMessageW(target, WM_CLOSE, 0, 0);
+}
+
+void ForgetCapture(HWND hwnd) {
+  WmState& s = State();
+  if (s.capture == hwnd) {
+    s.capture = nullptr;
+    s.implicitCapture = false;
+  }
+}
+
+void ResetInput() {
+  WmState& s = State();
+  s.capture = nullptr;
+  s.implicitCapture = false;
+  s.stylusDown = false;
+  s.foreground = nullptr;
+  s.focus = nullptr;
+}
+
+}  // namespace handheld::user
+
+using namespace handheld::user;
+
+HWND SetCapture(HWND hwnd) {
+  WmState& s = State();
+  HWND old = s.capture;
+  if (!FromHandle(hwnd)) return nullptr;
+  s.capture = hwnd;
+  s.implicitCapture = false;
+  if (old && old != hwnd) CallProc(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hwnd));
+  return old;
+}
+
+BOOL ReleaseCapture() {
+  WmState& s = State();
+  HWND old = s.capture;
+  s.capture = nullptr;
+  s.implicitCapture = false;
+  if (old) CallProc(old, WM_CAPTURECHANGED, 0, 0);
+  return TRUE;
+}
+
+HWND GetCapture() { return State().capture; }

@@ -1,0 +1,602 @@
+// Windows: creation, destruction, the window tree and the window's own properties.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "handheld/runtime.h"
+#include "user/wm.h"
+
+namespace handheld::user {
+
+WmState& State() {
+  static WmState* state = new WmState();
+  return *state;
+}
+
+Window* FromHandle(HWND hwnd, bool setError) {
+  auto* slot = HandleTable::Get().LookupAs<WindowSlot>(hwnd, ObjectKind::Window);
+  if (slot == nullptr) {
+    if (setError) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return nullptr;
+  }
+  return slot->window.get();
+}
+
+std::shared_ptr<Window> SharedFromHandle(HWND hwnd) {
+  auto* slot = HandleTable::Get().LookupAs<WindowSlot>(hwnd, ObjectKind::Window);
+  return slot ? slot->window : nullptr;
+}
+
+LRESULT CallProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  std::shared_ptr<Window> keep = SharedFromHandle(hwnd);
+  if (!keep || keep->proc == nullptr) return 0;
+  return keep->proc(hwnd, message, wParam, lParam);
+}
+
+std::vector<HWND>& SiblingList(const Window* w) {
+  if (w->parent) {
+    if (Window* p = FromHandle(w->parent, false)) return p->children;
+  }
+  return State().topLevels;
+}
+
+HWND TopLevelOf(HWND hwnd) {
+  Window* w = FromHandle(hwnd, false);
+  while (w && w->parent) {
+    Window* p = FromHandle(w->parent, false);
+    if (!p) break;
+    hwnd = w->parent;
+    w = p;
+  }
+  return w ? hwnd : nullptr;
+}
+
+std::vector<HWND> TopLevelWindows() { return State().topLevels; }
+
+namespace {
+
+void AddSubtree(HWND hwnd, std::vector<HWND>& out) {
+  Window* w = FromHandle(hwnd, false);
+  if (!w) return;
+  out.push_back(hwnd);
+  for (HWND c : w->children) AddSubtree(c, out);
+}
+
+}  // namespace
+
+std::vector<HWND> AllWindows() {
+  std::vector<HWND> out;
+  for (HWND t : State().topLevels) AddSubtree(t, out);
+  return out;
+}
+
+std::u16string WindowText(HWND hwnd) {
+  Window* w = FromHandle(hwnd, false);
+  return w ? w->text : std::u16string();
+}
+
+bool IsDialog(HWND hwnd) {
+  Window* w = FromHandle(hwnd, false);
+  return w && w->dialog;
+}
+
+WNDPROC SubclassWindow(HWND hwnd, WNDPROC proc) {
+  Window* w = FromHandle(hwnd);
+  if (!w || proc == nullptr) return nullptr;
+  WNDPROC old = w->proc;
+  w->proc = proc;
+  return old;
+}
+
+// Listeners.
+namespace {
+struct Listener {
+  int id;
+  WmListener fn;
+};
+std::vector<Listener>& Listeners() {
+  static auto* listeners = new std::vector<Listener>();
+  return *listeners;
+}
+int g_nextListener = 1;
+}  // namespace
+
+int AddListener(WmListener listener) {
+  Listeners().push_back({g_nextListener, std::move(listener)});
+  return g_nextListener++;
+}
+
+void RemoveListener(int id) {
+  auto& l = Listeners();
+  l.erase(std::remove_if(l.begin(), l.end(), [&](const Listener& x) { return x.id == id; }), l.end());
+}
+
+void Notify(WmEvent event, HWND hwnd) {
+  // A listener may add or remove listeners; call a copy.
+  std::vector<Listener> copy = Listeners();
+  for (auto& l : copy) l.fn(event, hwnd);
+}
+
+void CheckInvariants() {
+#ifdef HANDHELD_CHECK_INVARIANTS
+  auto fail = [](const char* what) {
+    std::fprintf(stderr, "window manager: %s\n", what);
+    std::abort();
+  };
+  size_t linked = 0;
+  std::function<void(HWND, HWND)> walk = [&](HWND hwnd, HWND parent) {
+    Window* w = FromHandle(hwnd, false);
+    if (!w) fail("a linked window is not live");
+    if (w->parent != parent) fail("a child's parent does not list it");
+    ++linked;
+    for (HWND c : w->children) walk(c, hwnd);
+  };
+  bool seenPlain = false;
+  for (HWND t : State().topLevels) {
+    Window* w = FromHandle(t, false);
+    if (!w) fail("a top-level window is not live");
+    if (w->exStyle & WS_EX_TOPMOST) {
+      if (seenPlain) fail("a topmost window lies below a plain one");
+    } else {
+      seenPlain = true;
+    }
+    walk(t, nullptr);
+  }
+  size_t live = HandleTable::Get().Count(ObjectKind::Window);
+  size_t destroying = 0;
+  HandleTable::Get().ForEach(ObjectKind::Window, [&](void*, Object* o) {
+    if (static_cast<WindowSlot*>(o)->window->destroying) ++destroying;
+  });
+  if (linked + destroying < live) fail("a live window is in no list");
+#endif
+}
+
+namespace {
+
+constexpr WPARAM kActive = 1;  // WA_ACTIVE
+
+void Unlink(Window* w) {
+  auto& list = SiblingList(w);
+  list.erase(std::remove(list.begin(), list.end(), w->handle), list.end());
+}
+
+// Links a new window at the top of its band.
+void LinkAtTop(Window* w) {
+  auto& list = SiblingList(w);
+  auto pos = list.begin();
+  if (!(w->exStyle & WS_EX_TOPMOST)) {
+    while (pos != list.end()) {
+      Window* s = FromHandle(*pos, false);
+      if (!s || !(s->exStyle & WS_EX_TOPMOST)) break;
+      ++pos;
+    }
+  }
+  list.insert(pos, w->handle);
+}
+
+void RemoveHandle(HWND hwnd) { HandleTable::Get().Remove(hwnd, ObjectKind::Window); }
+
+void SendDestroy(HWND hwnd) {
+  CallProc(hwnd, WM_DESTROY, 0, 0);
+  Window* w = FromHandle(hwnd, false);
+  if (!w) return;
+  std::vector<HWND> children = w->children;
+  for (HWND c : children) {
+    if (Window* cw = FromHandle(c, false)) {
+      cw->destroying = true;
+      SendDestroy(c);
+    }
+  }
+}
+
+void SendNcDestroyAndFree(HWND hwnd) {
+  Window* w = FromHandle(hwnd, false);
+  if (!w) return;
+  std::vector<HWND> children = w->children;
+  for (HWND c : children) SendNcDestroyAndFree(c);
+  CallProc(hwnd, WM_NCDESTROY, 0, 0);
+  if ((w = FromHandle(hwnd, false)) != nullptr) {
+    KillTimersFor(hwnd);
+    PurgeMessagesFor(hwnd);
+    ForgetDCsOf(hwnd);
+    ForgetCapture(hwnd);
+    WmState& s = State();
+    if (s.focus == hwnd) s.focus = nullptr;
+    RemoveHandle(hwnd);
+  }
+}
+
+void MarkDestroying(Window* w) {
+  w->destroying = true;
+  for (HWND c : w->children)
+    if (Window* cw = FromHandle(c, false)) MarkDestroying(cw);
+}
+
+bool InSubtree(HWND candidate, HWND root) {
+  for (HWND h = candidate; h;) {
+    if (h == root) return true;
+    Window* w = FromHandle(h, false);
+    if (!w) return false;
+    h = w->parent;
+  }
+  return false;
+}
+
+// After the foreground window went away: its owner, or else the highest visible top-level
+// window of the program.
+void ChooseNewForeground(HWND gone, HWND owner) {
+  WmState& s = State();
+  HWND next = nullptr;
+  if (Window* o = FromHandle(owner, false); o && !o->destroying && (o->style & WS_VISIBLE)) next = owner;
+  if (!next) {
+    for (HWND t : s.topLevels) {
+      Window* w = FromHandle(t, false);
+      if (t != gone && w && !w->destroying && (w->style & WS_VISIBLE) && !w->cls->outOfProcess) {
+        next = t;
+        break;
+      }
+    }
+  }
+  s.foreground = nullptr;
+  if (next) {
+    s.foreground = next;
+    CallProc(next, WM_ACTIVATE, kActive, 0);
+  }
+  Notify(WmEvent::Foreground, s.foreground);
+}
+
+}  // namespace
+
+HWND CreateWindowInternal(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD style, int x, int y, int width,
+                          int height, HWND parent, HWND owner, HMENU menu, HINSTANCE instance, LPVOID param,
+                          std::unique_ptr<DialogState> dialog) {
+  auto cls = FindClass(className);
+  if (!cls) {
+    SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
+    return nullptr;
+  }
+  if (parent && !FromHandle(parent)) return nullptr;
+  if (owner) {
+    if (!FromHandle(owner)) return nullptr;
+    owner = TopLevelOf(owner);
+  }
+  if ((style & WS_CHILD) && !parent) {
+    SetLastError(ERROR_INVALID_PARAMETER);  // a child needs a parent
+    return nullptr;
+  }
+  if (x == CW_USEDEFAULT) x = y = 0;
+  if (width == CW_USEDEFAULT) {
+    width = 240;
+    height = 320;
+  }
+  if (width < 0) width = 0;
+  if (height < 0) height = 0;
+
+  auto window = std::make_shared<Window>();
+  window->cls = cls;
+  window->proc = cls->wc.lpfnWndProc;
+  window->style = style & ~WS_VISIBLE;  // shown once WM_CREATE has succeeded
+  window->exStyle = exStyle;
+  window->text = title ? title : u"";
+  window->parent = parent;
+  window->owner = parent ? nullptr : owner;
+  window->rect = RECT{x, y, x + width, y + height};
+  window->instance = instance;
+  window->id = parent ? reinterpret_cast<UINT_PTR>(menu) : 0;
+  window->extra.assign(size_t(cls->wc.cbWndExtra), 0);
+  window->dialog = std::move(dialog);
+  auto slot = std::make_unique<WindowSlot>();
+  slot->window = window;
+  HWND hwnd = static_cast<HWND>(HandleTable::Get().Add(ObjectKind::Window, std::move(slot)));
+  if (!hwnd) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  window->handle = hwnd;
+  LinkAtTop(window.get());
+
+  CREATESTRUCTW cs{};
+  cs.lpCreateParams = param;
+  cs.hInstance = instance;
+  cs.hMenu = menu;
+  cs.hwndParent = parent ? parent : owner;
+  cs.cy = height;
+  cs.cx = width;
+  cs.y = y;
+  cs.x = x;
+  cs.style = LONG(style);
+  cs.lpszName = title;
+  cs.lpszClass = className;
+  cs.dwExStyle = exStyle;
+  LRESULT created = CallProc(hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs));
+  if (created && FromHandle(hwnd, false)) created = CallProc(hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) != -1;
+  if (!created || !FromHandle(hwnd, false)) {
+    // The procedure refused the window: it goes as if destroyed, and the call fails.
+    DestroyWindow(hwnd);
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return nullptr;
+  }
+  RECT client = ClientInWindow(window.get());
+  CallProc(hwnd, WM_SIZE, 0, MAKELPARAM(client.right - client.left, client.bottom - client.top));
+  CallProc(hwnd, WM_MOVE, 0, MAKELPARAM(x, y));
+  if (!FromHandle(hwnd, false)) return nullptr;
+  if (!parent) Notify(WmEvent::Created, hwnd);
+  if (style & WS_VISIBLE) ShowWindow(hwnd, SW_SHOWNA);
+  CheckInvariants();
+  return FromHandle(hwnd, false) ? hwnd : nullptr;
+}
+
+}  // namespace handheld::user
+
+using namespace handheld;
+using namespace handheld::user;
+
+HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD style, int x, int y, int width,
+                     int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
+  return CreateWindowInternal(exStyle, className, title, style, x, y, width, height, parent, nullptr, menu,
+                              instance, param);
+}
+
+// The order is the platform's: the windows it owns go first, whole; then the window is
+// taken off the screen; WM_DESTROY goes to the window and then down to its children; then
+// WM_NCDESTROY comes back up, children first, and each handle dies after its WM_NCDESTROY.
+// A procedure still running for one of these windows keeps its Window alive (CallProc
+// holds it), so DestroyWindow from inside a window's own procedure is safe.
+BOOL DestroyWindow(HWND hwnd) {
+  Window* w = FromHandle(hwnd);
+  if (!w) return FALSE;
+  if (w->destroying) return TRUE;
+  WmState& s = State();
+
+  // Owned windows first.
+  std::vector<HWND> owned;
+  for (HWND t : s.topLevels) {
+    Window* tw = FromHandle(t, false);
+    if (tw && tw->owner == hwnd && !tw->destroying) owned.push_back(t);
+  }
+  for (HWND o : owned) DestroyWindow(o);
+  if ((w = FromHandle(hwnd, false)) == nullptr || w->destroying) return TRUE;
+
+  bool topLevel = w->parent == nullptr;
+  HWND owner = w->owner;
+  bool wasForeground = s.foreground && InSubtree(s.foreground, hwnd);
+  {
+    LayoutChange change;
+    MarkDestroying(w);
+    Unlink(w);
+  }
+  if (s.focus && InSubtree(s.focus, hwnd)) s.focus = nullptr;
+  if (s.capture && InSubtree(s.capture, hwnd)) ForgetCapture(s.capture);
+
+  SendDestroy(hwnd);
+  SendNcDestroyAndFree(hwnd);
+  if (topLevel) Notify(WmEvent::Destroyed, hwnd);
+  if (wasForeground) ChooseNewForeground(hwnd, owner);
+  CheckInvariants();
+  return TRUE;
+}
+
+BOOL IsWindow(HWND hwnd) { return FromHandle(hwnd, false) != nullptr; }
+
+BOOL IsWindowVisible(HWND hwnd) {
+  Window* w = FromHandle(hwnd, false);
+  return w && IsShownChain(w);
+}
+
+BOOL IsWindowEnabled(HWND hwnd) {
+  Window* w = FromHandle(hwnd, false);
+  return w && !(w->style & WS_DISABLED);
+}
+
+BOOL EnableWindow(HWND hwnd, BOOL enable) {
+  Window* w = FromHandle(hwnd);
+  if (!w) return FALSE;
+  BOOL wasDisabled = (w->style & WS_DISABLED) != 0;
+  if (enable && wasDisabled) {
+    w->style &= ~WS_DISABLED;
+    CallProc(hwnd, WM_ENABLE, TRUE, 0);
+  } else if (!enable && !wasDisabled) {
+    w->style |= WS_DISABLED;
+    if (State().capture && InSubtree(State().capture, hwnd)) ForgetCapture(State().capture);
+    CallProc(hwnd, WM_ENABLE, FALSE, 0);
+  }
+  return wasDisabled;
+}
+
+HWND GetParent(HWND hwnd) {
+  Window* w = FromHandle(hwnd);
+  if (!w) return nullptr;
+  return w->parent ? w->parent : w->owner;
+}
+
+HWND GetWindow(HWND hwnd, UINT relation) {
+  Window* w = FromHandle(hwnd);
+  if (!w) return nullptr;
+  if (relation == GW_CHILD) return w->children.empty() ? nullptr : w->children.front();
+  if (relation == GW_OWNER) return w->owner;
+  auto& list = SiblingList(w);
+  auto it = std::find(list.begin(), list.end(), hwnd);
+  if (it == list.end()) return nullptr;
+  switch (relation) {
+    case GW_HWNDFIRST: return list.front();
+    case GW_HWNDLAST: return list.back();
+    case GW_HWNDNEXT: return (it + 1) == list.end() ? nullptr : *(it + 1);
+    case GW_HWNDPREV: return it == list.begin() ? nullptr : *(it - 1);
+    default: SetLastError(ERROR_INVALID_PARAMETER); return nullptr;
+  }
+}
+
+namespace {
+constexpr DWORD kErrorInvalidIndex = 1413;
+}
+
+LONG GetWindowLongW(HWND hwnd, int index) {
+  Window* w = FromHandle(hwnd);
+  if (!w) return 0;
+  switch (index) {
+    case GWL_STYLE: return LONG(w->style);
+    case GWL_EXSTYLE: return LONG(w->exStyle);
+    case GWL_USERDATA: return w->userData;
+    case GWL_ID: return LONG(w->id);
+    case GWL_WNDPROC:
+      // A 32-bit value cannot hold a procedure's address on the host; SubclassWindow in the
+      // platform replaces procedures instead.
+      SetLastError(ERROR_NOT_SUPPORTED);
+      return 0;
+    default: break;
+  }
+  if (w->dialog && index == DWL_MSGRESULT) return LONG(w->dialog->msgResult);
+  if (index >= 0 && size_t(index) + sizeof(LONG) <= w->extra.size()) {
+    LONG v;
+    std::memcpy(&v, w->extra.data() + index, sizeof v);
+    return v;
+  }
+  SetLastError(kErrorInvalidIndex);
+  return 0;
+}
+
+LONG SetWindowLongW(HWND hwnd, int index, LONG value) {
+  Window* w = FromHandle(hwnd);
+  if (!w) return 0;
+  LONG old = 0;
+  switch (index) {
+    case GWL_STYLE: {
+      old = LONG(w->style);
+      // Visibility and the enabled state change through ShowWindow and EnableWindow.
+      DWORD keep = WS_VISIBLE | WS_DISABLED;
+      w->style = (DWORD(value) & ~keep) | (w->style & keep);
+      if (!w->parent) Notify(WmEvent::Style, hwnd);
+      return old;
+    }
+    case GWL_EXSTYLE:
+      old = LONG(w->exStyle);
+      w->exStyle = DWORD(value);
+      if (!w->parent) Notify(WmEvent::Style, hwnd);
+      return old;
+    case GWL_USERDATA:
+      old = w->userData;
+      w->userData = value;
+      return old;
+    case GWL_ID:
+      old = LONG(w->id);
+      w->id = UINT_PTR(DWORD(value));
+      return old;
+    case GWL_WNDPROC: SetLastError(ERROR_NOT_SUPPORTED); return 0;
+    default: break;
+  }
+  if (w->dialog && index == DWL_MSGRESULT) {
+    old = LONG(w->dialog->msgResult);
+    w->dialog->msgResult = value;
+    return old;
+  }
+  if (index >= 0 && size_t(index) + sizeof(LONG) <= w->extra.size()) {
+    std::memcpy(&old, w->extra.data() + index, sizeof old);
+    std::memcpy(w->extra.data() + index, &value, sizeof value);
+    return old;
+  }
+  SetLastError(kErrorInvalidIndex);
+  return 0;
+}
+
+int GetWindowTextW(HWND hwnd, LPWSTR out, int maxCount) {
+  if (out == nullptr || maxCount <= 0) return 0;
+  out[0] = 0;
+  if (!FromHandle(hwnd)) return 0;
+  return int(SendMessageW(hwnd, WM_GETTEXT, WPARAM(maxCount), reinterpret_cast<LPARAM>(out)));
+}
+
+int GetWindowTextLengthW(HWND hwnd) {
+  if (!FromHandle(hwnd)) return 0;
+  return int(SendMessageW(hwnd, WM_GETTEXTLENGTH, 0, 0));
+}
+
+BOOL SetWindowTextW(HWND hwnd, LPCWSTR text) {
+  if (!FromHandle(hwnd)) return FALSE;
+  return SendMessageW(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text ? text : u"")) != 0;
+}
+
+BOOL GetClientRect(HWND hwnd, RECT* rect) {
+  Window* w = FromHandle(hwnd);
+  if (!w || rect == nullptr) return FALSE;
+  RECT c = ClientInWindow(w);
+  *rect = RECT{0, 0, c.right - c.left, c.bottom - c.top};
+  return TRUE;
+}
+
+BOOL GetWindowRect(HWND hwnd, RECT* rect) {
+  Window* w = FromHandle(hwnd);
+  if (!w || rect == nullptr) return FALSE;
+  *rect = ScreenWindowRect(w);
+  return TRUE;
+}
+
+BOOL ClientToScreen(HWND hwnd, POINT* point) {
+  Window* w = FromHandle(hwnd);
+  if (!w || point == nullptr) return FALSE;
+  RECT c = ScreenClientRect(w);
+  point->x += c.left;
+  point->y += c.top;
+  return TRUE;
+}
+
+BOOL ScreenToClient(HWND hwnd, POINT* point) {
+  Window* w = FromHandle(hwnd);
+  if (!w || point == nullptr) return FALSE;
+  RECT c = ScreenClientRect(w);
+  point->x -= c.left;
+  point->y -= c.top;
+  return TRUE;
+}
+
+// Top-level windows only, in z-order; the title must match exactly, the class name without
+// regard to letter case.
+HWND FindWindowW(LPCWSTR className, LPCWSTR title) {
+  std::shared_ptr<WindowClass> cls;
+  if (className) {
+    cls = FindClass(className);
+    if (!cls) return nullptr;
+  }
+  for (HWND t : State().topLevels) {
+    Window* w = FromHandle(t, false);
+    if (!w || w->destroying) continue;
+    if (cls && w->cls != cls) continue;
+    if (title && w->text != title) continue;
+    return t;
+  }
+  return nullptr;
+}
+
+HWND GetDlgItem(HWND dialog, int id) {
+  Window* w = FromHandle(dialog);
+  if (!w) return nullptr;
+  for (HWND c : w->children) {
+    Window* cw = FromHandle(c, false);
+    if (cw && cw->id == UINT_PTR(id)) return c;
+  }
+  return nullptr;
+}
+
+int GetDlgCtrlID(HWND hwnd) {
+  Window* w = FromHandle(hwnd);
+  return w ? int(w->id) : 0;
+}
+
+LRESULT CallWindowProcW(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (proc == nullptr) return 0;
+  std::shared_ptr<Window> keep = SharedFromHandle(hwnd);
+  return proc(hwnd, message, wParam, lParam);
+}
+
+HWND SetFocus(HWND hwnd) {
+  WmState& s = State();
+  HWND old = s.focus;
+  if (hwnd && !FromHandle(hwnd)) return nullptr;
+  s.focus = hwnd;
+  if (old && old != hwnd) CallProc(old, WM_KILLFOCUS, WPARAM(hwnd), 0);
+  if (hwnd && old != hwnd) CallProc(hwnd, WM_SETFOCUS, WPARAM(old), 0);
+  return old;
+}
+
+HWND GetFocus() { return State().focus; }
+HWND GetActiveWindow() { return State().foreground; }

@@ -1,0 +1,196 @@
+// Where windows are: showing and hiding, moving, the z-order and the foreground window.
+#include <algorithm>
+
+#include "handheld/runtime.h"
+#include "user/wm.h"
+
+namespace handheld::user {
+namespace {
+
+constexpr WPARAM kInactive = 0;  // WA_INACTIVE
+constexpr WPARAM kActive = 1;    // WA_ACTIVE
+
+// SetWindowPos flags.
+constexpr UINT kNoSize = 0x0001;
+constexpr UINT kNoMove = 0x0002;
+constexpr UINT kNoZOrder = 0x0004;
+constexpr UINT kNoActivate = 0x0010;
+constexpr UINT kShowWindow = 0x0040;
+constexpr UINT kHideWindow = 0x0080;
+
+bool IsTopmost(HWND hwnd) {
+  Window* w = FromHandle(hwnd, false);
+  return w && (w->exStyle & WS_EX_TOPMOST);
+}
+
+// Inserts hwnd into list at the top of its band.
+void InsertAtBandTop(std::vector<HWND>& list, HWND hwnd) {
+  auto pos = list.begin();
+  if (!IsTopmost(hwnd))
+    while (pos != list.end() && IsTopmost(*pos)) ++pos;
+  list.insert(pos, hwnd);
+}
+
+void Move(Window* w, int x, int y, int width, int height) {
+  RECT old = w->rect;
+  w->rect = RECT{x, y, x + std::max(width, 0), y + std::max(height, 0)};
+  HWND hwnd = w->handle;
+  bool sized = (old.right - old.left) != (w->rect.right - w->rect.left) ||
+               (old.bottom - old.top) != (w->rect.bottom - w->rect.top);
+  bool moved = old.left != w->rect.left || old.top != w->rect.top;
+  if (sized) {
+    RECT c = ClientInWindow(w);
+    CallProc(hwnd, WM_SIZE, 0, MAKELPARAM(c.right - c.left, c.bottom - c.top));
+  }
+  if (moved && FromHandle(hwnd, false)) CallProc(hwnd, WM_MOVE, 0, MAKELPARAM(x, y));
+}
+
+}  // namespace
+
+void BringToTop(HWND hwnd) {
+  Window* w = FromHandle(hwnd, false);
+  if (!w) return;
+  auto& list = SiblingList(w);
+  list.erase(std::remove(list.begin(), list.end(), hwnd), list.end());
+  InsertAtBandTop(list, hwnd);
+  if (w->parent) return;
+  // Owned windows stay above their owner, in their order.
+  std::vector<HWND> owned;
+  for (HWND t : list) {
+    Window* tw = FromHandle(t, false);
+    if (tw && tw->owner == hwnd) owned.push_back(t);
+  }
+  for (auto it = owned.rbegin(); it != owned.rend(); ++it) BringToTop(*it);
+}
+
+}  // namespace handheld::user
+
+using namespace handheld::user;
+
+BOOL ShowWindow(HWND hwnd, int command) {
+  Window* w = FromHandle(hwnd);
+  if (!w) return FALSE;
+  BOOL wasVisible = (w->style & WS_VISIBLE) != 0;
+  bool show = command != SW_HIDE && command != SW_MINIMIZE;
+  if (show == bool(wasVisible)) return wasVisible;
+  CallProc(hwnd, WM_SHOWWINDOW, show, 0);
+  if ((w = FromHandle(hwnd, false)) == nullptr) return wasVisible;
+  {
+    LayoutChange change;
+    if (show)
+      w->style |= WS_VISIBLE;
+    else
+      w->style &= ~WS_VISIBLE;
+  }
+  if (!w->parent) Notify(show ? WmEvent::Shown : WmEvent::Hidden, hwnd);
+  WmState& s = State();
+  if (!show && s.foreground == hwnd) {
+    // A hidden window cannot stay in front; the next visible window takes its place.
+    HWND next = nullptr;
+    if (Window* o = FromHandle(w->owner, false); o && (o->style & WS_VISIBLE)) next = w->owner;
+    for (HWND t : s.topLevels) {
+      Window* tw = FromHandle(t, false);
+      if (next) break;
+      if (t != hwnd && tw && (tw->style & WS_VISIBLE) && !tw->destroying && !tw->cls->outOfProcess) next = t;
+    }
+    s.foreground = next;
+    CallProc(hwnd, WM_ACTIVATE, kInactive, 0);
+    if (next) CallProc(next, WM_ACTIVATE, kActive, 0);
+    Notify(WmEvent::Foreground, next);
+  }
+  CheckInvariants();
+  return wasVisible;
+}
+
+BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {
+  Window* w = FromHandle(hwnd);
+  if (!w) return FALSE;
+  {
+    LayoutChange change;
+    Move(w, x, y, width, height);
+  }
+  if (repaint) {
+    // The window and everything in it are drawn again.
+    std::vector<HWND> subtree{hwnd};
+    for (size_t i = 0; i < subtree.size(); ++i)
+      if (Window* sw = FromHandle(subtree[i], false))
+        for (HWND c : sw->children) subtree.push_back(c);
+    for (HWND h : subtree)
+      if (Window* sw = FromHandle(h, false)) AddUpdate(sw, nullptr, true);
+  }
+  return TRUE;
+}
+
+BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
+  Window* w = FromHandle(hwnd);
+  if (!w) return FALSE;
+  {
+    LayoutChange change;
+    if (!(flags & kNoZOrder)) {
+      auto& list = SiblingList(w);
+      if (insertAfter == HWND_TOPMOST) {
+        w->exStyle |= WS_EX_TOPMOST;
+        BringToTop(hwnd);
+      } else if (insertAfter == HWND_NOTOPMOST) {
+        w->exStyle &= ~WS_EX_TOPMOST;
+        BringToTop(hwnd);
+      } else if (insertAfter == HWND_TOP) {
+        BringToTop(hwnd);
+      } else if (insertAfter == HWND_BOTTOM) {
+        list.erase(std::remove(list.begin(), list.end(), hwnd), list.end());
+        if (IsTopmost(hwnd)) {
+          auto pos = list.begin();
+          while (pos != list.end() && IsTopmost(*pos)) ++pos;
+          list.insert(pos, hwnd);
+        } else {
+          list.push_back(hwnd);
+        }
+      } else if (FromHandle(insertAfter, false) && insertAfter != hwnd &&
+                 std::find(list.begin(), list.end(), insertAfter) != list.end() &&
+                 IsTopmost(insertAfter) == IsTopmost(hwnd)) {
+        list.erase(std::remove(list.begin(), list.end(), hwnd), list.end());
+        list.insert(std::find(list.begin(), list.end(), insertAfter) + 1, hwnd);
+      }
+    }
+    RECT r = w->rect;
+    int nx = (flags & kNoMove) ? r.left : x;
+    int ny = (flags & kNoMove) ? r.top : y;
+    int nw = (flags & kNoSize) ? r.right - r.left : cx;
+    int nh = (flags & kNoSize) ? r.bottom - r.top : cy;
+    Move(w, nx, ny, nw, nh);
+  }
+  if (!FromHandle(hwnd, false)) return FALSE;
+  if (!w->parent && !(flags & kNoZOrder)) Notify(WmEvent::ZOrder, hwnd);
+  if (flags & kShowWindow) ShowWindow(hwnd, SW_SHOWNA);
+  if (flags & kHideWindow) ShowWindow(hwnd, SW_HIDE);
+  if (!(flags & kNoActivate) && !(flags & kNoZOrder) && !w->parent && insertAfter != HWND_BOTTOM)
+    SetForegroundWindow(hwnd);
+  CheckInvariants();
+  return TRUE;
+}
+
+// The foreground window is always a top-level window: a child given here brings its
+// top-level window forward. The window (with the windows it owns) goes to the top of its
+// band, and the focus goes to the window given.
+BOOL SetForegroundWindow(HWND hwnd) {
+  if (!FromHandle(hwnd)) return FALSE;
+  HWND top = TopLevelOf(hwnd);
+  WmState& s = State();
+  {
+    LayoutChange change;
+    BringToTop(top);
+  }
+  Notify(WmEvent::ZOrder, top);
+  HWND old = s.foreground;
+  if (old != top) {
+    s.foreground = top;
+    if (old) CallProc(old, WM_ACTIVATE, kInactive, 0);
+    CallProc(top, WM_ACTIVATE, kActive, 0);
+    Notify(WmEvent::Foreground, top);
+  }
+  if (FromHandle(hwnd, false)) SetFocus(hwnd);
+  CheckInvariants();
+  return TRUE;
+}
+
+HWND GetForegroundWindow() { return State().foreground; }

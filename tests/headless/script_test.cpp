@@ -1,0 +1,93 @@
+// The script's text form: a table of good lines and of bad ones.
+#include <gtest/gtest.h>
+
+#include "handheld/headless.h"
+
+namespace handheld {
+namespace {
+
+std::string Describe(const ScriptAction& a) {
+  switch (a.kind) {
+    case ScriptActionKind::Press: return "press " + std::to_string(a.x) + " " + std::to_string(a.y);
+    case ScriptActionKind::Move: return "move " + std::to_string(a.x) + " " + std::to_string(a.y);
+    case ScriptActionKind::Release: return "release " + std::to_string(a.x) + " " + std::to_string(a.y);
+    case ScriptActionKind::Tap: return "tap " + std::to_string(a.x) + " " + std::to_string(a.y);
+    case ScriptActionKind::Drag:
+      return "drag " + std::to_string(a.x) + " " + std::to_string(a.y) + " " + std::to_string(a.x2) + " " +
+             std::to_string(a.y2) + " " + std::to_string(a.steps);
+    case ScriptActionKind::Wait: return "wait " + std::to_string(a.ms);
+    case ScriptActionKind::Shot: return "shot " + a.file;
+    case ScriptActionKind::Close: return "close";
+    case ScriptActionKind::Call: return "call";
+  }
+  return "?";
+}
+
+TEST(ScriptParser, GoodLines) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> actions;
+  } cases[] = {
+      {"tap 10 20", {"tap 10 20"}},
+      {"  press 0 0\n\tmove 239 319\r\nrelease 5 6", {"press 0 0", "move 239 319", "release 5 6"}},
+      {"drag 10 20 130 20", {"drag 10 20 130 20 10"}},
+      {"drag 10 20 130 20 3", {"drag 10 20 130 20 3"}},
+      {"wait 0\nwait 250", {"wait 0", "wait 250"}},
+      {"shot out/first.png", {"shot out/first.png"}},
+      {"close", {"close"}},
+      {"# a comment\n\n   \ntap 1 2 # and another", {"tap 1 2"}},
+      {"", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::vector<ScriptAction> actions;
+    std::string error;
+    ASSERT_TRUE(ParseScript(c.text, actions, error)) << error;
+    std::vector<std::string> got;
+    for (const ScriptAction& a : actions) got.push_back(Describe(a));
+    EXPECT_EQ(got, c.actions);
+  }
+}
+
+TEST(ScriptParser, LinesAreNumberedForTheActions) {
+  std::vector<ScriptAction> actions;
+  std::string error;
+  ASSERT_TRUE(ParseScript("# start\ntap 1 1\n\nclose\n", actions, error));
+  ASSERT_EQ(actions.size(), 2u);
+  EXPECT_EQ(actions[0].line, 2);
+  EXPECT_EQ(actions[1].line, 4);
+}
+
+TEST(ScriptParser, BadLinesNameTheLineAndWhatIsWrong) {
+  struct Case {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {"jump 1 2", "line 1: unknown action 'jump'"},
+      {"tap 1 1\nTap 1 1", "line 2: unknown action 'Tap'"},
+      {"tap 10", "line 1: too few values for 'tap' (X Y)"},
+      {"tap 1 2 3", "line 1: too many values for 'tap' (X Y)"},
+      {"tap x 2", "line 1: bad x 'x' for 'tap' (0 to 239)"},
+      {"press 240 0", "line 1: bad x '240' for 'press' (0 to 239)"},
+      {"move 0 320", "line 1: bad y '320' for 'move' (0 to 319)"},
+      {"release -1 5", "line 1: bad x '-1' for 'release' (0 to 239)"},
+      {"tap 1.5 2", "line 1: bad x '1.5' for 'tap' (0 to 239)"},
+      {"drag 1 2 3", "line 1: too few values for 'drag' (X1 Y1 X2 Y2 [STEPS])"},
+      {"drag 1 2 3 4 0", "line 1: bad number of steps '0' for 'drag' (1 to 10000)"},
+      {"\n\nwait soon", "line 3: bad time 'soon' for 'wait' (milliseconds, 0 to 86400000)"},
+      {"wait 99999999999999999999", "line 1: bad time '99999999999999999999' for 'wait' (milliseconds, 0 to 86400000)"},
+      {"shot", "line 1: too few values for 'shot' (FILE.png)"},
+      {"close now", "line 1: too many values for 'close' (no values)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::vector<ScriptAction> actions;
+    std::string error;
+    EXPECT_FALSE(ParseScript(c.text, actions, error));
+    EXPECT_EQ(error, c.error);
+    EXPECT_TRUE(actions.empty());
+  }
+}
+
+}  // namespace
+}  // namespace handheld

@@ -1,0 +1,138 @@
+// The message queue: retrieval order, filters, quit, and the device's input reaching the
+// loops.
+#include "support.h"
+
+namespace handheld::usertest {
+namespace {
+
+using QueueTest = UserTest;
+
+MSG Take(HWND filter = nullptr, UINT min = 0, UINT max = 0) {
+  MSG m{};
+  EXPECT_TRUE(PeekMessageW(&m, filter, min, max, PM_REMOVE));
+  return m;
+}
+
+TEST_F(QueueTest, PostedMessagesComeFirstThenQuitThenPaint) {
+  HWND w = MakeWindow(u"w", RGB(0, 0, 0), 0, 0, 50, 50);
+  // Created visible: it already wants a paint.
+  PostMessageW(w, WM_USER + 1, 7, 8);
+  PostMessageW(w, WM_USER + 2, 0, 0);
+  PostQuitMessage(3);
+  struct Step {
+    UINT message;
+    WPARAM wParam;
+  } expected[] = {{WM_USER + 1, 7}, {WM_USER + 2, 0}, {WM_QUIT, 3}, {WM_PAINT, 0}};
+  for (const Step& s : expected) {
+    MSG m = Take();
+    EXPECT_EQ(MessageName(m.message), MessageName(s.message));
+    EXPECT_EQ(m.wParam, s.wParam);
+    if (m.message == WM_PAINT) DispatchMessageW(&m);
+  }
+  Script(HeadlessScript().Wait(0));
+  MSG m;
+  EXPECT_FALSE(PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) << "the paint was validated; nothing is left";
+}
+
+TEST_F(QueueTest, WindowFilterTakesTheWindowAndItsChildrenOnly) {
+  HWND screen = MakeWindow(u"screen", RGB(0, 0, 0), 0, 0, 50, 50, 0);
+  HWND inner = MakeWindow(u"inner", RGB(0, 0, 0), 0, 0, 5, 5, WS_CHILD, screen);
+  HWND other = MakeWindow(u"other", RGB(0, 0, 0), 0, 0, 50, 50, 0);
+  PostMessageW(other, WM_USER, 1, 0);
+  PostMessageW(inner, WM_USER, 2, 0);
+  PostMessageW(nullptr, WM_USER, 3, 0);
+  PostMessageW(screen, WM_USER, 4, 0);
+  EXPECT_EQ(Take(screen).wParam, 2u);
+  EXPECT_EQ(Take(screen).wParam, 4u);
+  MSG m;
+  EXPECT_TRUE(PeekMessageW(&m, nullptr, 0, 0, PM_NOREMOVE));
+  EXPECT_EQ(m.wParam, 1u) << "what the filter skipped is still queued, in order";
+  EXPECT_EQ(Take().wParam, 1u) << "PM_NOREMOVE left it";
+  EXPECT_EQ(Take().wParam, 3u);
+}
+
+TEST_F(QueueTest, MessageRangeFilter) {
+  HWND w = MakeWindow(u"w", RGB(0, 0, 0), 0, 0, 50, 50, 0);
+  PostMessageW(w, WM_USER, 0, 0);
+  PostMessageW(w, WM_COMMAND, IDOK, 0);
+  EXPECT_EQ(Take(nullptr, WM_COMMAND, WM_COMMAND).message, UINT(WM_COMMAND));
+  EXPECT_EQ(Take().message, UINT(WM_USER));
+}
+
+TEST_F(QueueTest, GetMessageReturnsZeroForQuitWithItsCode) {
+  PostQuitMessage(0);
+  MSG m;
+  EXPECT_EQ(GetMessageW(&m, nullptr, 0, 0), FALSE);
+  EXPECT_EQ(m.message, UINT(WM_QUIT));
+  EXPECT_EQ(m.wParam, 0u);
+}
+
+TEST_F(QueueTest, PostedQuitToAWindowIsDispatchedLikeAnyMessage) {
+  std::vector<UINT> seen;
+  recorder.handler = [&](HWND, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (m == WM_QUIT) seen.push_back(m);
+    return std::nullopt;
+  };
+  HWND main = MakeWindow(u"main", RGB(0, 0, 0), 0, 0, 50, 50, 0);
+  PostMessageW(main, WM_QUIT, 0, 0);
+  MSG m = Take();
+  EXPECT_EQ(m.hwnd, main);
+  DispatchMessageW(&m);
+  EXPECT_EQ(seen.size(), 1u);
+}
+
+TEST_F(QueueTest, MessagesForADestroyedWindowAreDropped) {
+  HWND w = MakeWindow(u"w", RGB(0, 0, 0), 0, 0, 50, 50, 0);
+  PostMessageW(w, WM_USER, 0, 0);
+  DestroyWindow(w);
+  Script(HeadlessScript().Wait(0));
+  MSG m;
+  EXPECT_FALSE(PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE));
+  MSG stale{};
+  stale.hwnd = w;
+  stale.message = WM_USER;
+  EXPECT_EQ(DispatchMessageW(&stale), 0);
+}
+
+TEST_F(QueueTest, PeekWaitsForOneScriptStepWhenNothingIsQueued) {
+  int calls = 0;
+  Script(HeadlessScript().Call([&] { ++calls; }).Call([&] { ++calls; }));
+  MSG m;
+  EXPECT_FALSE(PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(calls, 1);
+  EXPECT_FALSE(PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(calls, 2);
+}
+
+TEST_F(QueueTest, TimersFireFromTheDeviceClock) {
+  HWND w = MakeWindow(u"w", RGB(0, 0, 0), 0, 0, 50, 50, 0);
+  SetTimer(w, 9, 100, nullptr);
+  Script(HeadlessScript().Wait(50).Wait(60));
+  MSG m;
+  EXPECT_FALSE(PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) << "50 ms: not yet";
+  MSG timer = Take();
+  EXPECT_EQ(timer.message, UINT(WM_TIMER));
+  EXPECT_EQ(timer.wParam, 9u);
+  EXPECT_TRUE(KillTimer(w, 9));
+  EXPECT_FALSE(KillTimer(w, 9));
+}
+
+TEST_F(QueueTest, ShutdownEndsEveryKindOfLoop) {
+  HWND exitScreen = MakeWindow(u"exit", RGB(0, 0, 0), 0, 0, 50, 50, 0);
+  Script(HeadlessScript());  // no steps: the first wait reports Shutdown
+  MSG m;
+  EXPECT_EQ(GetMessageW(&m, nullptr, 0, 0), FALSE);
+  EXPECT_EQ(m.message, UINT(WM_QUIT));
+  EXPECT_EQ(GetMessageW(&m, nullptr, 0, 0), FALSE) << "and in every loop from then on";
+  // A loop polling for one window gets its close request once, then the quit message.
+  ASSERT_TRUE(PeekMessageW(&m, exitScreen, 0, 0, PM_REMOVE));
+  EXPECT_EQ(m.hwnd, exitScreen);
+  EXPECT_EQ(m.message, UINT(WM_CLOSE));
+  ASSERT_TRUE(PeekMessageW(&m, exitScreen, 0, 0, PM_REMOVE));
+  EXPECT_EQ(m.message, UINT(WM_QUIT));
+  ASSERT_TRUE(PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(m.message, UINT(WM_QUIT));
+}
+
+}  // namespace
+}  // namespace handheld::usertest
