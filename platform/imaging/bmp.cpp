@@ -1,0 +1,361 @@
+// The BMP reader: the file header, the Windows info headers (40 to 124 bytes), the OS/2
+// headers (12 bytes, and 16 to 64 bytes), 1 to 32 bits a pixel, BI_RGB, BI_BITFIELDS, RLE4
+// and RLE8, bottom-up and top-down rows.
+#include <algorithm>
+#include <cstring>
+
+#include "imaging/dib.h"
+
+namespace handheld::imaging {
+namespace {
+
+enum : uint32_t { kBiRgb = 0, kBiRle8 = 1, kBiRle4 = 2, kBiBitfields = 3, kBiAlphaBitfields = 6 };
+
+uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+uint32_t U32(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
+
+uint32_t Colour(uint8_t r, uint8_t g, uint8_t b) { return uint32_t(r) | (uint32_t(g) << 8) | (uint32_t(b) << 16); }
+
+// One channel of a BI_BITFIELDS pixel, scaled to 0..255.
+struct Channel {
+  uint32_t mask = 0;
+  int shift = 0;
+  uint32_t max = 0;
+  explicit Channel(uint32_t m = 0) : mask(m) {
+    if (mask == 0) return;
+    while (((mask >> shift) & 1) == 0) ++shift;
+    max = mask >> shift;
+  }
+  uint8_t Get(uint32_t v) const {
+    if (max == 0) return 0;
+    return uint8_t(uint64_t((v & mask) >> shift) * 255 / max);
+  }
+};
+
+struct Header {
+  int64_t width = 0;
+  int64_t height = 0;  // as stored: negative is top-down
+  uint32_t bitCount = 0;
+  uint32_t compression = kBiRgb;
+  uint32_t colorsUsed = 0;
+  uint32_t masks[4] = {0, 0, 0, 0};
+  bool hasMasks = false;
+  bool core = false;  // 3-byte palette entries
+};
+
+// Reads the info header. position advances by what was read.
+bool ReadHeader(ByteSource& source, uint64_t& position, Header& h) {
+  uint8_t raw[124] = {};
+  if (source.Read(raw, 4) != 4) return false;
+  uint32_t size = U32(raw);
+  position += 4;
+  if (size < 12 || size > 4096) return false;
+  size_t keep = std::min<size_t>(size, sizeof raw);
+  if (source.Read(raw + 4, keep - 4) != keep - 4) return false;
+  if (source.Skip(size - keep) != size - keep) return false;
+  position += size - 4;
+
+  if (size == 12) {
+    h.core = true;
+    h.width = U16(raw + 4);
+    h.height = U16(raw + 6);
+    h.bitCount = U16(raw + 10);
+    return true;
+  }
+  if (size < 16) return false;
+  h.width = int32_t(U32(raw + 4));
+  h.height = int32_t(U32(raw + 8));
+  h.bitCount = U16(raw + 14);
+  h.compression = U32(raw + 16);
+  h.colorsUsed = U32(raw + 32);
+  bool os2 = size != 40 && size != 52 && size != 56 && size <= 64;
+  if (os2) {
+    // OS/2 2.x: compression 3 is Huffman 1D and 4 is RLE24, neither of which we read.
+    if (h.compression > kBiRle4) return false;
+    return true;
+  }
+  if (size >= 52) {
+    for (int i = 0; i < (size >= 56 ? 4 : 3); ++i) h.masks[i] = U32(raw + 40 + 4 * i);
+    h.hasMasks = true;
+  }
+  return true;
+}
+
+// Reads the colour rows of a BI_RGB or BI_BITFIELDS DIB.
+class RowReader {
+ public:
+  RowReader(const Header& h, const uint32_t* palette, size_t paletteSize)
+      : h_(h), palette_(palette), paletteSize_(paletteSize) {
+    if (h.compression == kBiBitfields || h.compression == kBiAlphaBitfields) {
+      r_ = Channel(h.masks[0]);
+      g_ = Channel(h.masks[1]);
+      b_ = Channel(h.masks[2]);
+      a_ = Channel(h.masks[3]);
+    } else if (h.bitCount == 16) {
+      r_ = Channel(0x7C00);
+      g_ = Channel(0x03E0);
+      b_ = Channel(0x001F);
+    } else if (h.bitCount == 32) {
+      r_ = Channel(0x00FF0000);
+      g_ = Channel(0x0000FF00);
+      b_ = Channel(0x000000FF);
+      a_ = Channel(0xFF000000);
+    }
+  }
+
+  // Converts one stored row into pixels (and alpha, when asked).
+  void Convert(const uint8_t* src, int width, uint32_t* dst, uint8_t* alpha) const {
+    switch (h_.bitCount) {
+      case 1:
+      case 2:
+      case 4:
+      case 8: {
+        const int bits = int(h_.bitCount);
+        const int perByte = 8 / bits;
+        const uint32_t mask = (1u << bits) - 1;
+        for (int x = 0; x < width; ++x) {
+          uint32_t index = (src[x / perByte] >> (8 - bits * (x % perByte + 1))) & mask;
+          dst[x] = index < paletteSize_ ? palette_[index] : 0;
+        }
+        break;
+      }
+      case 24:
+        for (int x = 0; x < width; ++x, src += 3) dst[x] = Colour(src[2], src[1], src[0]);
+        break;
+      case 16:
+        for (int x = 0; x < width; ++x, src += 2) {
+          uint32_t v = U16(src);
+          dst[x] = Colour(r_.Get(v), g_.Get(v), b_.Get(v));
+          if (alpha) alpha[x] = a_.mask ? a_.Get(v) : 255;
+        }
+        break;
+      case 32:
+        for (int x = 0; x < width; ++x, src += 4) {
+          uint32_t v = U32(src);
+          dst[x] = Colour(r_.Get(v), g_.Get(v), b_.Get(v));
+          if (alpha) alpha[x] = a_.mask ? a_.Get(v) : 255;
+        }
+        break;
+    }
+  }
+
+ private:
+  const Header& h_;
+  const uint32_t* palette_;
+  size_t paletteSize_;
+  Channel r_, g_, b_, a_;
+};
+
+// Decodes RLE8 or RLE4 data. Returns false for data that writes past the image; sets
+// rowsDone to the number of stored rows finished when the data ends early.
+enum class RleResult { Done, Truncated, Corrupt };
+
+RleResult DecodeRle(ByteSource& source, const Header& h, int width, int height, bool bottomUp,
+                    const uint32_t* palette, size_t paletteSize, DecodedImage& out, int& rowsDone) {
+  const bool four = h.compression == kBiRle4;
+  int x = 0, y = 0;  // y counts stored rows
+  auto put = [&](uint32_t index) -> bool {
+    if (x >= width || y >= height) return false;
+    int row = bottomUp ? height - 1 - y : y;
+    out.pixels[size_t(row) * width + x] = index < paletteSize ? palette[index] : 0;
+    ++x;
+    return true;
+  };
+  for (;;) {
+    rowsDone = y;
+    uint8_t pair[2];
+    if (source.Read(pair, 2) != 2) return RleResult::Truncated;
+    if (pair[0] > 0) {
+      // An encoded run: pair[0] pixels of one index (RLE4: two alternating indices).
+      for (int i = 0; i < pair[0]; ++i) {
+        uint32_t index = four ? ((i & 1) ? (pair[1] & 0x0F) : (pair[1] >> 4)) : pair[1];
+        if (!put(index)) return RleResult::Corrupt;
+      }
+      continue;
+    }
+    switch (pair[1]) {
+      case 0:  // end of line
+        x = 0;
+        ++y;
+        break;
+      case 1:  // end of bitmap
+        rowsDone = height;
+        return RleResult::Done;
+      case 2: {  // delta
+        uint8_t d[2];
+        if (source.Read(d, 2) != 2) return RleResult::Truncated;
+        x += d[0];
+        y += d[1];
+        if (x > width || y > height) return RleResult::Corrupt;
+        break;
+      }
+      default: {  // an absolute run of pair[1] pixels, padded to a 16-bit boundary
+        int count = pair[1];
+        size_t bytes = four ? size_t(count + 1) / 2 : size_t(count);
+        size_t padded = (bytes + 1) & ~size_t(1);
+        uint8_t data[256];
+        if (source.Read(data, padded) != padded) return RleResult::Truncated;
+        for (int i = 0; i < count; ++i) {
+          uint32_t index = four ? ((i & 1) ? (data[i / 2] & 0x0F) : (data[i / 2] >> 4)) : data[i];
+          if (!put(index)) return RleResult::Corrupt;
+        }
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+bool DecodeDib(ByteSource& source, const DibOptions& options, DecodedImage& out, std::vector<uint8_t>* alpha) {
+  out = DecodedImage{};
+  if (alpha) alpha->clear();
+  uint64_t position = options.position;
+  Header h;
+  if (!ReadHeader(source, position, h)) return false;
+
+  if (h.height == INT32_MIN || h.width <= 0 || h.height == 0) return false;
+  const bool bottomUp = h.height > 0;
+  int64_t height = bottomUp ? h.height : -h.height;
+  if (options.icon) height /= 2;
+  switch (h.bitCount) {
+    case 1: case 2: case 4: case 8: case 16: case 24: case 32: break;
+    default: return false;
+  }
+  switch (h.compression) {
+    case kBiRgb: break;
+    case kBiRle8: if (h.bitCount != 8) return false; break;
+    case kBiRle4: if (h.bitCount != 4) return false; break;
+    case kBiBitfields:
+    case kBiAlphaBitfields: if (h.bitCount != 16 && h.bitCount != 32) return false; break;
+    default: return false;
+  }
+  if (!WithinBound(h.width, height)) {
+    out.tooLarge = true;
+    return false;
+  }
+  const int width = int(h.width);
+  const int rows = int(height);
+
+  // Masks that follow a 40-byte header.
+  if ((h.compression == kBiBitfields || h.compression == kBiAlphaBitfields) && !h.hasMasks) {
+    int count = h.compression == kBiAlphaBitfields ? 4 : 3;
+    uint8_t raw[16];
+    if (source.Read(raw, 4 * count) != size_t(4 * count)) return false;
+    position += 4 * count;
+    for (int i = 0; i < count; ++i) h.masks[i] = U32(raw + 4 * i);
+  }
+
+  // The palette. Its declared length is believed only as far as the pixel offset allows.
+  if (options.pixelOffset != 0 && options.pixelOffset < position) return false;
+  uint32_t palette[256] = {};
+  size_t paletteSize = 0;
+  const uint64_t entryBytes = h.core ? 3 : 4;
+  uint64_t entries = 0;
+  if (h.bitCount <= 8) {
+    entries = (h.colorsUsed != 0 && !h.core) ? h.colorsUsed : (1u << h.bitCount);
+  } else if (!h.core) {
+    entries = h.colorsUsed;  // an optional palette that true-colour pixels ignore
+  }
+  if (options.pixelOffset != 0) entries = std::min<uint64_t>(entries, (options.pixelOffset - position) / entryBytes);
+  const uint64_t kept = h.bitCount <= 8 ? std::min<uint64_t>(entries, 256) : 0;
+  for (uint64_t i = 0; i < kept; ++i) {
+    uint8_t e[4];
+    if (source.Read(e, entryBytes) != entryBytes) return false;
+    palette[paletteSize++] = Colour(e[2], e[1], e[0]);
+  }
+  const uint64_t ignoredBytes = (entries - kept) * entryBytes;
+  if (source.Skip(ignoredBytes) != ignoredBytes) return false;
+  position += entries * entryBytes;
+  if (options.pixelOffset > position) {
+    uint64_t gap = options.pixelOffset - position;
+    if (source.Skip(gap) != gap) return false;
+    position = options.pixelOffset;
+  }
+
+  out.width = width;
+  out.height = rows;
+  out.pixels.assign(size_t(width) * rows, kFillColour);
+  bool wantAlpha = alpha != nullptr && h.bitCount == 32;
+  std::vector<uint8_t> ownAlpha;
+  if (wantAlpha) ownAlpha.assign(size_t(width) * rows, 255);
+
+  if (h.compression == kBiRle8 || h.compression == kBiRle4) {
+    int rowsDone = 0;
+    RleResult r = DecodeRle(source, h, width, rows, bottomUp, palette, paletteSize, out, rowsDone);
+    if (r == RleResult::Corrupt || (r == RleResult::Truncated && rowsDone == 0)) {
+      out = DecodedImage{};
+      return false;
+    }
+    out.truncated = r == RleResult::Truncated;
+    if (alpha) alpha->assign(size_t(width) * rows, 255);
+    return true;
+  }
+
+  const uint64_t stride = ((uint64_t(width) * h.bitCount + 31) / 32) * 4;
+  const uint64_t needed = (uint64_t(width) * h.bitCount + 7) / 8;
+  std::vector<uint8_t> row(stride);
+  RowReader reader(h, palette, paletteSize);
+  int done = 0;
+  for (; done < rows; ++done) {
+    size_t got = source.Read(row.data(), stride);
+    if (got < needed) break;
+    int y = bottomUp ? rows - 1 - done : done;
+    reader.Convert(row.data(), width, out.pixels.data() + size_t(y) * width,
+                   wantAlpha ? ownAlpha.data() + size_t(y) * width : nullptr);
+    if (got < stride) {
+      ++done;
+      break;
+    }
+  }
+  if (done == 0) {
+    out = DecodedImage{};
+    return false;
+  }
+  out.truncated = done < rows;
+  if (!alpha) return true;
+
+  // A 32-bit DIB whose fourth byte is zero everywhere carries no alpha; the icon's AND mask
+  // (or nothing) decides then.
+  bool alphaUsed = wantAlpha && std::any_of(ownAlpha.begin(), ownAlpha.end(), [](uint8_t a) { return a != 0; });
+  if (alphaUsed) {
+    *alpha = std::move(ownAlpha);
+    return true;
+  }
+  alpha->assign(size_t(width) * rows, 255);
+  if (options.icon && !out.truncated) {
+    const uint64_t maskStride = ((uint64_t(width) + 31) / 32) * 4;
+    std::vector<uint8_t> mask(maskStride);
+    for (int i = 0; i < rows; ++i) {
+      if (source.Read(mask.data(), maskStride) != maskStride) break;
+      int y = bottomUp ? rows - 1 - i : i;
+      for (int x = 0; x < width; ++x)
+        if ((mask[x / 8] >> (7 - x % 8)) & 1) (*alpha)[size_t(y) * width + x] = 0;
+    }
+  }
+  return true;
+}
+
+bool DecodeBmp(ByteSource& source, DecodedImage& out) {
+  out = DecodedImage{};
+  uint8_t file[14];
+  if (source.Read(file, sizeof file) != sizeof file) return false;
+  if (file[0] != 'B' || file[1] != 'M') return false;
+  DibOptions options;
+  options.position = sizeof file;
+  options.pixelOffset = U32(file + 10);
+  // An offset that points into the file header itself cannot be right; treat it as absent
+  // only when it is zero, which some writers leave.
+  if (options.pixelOffset != 0 && options.pixelOffset < sizeof file + 12) return false;
+  return DecodeDib(source, options, out, nullptr);
+}
+
+bool DecodeBmpMemory(const uint8_t* data, size_t size, DecodedImage& out) {
+  out = DecodedImage{};
+  if (data == nullptr || size < 4) return false;
+  MemorySource source(data, size);
+  if (data[0] == 'B' && data[1] == 'M') return DecodeBmp(source, out);
+  return DecodeDib(source, DibOptions{}, out, nullptr);
+}
+
+}  // namespace handheld::imaging

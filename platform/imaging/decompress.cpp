@@ -1,0 +1,116 @@
+// DecompressImageIndirect: the record is checked, the data pulled through its reader
+// callback, the format recognised from the first bytes, and the decoded picture turned
+// upright, scaled, reduced to the requested depth and made into a bitmap.
+#include <algorithm>
+#include <new>
+
+#include "core/handles.h"
+#include "gdi/dc.h"
+#include "gdi/surface.h"
+#include "handheld/imgdecmp.h"
+#include "imaging/decoder.h"
+
+namespace handheld::imaging {
+namespace {
+
+// The record's size on the handheld, where pointers are 32 bits.
+constexpr DWORD kHandheldRecordSize = 60;
+constexpr COLORREF kKeepTransparentColour = 0xFFFFFFFF;
+
+bool RecordIsValid(const DecompressImageInfo& info) {
+  if (info.pbBuffer == nullptr || info.dwBufferMax == 0 || info.pfnGetData == nullptr) return false;
+  if (info.iScale <= 0 || EffectiveDepth(info.iBitDepth) == 0) return false;
+  if (info.hdc != nullptr && HandleTable::Get().Lookup(info.hdc, ObjectKind::DC) == nullptr) return false;
+  return true;
+}
+
+bool Decode(ByteSource& source, DecodedImage& image) {
+  uint8_t head[16];
+  size_t got = source.Read(head, sizeof head);
+  source.Unread(head, got);
+  switch (Sniff(head, got)) {
+    case ImageFormat::Bmp: return DecodeBmp(source, image);
+    case ImageFormat::Gif: return DecodeGif(source, image);
+    case ImageFormat::Jpeg: return DecodeJpeg(source, image);
+    case ImageFormat::Unknown: break;
+  }
+  return false;
+}
+
+}  // namespace
+
+SIZE ScaledSize(int width, int height, int scalePercent, int maxWidth, int maxHeight) {
+  int64_t w = std::max<int64_t>(1, (int64_t(width) * scalePercent + 50) / 100);
+  int64_t h = std::max<int64_t>(1, (int64_t(height) * scalePercent + 50) / 100);
+  const bool tooWide = maxWidth > 0 && w > maxWidth;
+  const bool tooHigh = maxHeight > 0 && h > maxHeight;
+  if (tooWide || tooHigh) {
+    // Limited by the side whose ratio to its maximum is larger.
+    bool byWidth = tooWide && (!tooHigh || w * maxHeight >= h * maxWidth);
+    if (byWidth) {
+      h = std::max<int64_t>(1, (h * maxWidth + w / 2) / w);
+      w = maxWidth;
+    } else {
+      w = std::max<int64_t>(1, (w * maxHeight + h / 2) / h);
+      h = maxHeight;
+    }
+  }
+  SIZE size;
+  size.cx = LONG(std::min<int64_t>(w, INT32_MAX));
+  size.cy = LONG(std::min<int64_t>(h, INT32_MAX));
+  return size;
+}
+
+HRESULT Decompress(DecompressImageInfo& info) {
+  CallbackSource source(info.pfnGetData, info.lParam, info.pbBuffer, info.dwBufferMax);
+  DecodedImage image;
+  if (!Decode(source, image)) return image.tooLarge ? E_OUTOFMEMORY : E_FAIL;
+
+  if (info.crTransparentOverride != kKeepTransparentColour && image.transparent.size() == image.pixels.size()) {
+    const uint32_t colour = info.crTransparentOverride & 0x00FFFFFFu;
+    for (size_t i = 0; i < image.pixels.size(); ++i)
+      if (image.transparent[i]) image.pixels[i] = colour;
+  }
+  image.transparent.clear();
+  ApplyOrientation(image, image.orientation);
+
+  Surface picture;
+  picture.width = image.width;
+  picture.height = image.height;
+  picture.pixels = std::move(image.pixels);
+  const SIZE size = ScaledSize(picture.width, picture.height, info.iScale, info.iMaxWidth, info.iMaxHeight);
+  if (!WithinBound(size.cx, size.cy)) return E_OUTOFMEMORY;
+  if (size.cx != picture.width || size.cy != picture.height) {
+    Surface scaled(size.cx, size.cy);
+    SurfaceStretch(scaled, 0, 0, size.cx, size.cy, picture, 0, 0, picture.width, picture.height, nullptr);
+    picture = std::move(scaled);
+  }
+  ReduceDepth(picture.pixels.data(), picture.pixels.size(), EffectiveDepth(info.iBitDepth));
+
+  HBITMAP bitmap = gdi::CreateBitmapFromPixels(picture.width, picture.height, picture.pixels.data());
+  if (bitmap == nullptr) return E_OUTOFMEMORY;
+  *info.phBM = bitmap;
+  if (info.pfnImageProgress != nullptr) info.pfnImageProgress(nullptr, TRUE, info.lParam);
+  return S_OK;
+}
+
+}  // namespace handheld::imaging
+
+HRESULT DecompressImageIndirect(DecompressImageInfo* info) {
+  using namespace handheld::imaging;
+  if (info == nullptr) return E_INVALIDARG;
+  if (info->dwSize != kHandheldRecordSize && info->dwSize != sizeof(DecompressImageInfo)) return E_INVALIDARG;
+  if (info->phBM == nullptr) return E_INVALIDARG;
+  *info->phBM = nullptr;
+  if (info->ppImageRender != nullptr) *info->ppImageRender = nullptr;
+  if (!RecordIsValid(*info)) return E_INVALIDARG;
+  try {
+    return Decompress(*info);
+  } catch (const std::bad_alloc&) {
+    if (*info->phBM != nullptr) {
+      DeleteObject(*info->phBM);
+      *info->phBM = nullptr;
+    }
+    return E_OUTOFMEMORY;
+  }
+}

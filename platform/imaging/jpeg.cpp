@@ -1,0 +1,228 @@
+// The JPEG reader, over libjpeg-turbo: baseline and progressive, greyscale, RGB, YCbCr, CMYK
+// and YCCK, with restart markers, and the EXIF orientation from APP1.
+//
+// libjpeg reports fatal errors through a longjmp. The function that sets the jump point
+// (RunDecoder) holds no object with a destructor, and everything that must survive the jump
+// lives in the caller's frame.
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+// jpeglib.h needs size_t and FILE declared first.
+#include <jpeglib.h>
+#include <jerror.h>
+
+#include "imaging/decoder.h"
+
+namespace handheld::imaging {
+namespace {
+
+// A progressive file can repeat refinement scans without end, each one a pass over the whole
+// image; real encoders write about ten.
+constexpr int kMaxScans = 500;
+// libjpeg's own working memory (coefficient buffers of progressive images) is capped.
+constexpr long kMaxLibraryMemory = 1L << 30;
+
+struct ErrorManager {
+  jpeg_error_mgr pub;
+  jmp_buf jump;
+};
+
+void OnError(j_common_ptr cinfo) { longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1); }
+void OnOutput(j_common_ptr) {}
+
+struct SourceManager {
+  jpeg_source_mgr pub;
+  ByteSource* source;
+  bool ended;
+  // Where decoding stood when the data ran out.
+  JDIMENSION endedAtScanline;
+  int endedInScan;
+};
+
+const JOCTET kFakeEoi[2] = {0xFF, JPEG_EOI};
+
+void InitSource(j_decompress_ptr) {}
+
+boolean FillInputBuffer(j_decompress_ptr cinfo) {
+  SourceManager* src = reinterpret_cast<SourceManager*>(cinfo->src);
+  size_t size = 0;
+  const uint8_t* data = src->ended ? nullptr : src->source->NextChunk(size);
+  if (size == 0) {
+    // The data ended early: an end-of-image marker lets libjpeg finish what it has.
+    if (!src->ended) {
+      src->ended = true;
+      src->endedAtScanline = cinfo->output_scanline;
+      src->endedInScan = cinfo->input_scan_number;
+    }
+    WARNMS(cinfo, JWRN_JPEG_EOF);
+    src->pub.next_input_byte = kFakeEoi;
+    src->pub.bytes_in_buffer = sizeof kFakeEoi;
+    return TRUE;
+  }
+  src->pub.next_input_byte = data;
+  src->pub.bytes_in_buffer = size;
+  return TRUE;
+}
+
+void SkipInputData(j_decompress_ptr cinfo, long count) {
+  SourceManager* src = reinterpret_cast<SourceManager*>(cinfo->src);
+  if (count <= 0) return;
+  if (size_t(count) <= src->pub.bytes_in_buffer) {
+    src->pub.next_input_byte += count;
+    src->pub.bytes_in_buffer -= size_t(count);
+    return;
+  }
+  uint64_t rest = uint64_t(count) - src->pub.bytes_in_buffer;
+  src->pub.bytes_in_buffer = 0;
+  if (!src->ended) src->source->Skip(rest);
+}
+
+void TermSource(j_decompress_ptr) {}
+
+struct Progress {
+  jpeg_progress_mgr pub;
+};
+
+void OnProgress(j_common_ptr common) {
+  if (common->is_decompressor) {
+    j_decompress_ptr cinfo = reinterpret_cast<j_decompress_ptr>(common);
+    if (cinfo->input_scan_number > kMaxScans) ERREXIT(common, JERR_NOT_COMPILED);
+  }
+}
+
+inline uint8_t Mul255(unsigned a, unsigned b) { return uint8_t((a * b + 127) / 255); }
+
+// Turns rows of C, M, Y, K bytes into COLORREF pixels in place. Adobe's files store the
+// inks inverted (0 = full ink), and nearly every CMYK JPEG comes from Adobe's software.
+void CmykToColour(uint32_t* pixels, size_t count, bool inverted) {
+  uint8_t* p = reinterpret_cast<uint8_t*>(pixels);
+  for (size_t i = 0; i < count; ++i, p += 4) {
+    unsigned c = p[0], m = p[1], y = p[2], k = p[3];
+    if (!inverted) {
+      c = 255 - c;
+      m = 255 - m;
+      y = 255 - y;
+      k = 255 - k;
+    }
+    pixels[i] = uint32_t(Mul255(c, k)) | (uint32_t(Mul255(m, k)) << 8) | (uint32_t(Mul255(y, k)) << 16);
+  }
+}
+
+enum class Outcome { Failed, TooLarge, Decoded };
+
+// Everything libjpeg does happens here, below the jump point.
+Outcome RunDecoder(jpeg_decompress_struct& cinfo, ErrorManager& err, SourceManager& src, DecodedImage& out) {
+  if (setjmp(err.jump)) return err.pub.msg_code == JERR_IMAGE_TOO_BIG ? Outcome::TooLarge : Outcome::Failed;
+
+  jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
+  if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK) return Outcome::Failed;
+  if (src.ended) return Outcome::Failed;  // the headers themselves were cut off
+  if (cinfo.image_width == 0 || cinfo.image_height == 0) return Outcome::Failed;
+  if (!WithinBound(cinfo.image_width, cinfo.image_height)) return Outcome::TooLarge;
+
+  for (jpeg_saved_marker_ptr m = cinfo.marker_list; m != nullptr; m = m->next) {
+    if (m->marker == JPEG_APP0 + 1) {
+      int orientation = ParseExifOrientation(m->data, m->data_length);
+      if (orientation != 1) {
+        out.orientation = orientation;
+        break;
+      }
+    }
+  }
+
+  const bool multiScan = jpeg_has_multiple_scans(&cinfo);
+  const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+  cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBX;
+  cinfo.dct_method = JDCT_ISLOW;
+  jpeg_start_decompress(&cinfo);
+  if (cinfo.output_components != 4 || !WithinBound(cinfo.output_width, cinfo.output_height)) return Outcome::Failed;
+  if (src.ended && src.endedInScan <= 1 && multiScan) {
+    // A multi-scan file is read whole before the first row; it shows something only when
+    // at least its first scan was complete.
+    return Outcome::Failed;
+  }
+
+  const int width = int(cinfo.output_width);
+  const int height = int(cinfo.output_height);
+  try {
+    out.pixels.resize(size_t(width) * size_t(height));
+  } catch (const std::bad_alloc&) {
+    return Outcome::TooLarge;
+  }
+  out.width = width;
+  out.height = height;
+
+  JSAMPROW rows[16];
+  const int batch = cinfo.rec_outbuf_height < 16 ? cinfo.rec_outbuf_height : 16;
+  const bool sequentialEnd = src.ended;
+  while (cinfo.output_scanline < cinfo.output_height) {
+    const JDIMENSION first = cinfo.output_scanline;
+    int n = 0;
+    for (; n < batch && first + JDIMENSION(n) < cinfo.output_height; ++n)
+      rows[n] = reinterpret_cast<JSAMPROW>(out.pixels.data() + size_t(first + n) * width);
+    JDIMENSION got = jpeg_read_scanlines(&cinfo, rows, JDIMENSION(n));
+    uint32_t* p = out.pixels.data() + size_t(first) * width;
+    const size_t count = size_t(got) * width;
+    if (cmyk) {
+      CmykToColour(p, count, cinfo.saw_Adobe_marker);
+    } else {
+      // libjpeg fills the fourth byte with 0xFF; COLORREF keeps it zero.
+      for (size_t i = 0; i < count; ++i) p[i] &= 0x00FFFFFFu;
+    }
+    if (got == 0) break;
+    if (src.ended && !sequentialEnd) {
+      // The data of a single-scan file ran out at this row: the rest is fill.
+      if (src.endedAtScanline == 0) return Outcome::Failed;
+      const size_t done = size_t(cinfo.output_scanline) * width;
+      for (size_t i = done; i < out.pixels.size(); ++i) out.pixels[i] = kFillColour;
+      out.truncated = true;
+      return Outcome::Decoded;
+    }
+  }
+  if (src.ended) out.truncated = true;
+  return Outcome::Decoded;
+}
+
+}  // namespace
+
+bool DecodeJpeg(ByteSource& source, DecodedImage& out) {
+  out = DecodedImage{};
+  jpeg_decompress_struct cinfo;
+  std::memset(&cinfo, 0, sizeof cinfo);
+  ErrorManager err;
+  cinfo.err = jpeg_std_error(&err.pub);
+  err.pub.error_exit = OnError;
+  err.pub.output_message = OnOutput;
+  if (setjmp(err.jump)) {
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  }
+  jpeg_create_decompress(&cinfo);
+  cinfo.mem->max_memory_to_use = kMaxLibraryMemory;
+
+  SourceManager src{};
+  src.source = &source;
+  src.pub.init_source = InitSource;
+  src.pub.fill_input_buffer = FillInputBuffer;
+  src.pub.skip_input_data = SkipInputData;
+  src.pub.resync_to_restart = jpeg_resync_to_restart;
+  src.pub.term_source = TermSource;
+  cinfo.src = &src.pub;
+
+  Progress progress{};
+  progress.pub.progress_monitor = OnProgress;
+  cinfo.progress = &progress.pub;
+
+  Outcome outcome = RunDecoder(cinfo, err, src, out);
+  jpeg_destroy_decompress(&cinfo);
+  if (outcome != Outcome::Decoded) {
+    out = DecodedImage{};
+    out.tooLarge = outcome == Outcome::TooLarge;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace handheld::imaging

@@ -1,0 +1,125 @@
+// Byte sources for the decoders and the format sniffer.
+#include <algorithm>
+#include <cstring>
+
+#include "imaging/decoder.h"
+
+namespace handheld::imaging {
+
+bool WithinBound(int64_t width, int64_t height) {
+  return width > 0 && height > 0 && width <= kMaxSidePx && height <= kMaxSidePx &&
+         uint64_t(width) * uint64_t(height) <= kMaxPixels;
+}
+
+bool ByteSource::Refill() {
+  if (cur_ != end_) return true;
+  if (ended_) return false;
+  const uint8_t* data = nullptr;
+  size_t size = bytesFetched_ < kMaxInputBytes ? Fetch(data) : 0;
+  if (size == 0 || data == nullptr) {
+    ended_ = true;
+    cur_ = end_ = nullptr;
+    return false;
+  }
+  bytesFetched_ += size;
+  cur_ = data;
+  end_ = data + size;
+  return true;
+}
+
+size_t ByteSource::Read(void* dst, size_t size) {
+  uint8_t* out = static_cast<uint8_t*>(dst);
+  size_t done = 0;
+  while (done < size) {
+    if (unreadPos_ < unreadEnd_) {
+      size_t n = std::min(size - done, unreadEnd_ - unreadPos_);
+      std::memcpy(out + done, unread_ + unreadPos_, n);
+      unreadPos_ += n;
+      done += n;
+      continue;
+    }
+    if (!Refill()) break;
+    size_t n = std::min(size - done, size_t(end_ - cur_));
+    std::memcpy(out + done, cur_, n);
+    cur_ += n;
+    done += n;
+  }
+  bytesRead_ += done;
+  return done;
+}
+
+uint64_t ByteSource::Skip(uint64_t size) {
+  uint64_t done = 0;
+  while (done < size) {
+    if (unreadPos_ < unreadEnd_) {
+      size_t n = size_t(std::min<uint64_t>(size - done, unreadEnd_ - unreadPos_));
+      unreadPos_ += n;
+      done += n;
+      continue;
+    }
+    if (!Refill()) break;
+    size_t n = size_t(std::min<uint64_t>(size - done, uint64_t(end_ - cur_)));
+    cur_ += n;
+    done += n;
+  }
+  bytesRead_ += done;
+  return done;
+}
+
+const uint8_t* ByteSource::NextChunk(size_t& size) {
+  if (unreadPos_ < unreadEnd_) {
+    size = unreadEnd_ - unreadPos_;
+    const uint8_t* data = unread_ + unreadPos_;
+    unreadPos_ = unreadEnd_ = 0;
+    bytesRead_ += size;
+    return data;
+  }
+  if (!Refill()) {
+    size = 0;
+    return nullptr;
+  }
+  const uint8_t* data = cur_;
+  size = size_t(end_ - cur_);
+  cur_ = end_;
+  bytesRead_ += size;
+  return data;
+}
+
+void ByteSource::Unread(const uint8_t* data, size_t size) {
+  // Whatever is still waiting in the put-back buffer goes after the new bytes.
+  size_t pending = unreadEnd_ - unreadPos_;
+  size = std::min(size, kMaxUnread - pending);
+  std::memmove(unread_ + size, unread_ + unreadPos_, pending);
+  std::memcpy(unread_, data, size);
+  unreadPos_ = 0;
+  unreadEnd_ = size + pending;
+  bytesRead_ -= std::min<uint64_t>(bytesRead_, size);
+}
+
+bool ByteSource::AtEnd() { return unreadPos_ == unreadEnd_ && !Refill(); }
+
+size_t CallbackSource::Fetch(const uint8_t*& data) {
+  if (getData_ == nullptr || buffer_ == nullptr || bufferMax_ == 0) return 0;
+  DWORD got = getData_(reinterpret_cast<LPSTR>(buffer_), bufferMax_, lParam_);
+  // A reader that claims more than it was allowed to write has overrun the buffer already;
+  // we at least never read past it.
+  data = buffer_;
+  return std::min<DWORD>(got, bufferMax_);
+}
+
+size_t MemorySource::Fetch(const uint8_t*& data) {
+  data = data_;
+  size_t size = size_;
+  data_ = nullptr;
+  size_ = 0;
+  return size;
+}
+
+ImageFormat Sniff(const uint8_t* data, size_t size) {
+  if (size >= 2 && data[0] == 'B' && data[1] == 'M') return ImageFormat::Bmp;
+  if (size >= 4 && data[0] == 'G' && data[1] == 'I' && data[2] == 'F' && data[3] == '8') return ImageFormat::Gif;
+  if (size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) return ImageFormat::Jpeg;
+  return ImageFormat::Unknown;
+}
+
+}  // namespace handheld::imaging

@@ -1,0 +1,139 @@
+// The GIF reader: versions, palettes, interlacing, frames that do not fill the screen,
+// transparency, and only the first frame.
+#include "imaging_test.h"
+
+namespace imaging_test {
+namespace {
+
+using handheld::imaging::DecodedImage;
+using handheld::imaging::kFillColour;
+using imagegen::GifSpec;
+
+std::vector<uint32_t> Palette(int count) {
+  std::vector<uint32_t> p;
+  for (int i = 0; i < count; ++i) p.push_back(Rgb((5 + 61 * i) % 256, (130 + 23 * i) % 256, (250 + 239 * i) % 256));
+  return p;
+}
+
+GifSpec Frame(int width, int height, int colours) {
+  GifSpec s;
+  s.screenWidth = s.width = width;
+  s.screenHeight = s.height = height;
+  s.palette = Palette(colours);
+  for (int i = 0; i < width * height; ++i) s.indices.push_back(uint8_t((i * 5 + i / width) % colours));
+  return s;
+}
+
+std::vector<uint32_t> Expected(const GifSpec& s) {
+  std::vector<uint32_t> want;
+  for (uint8_t i : s.indices) want.push_back(int(i) == s.transparentIndex ? kFillColour : s.palette[i]);
+  return want;
+}
+
+TEST(Gif, VariantsGiveTheirPixels) {
+  struct Case {
+    const char* name;
+    GifSpec spec;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"89a, global palette", Frame(7, 5, 8)});
+  GifSpec v87 = Frame(7, 5, 4);
+  v87.gif89 = false;
+  cases.push_back({"87a", v87});
+  GifSpec local = Frame(6, 4, 16);
+  local.localPalette = true;
+  cases.push_back({"local palette only", local});
+  // Eleven rows visit every interlace pass, with passes that end early.
+  GifSpec interlaced = Frame(3, 11, 8);
+  interlaced.interlace = true;
+  cases.push_back({"interlaced", interlaced});
+  GifSpec two = Frame(4, 3, 4);
+  two.secondFrame = true;
+  cases.push_back({"two frames: the first is kept", two});
+  GifSpec big = Frame(40, 3, 256);
+  cases.push_back({"256 colours", big});
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes file = imagegen::EncodeGif(c.spec);
+    DecodedImage image;
+    ASSERT_TRUE(DecodeBytes(file, image));
+    EXPECT_EQ(image.width, c.spec.width);
+    EXPECT_EQ(image.height, c.spec.height);
+    std::vector<uint32_t> want = Expected(c.spec);
+    EXPECT_EQ(image.pixels, want) << DescribeMismatch(c.spec.width, c.spec.height, image.pixels, want, 0);
+    EXPECT_TRUE(image.transparent.empty());
+  }
+}
+
+TEST(Gif, TransparentIndexTakesTheFillAndIsMarked) {
+  GifSpec s = Frame(4, 2, 4);
+  s.indices = {0, 1, 2, 3, 3, 2, 1, 0};
+  s.transparentIndex = 2;
+  Bytes file = imagegen::EncodeGif(s);
+  DecodedImage image;
+  ASSERT_TRUE(DecodeBytes(file, image));
+  EXPECT_EQ(image.pixels, Expected(s));
+  EXPECT_EQ(image.transparent, (std::vector<uint8_t>{0, 0, 1, 0, 0, 1, 0, 0}));
+}
+
+// A frame smaller than the logical screen: the screen's size, the frame at its place, and
+// the rest transparent.
+TEST(Gif, FrameInsideALargerScreen) {
+  GifSpec s;
+  s.screenWidth = 5;
+  s.screenHeight = 4;
+  s.left = 1;
+  s.top = 2;
+  s.width = 3;
+  s.height = 2;
+  s.palette = Palette(8);
+  s.indices = {1, 2, 3, 4, 5, 6};
+  Bytes file = imagegen::EncodeGif(s);
+  DecodedImage image;
+  ASSERT_TRUE(DecodeBytes(file, image));
+  ASSERT_EQ(image.width, 5);
+  ASSERT_EQ(image.height, 4);
+  std::vector<uint32_t> want(20, kFillColour);
+  std::vector<uint8_t> mask(20, 1);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) {
+      want[size_t(y + 2) * 5 + x + 1] = s.palette[s.indices[size_t(y) * 3 + x]];
+      mask[size_t(y + 2) * 5 + x + 1] = 0;
+    }
+  EXPECT_EQ(image.pixels, want) << DescribeMismatch(5, 4, image.pixels, want, 0);
+  EXPECT_EQ(image.transparent, mask);
+}
+
+// A frame that hangs over the screen's edge is clipped to it.
+TEST(Gif, FramePastTheScreenIsClipped) {
+  GifSpec s = Frame(4, 4, 8);
+  s.screenWidth = 3;
+  s.screenHeight = 2;
+  Bytes file = imagegen::EncodeGif(s);
+  DecodedImage image;
+  ASSERT_TRUE(DecodeBytes(file, image));
+  ASSERT_EQ(image.width, 3);
+  ASSERT_EQ(image.height, 2);
+  std::vector<uint32_t> want;
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) want.push_back(s.palette[s.indices[size_t(y) * 4 + x]]);
+  EXPECT_EQ(image.pixels, want);
+}
+
+TEST(Gif, TruncatedLzwKeepsTheRowsThatDecoded) {
+  GifSpec s = Frame(64, 64, 256);
+  for (size_t i = 0; i < s.indices.size(); ++i) s.indices[i] = uint8_t((i * 2654435761u) >> 24);  // hard to compress
+  Bytes file = imagegen::EncodeGif(s);
+  Bytes cut(file.begin(), file.begin() + long(file.size() / 2));
+  DecodedImage image;
+  ASSERT_TRUE(DecodeBytes(cut, image));
+  EXPECT_TRUE(image.truncated);
+  std::vector<uint32_t> want = Expected(s);
+  EXPECT_EQ(image.pixels[0], want[0]);
+  EXPECT_EQ(image.pixels[64 * 10 + 5], want[64 * 10 + 5]);
+  EXPECT_EQ(image.pixels.back(), kFillColour);
+}
+
+}  // namespace
+}  // namespace imaging_test

@@ -1,0 +1,114 @@
+#include "imaging_test.h"
+
+#include <cstdio>
+#include <sstream>
+
+namespace imaging_test {
+namespace {
+
+void CALLBACK CountProgress(IImageRender* render, BOOL complete, LPARAM lParam) {
+  EXPECT_EQ(render, nullptr);
+  EXPECT_TRUE(complete);
+  ++reinterpret_cast<Reader*>(lParam)->progressCalls;
+}
+
+}  // namespace
+
+Result Decompress(const Bytes& data, const Options& options) {
+  Result result;
+  result.reader.data = &data;
+  result.reader.chunk = options.chunk;
+  std::vector<BYTE> buffer(options.bufferMax + 16, 0xAB);
+  HBITMAP bitmap = nullptr;
+  DecompressImageInfo info{};
+  info.dwSize = 60;
+  info.pbBuffer = buffer.data();
+  info.dwBufferMax = options.bufferMax;
+  info.phBM = &bitmap;
+  info.iBitDepth = options.bitDepth;
+  info.lParam = reinterpret_cast<LPARAM>(&result.reader);
+  info.iScale = options.scale;
+  info.iMaxWidth = options.maxWidth;
+  info.iMaxHeight = options.maxHeight;
+  info.pfnGetData = Reader::Get;
+  info.pfnImageProgress = CountProgress;
+  info.crTransparentOverride = options.transparentOverride;
+  result.hr = DecompressImageIndirect(&info);
+  // Nothing past dwBufferMax is ever written.
+  for (size_t i = options.bufferMax; i < buffer.size(); ++i) EXPECT_EQ(buffer[i], 0xAB) << "byte " << i;
+  if (bitmap != nullptr) {
+    result.bitmap = true;
+    BITMAP bm{};
+    EXPECT_EQ(GetObjectW(bitmap, sizeof bm, &bm), int(sizeof bm));
+    result.width = bm.bmWidth;
+    result.height = bm.bmHeight;
+    if (const handheld::Surface* s = handheld::gdi::BitmapSurface(bitmap)) result.pixels = s->pixels;
+    EXPECT_TRUE(DeleteObject(bitmap));
+  }
+  return result;
+}
+
+bool DecodeBytes(const Bytes& data, handheld::imaging::DecodedImage& out) {
+  using namespace handheld::imaging;
+  MemorySource source(data.data(), data.size());
+  switch (Sniff(data.data(), data.size())) {
+    case ImageFormat::Bmp: return DecodeBmp(source, out);
+    case ImageFormat::Gif: return DecodeGif(source, out);
+    case ImageFormat::Jpeg: return DecodeJpeg(source, out);
+    default: return false;
+  }
+}
+
+bool SamePixels(const std::vector<uint32_t>& got, const std::vector<uint32_t>& want, int tolerance) {
+  if (got.size() != want.size()) return false;
+  for (size_t i = 0; i < got.size(); ++i) {
+    for (int shift : {0, 8, 16}) {
+      int a = int((got[i] >> shift) & 0xFF), b = int((want[i] >> shift) & 0xFF);
+      if (std::abs(a - b) > tolerance) return false;
+    }
+    if ((got[i] >> 24) != (want[i] >> 24)) return false;
+  }
+  return true;
+}
+
+std::string DescribeMismatch(int width, int height, const std::vector<uint32_t>& got, const std::vector<uint32_t>& want,
+                             int tolerance) {
+  std::ostringstream out;
+  out << "got " << got.size() << " pixels, want " << want.size() << " (" << width << " x " << height
+      << ", tolerance " << tolerance << ")\n";
+  if (got.size() != want.size() || width <= 0) return out.str();
+  char cell[32];
+  for (int y = 0; y < height && y < 16; ++y) {
+    for (int x = 0; x < width && x < 8; ++x) {
+      size_t i = size_t(y) * width + x;
+      bool bad = !SamePixels({got[i]}, {want[i]}, tolerance);
+      std::snprintf(cell, sizeof cell, "%c%06X/%06X ", bad ? '*' : ' ', got[i], want[i]);
+      out << cell;
+    }
+    out << "\n";
+  }
+  return out.str();
+}
+
+std::vector<uint32_t> DistinctPixels(int width, int height) {
+  std::vector<uint32_t> px(size_t(width) * height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      int i = y * width + x;
+      px[size_t(i)] = Rgb((20 + 37 * i) % 256, (90 + 53 * i) % 256, (160 + 71 * i) % 256);
+    }
+  return px;
+}
+
+Bytes ReadFile(const std::string& path) {
+  Bytes out;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return out;
+  uint8_t chunk[4096];
+  size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) out.insert(out.end(), chunk, chunk + n);
+  std::fclose(f);
+  return out;
+}
+
+}  // namespace imaging_test
