@@ -1,0 +1,164 @@
+// File handles. The game only reads files, so CreateFileW opens existing regular files for
+// reading (GENERIC_READ with OPEN_EXISTING; an access of 0 is taken as reading). Any other
+// access or creation mode fails with ERROR_ACCESS_DENIED: this device's file system is
+// read-only to programs. A folder, FIFO, device or socket fails at once, never blocks, and
+// is never left open.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+#include <string>
+
+#include "core/handles.h"
+#include "files/host.h"
+#include "files/paths.h"
+#include "handheld/files.h"
+#include "handheld/runtime.h"
+
+namespace handheld::files {
+namespace {
+
+constexpr DWORD kErrorReadFault = 30;
+constexpr DWORD kInvalidFileSize = 0xFFFFFFFF;
+
+struct FileObject : Object {
+  explicit FileObject(int fd) : fd(fd) {}
+  ~FileObject() override { close(fd); }
+  int fd;
+};
+
+FileObject* LookupFile(HANDLE file) { return HandleTable::Get().LookupAs<FileObject>(file, ObjectKind::File); }
+
+bool FolderExists(const std::string& hostPath) {
+  size_t slash = hostPath.rfind('/');
+  std::string folder = slash == 0 || slash == std::string::npos ? std::string("/") : hostPath.substr(0, slash);
+  struct stat st;
+  return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::u16string_view LastComponent(std::u16string_view path) {
+  size_t slash = path.rfind(u'\\');
+  return slash == std::u16string_view::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+}  // namespace handheld::files
+
+HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD shareMode, SECURITY_ATTRIBUTES* security, DWORD creation,
+                   DWORD flags, HANDLE templateFile) {
+  using namespace handheld::files;
+  (void)shareMode;
+  (void)security;
+  (void)flags;
+  (void)templateFile;
+  if (path == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return INVALID_HANDLE_VALUE;
+  }
+  if ((access & ~DWORD(GENERIC_READ)) != 0 || creation != OPEN_EXISTING) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return INVALID_HANDLE_VALUE;
+  }
+  std::string hostPath;
+  if (!DeviceToHostPath(path, hostPath)) return INVALID_HANDLE_VALUE;
+
+  // Look before opening, so that a device or FIFO is not even opened; then check the
+  // descriptor itself, in case the name changed in between.
+  struct stat st;
+  if (stat(hostPath.c_str(), &st) != 0) {
+    SetLastError(ErrorFromErrno(errno, FolderExists(hostPath)));
+    return INVALID_HANDLE_VALUE;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return INVALID_HANDLE_VALUE;
+  }
+  int fd;
+  do {
+    fd = open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    SetLastError(ErrorFromErrno(errno, FolderExists(hostPath)));
+    return INVALID_HANDLE_VALUE;
+  }
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    SetLastError(ERROR_ACCESS_DENIED);
+    return INVALID_HANDLE_VALUE;
+  }
+  HANDLE handle = handheld::HandleTable::Get().Add(handheld::ObjectKind::File, std::make_unique<FileObject>(fd));
+  if (handle == nullptr) {
+    SetLastError(ERROR_TOO_MANY_OPEN_FILES);
+    return INVALID_HANDLE_VALUE;
+  }
+  return handle;
+}
+
+BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, OVERLAPPED* overlapped) {
+  using namespace handheld::files;
+  if (bytesRead != nullptr) *bytesRead = 0;
+  FileObject* object = LookupFile(file);
+  if (object == nullptr) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if ((buffer == nullptr && bytesToRead > 0) || overlapped != nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  DWORD total = 0;
+  auto* out = static_cast<uint8_t*>(buffer);
+  while (total < bytesToRead) {
+    ssize_t n = read(object->fd, out + total, bytesToRead - total);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (bytesRead != nullptr) *bytesRead = total;
+      SetLastError(kErrorReadFault);
+      return FALSE;
+    }
+    if (n == 0) break;  // the end of the file: what was read so far, possibly nothing
+    total += DWORD(n);
+  }
+  if (bytesRead != nullptr) *bytesRead = total;
+  return TRUE;
+}
+
+DWORD GetFileSize(HANDLE file, LPDWORD sizeHigh) {
+  using namespace handheld::files;
+  FileObject* object = LookupFile(file);
+  struct stat st;
+  if (object == nullptr || fstat(object->fd, &st) != 0) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return kInvalidFileSize;
+  }
+  uint64_t size = uint64_t(st.st_size);
+  if (sizeHigh != nullptr) *sizeHigh = DWORD(size >> 32);
+  DWORD low = DWORD(size & 0xFFFFFFFFu);
+  // A low part that looks like the failure value is told apart by the last error.
+  if (low == kInvalidFileSize) SetLastError(ERROR_SUCCESS);
+  return low;
+}
+
+BOOL CloseHandle(HANDLE object) {
+  // Only files are closed here; searches end with FindClose and every other object with its
+  // own release call.
+  if (!handheld::HandleTable::Get().Remove(object, handheld::ObjectKind::File)) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+DWORD GetFileAttributesW(LPCWSTR path) {
+  using namespace handheld::files;
+  std::string hostPath;
+  if (!DeviceToHostPath(path, hostPath)) return INVALID_FILE_ATTRIBUTES;
+  struct stat st;
+  if (stat(hostPath.c_str(), &st) != 0) {
+    SetLastError(ErrorFromErrno(errno, FolderExists(hostPath)));
+    return INVALID_FILE_ATTRIBUTES;
+  }
+  return AttributesOf(st, LastComponent(path));
+}

@@ -1,0 +1,167 @@
+// A search lists its folder once, at FindFirstFileW, and keeps the entries sorted by name
+// (case-insensitive UTF-16 order, ties by the code units; see CompareNoCase), so that an
+// unchanged folder lists in the same order every time and two passes over it agree.
+// "." and ".." are never listed. Entries are followed through symbolic links; a link
+// whose target is missing cannot be opened and is left out, as are host names that have
+// no device form (one containing a backslash) or do not fit cFileName.
+#include "files/find.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/handles.h"
+#include "files/host.h"
+#include "files/paths.h"
+#include "handheld/files.h"
+#include "handheld/runtime.h"
+
+namespace handheld::files {
+namespace {
+
+struct FoundEntry {
+  std::u16string name;
+  struct stat st;
+};
+
+struct SearchObject : Object {
+  std::vector<FoundEntry> entries;
+  size_t next = 0;
+
+  void CheckInvariants() const {
+#ifdef HANDHELD_CHECK_INVARIANTS
+    if (next > entries.size()) std::abort();
+#endif
+  }
+};
+
+bool MatchFrom(std::u16string_view pattern, std::u16string_view name) {
+  // Greedy matching with one backtrack point: the last '*' seen.
+  size_t p = 0, n = 0, starP = std::u16string_view::npos, starN = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && pattern[p] == u'*') {
+      starP = p++;
+      starN = n;
+    } else if (p < pattern.size() && (pattern[p] == u'?' || FoldCase(pattern[p]) == FoldCase(name[n]))) {
+      ++p;
+      ++n;
+    } else if (starP != std::u16string_view::npos) {
+      p = starP + 1;
+      n = ++starN;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == u'*') ++p;
+  return p == pattern.size();
+}
+
+SearchObject* LookupSearch(HANDLE search) {
+  return HandleTable::Get().LookupAs<SearchObject>(search, ObjectKind::Search);
+}
+
+void Deliver(SearchObject& search, WIN32_FIND_DATAW& data) {
+  const FoundEntry& entry = search.entries[search.next++];
+  FillFindData(entry.st, entry.name, data);
+  search.CheckInvariants();
+}
+
+}  // namespace
+
+bool MatchPattern(std::u16string_view pattern, std::u16string_view name) {
+  if (MatchFrom(pattern, name)) return true;
+  return pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == u".*" &&
+         MatchFrom(pattern.substr(0, pattern.size() - 2), name);
+}
+
+}  // namespace handheld::files
+
+using handheld::files::FoundEntry;
+using handheld::files::SearchObject;
+
+HANDLE FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* data) {
+  using namespace handheld::files;
+  if (pattern == nullptr || data == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return INVALID_HANDLE_VALUE;
+  }
+  std::u16string_view text(pattern);
+  if (text.size() >= MAX_PATH) {
+    SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    return INVALID_HANDLE_VALUE;
+  }
+  size_t slash = text.rfind(u'\\');
+  std::u16string folder(slash == std::u16string_view::npos ? std::u16string_view() : text.substr(0, slash + 1));
+  std::u16string_view namePattern = slash == std::u16string_view::npos ? text : text.substr(slash + 1);
+  if (namePattern.empty()) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return INVALID_HANDLE_VALUE;
+  }
+  std::string hostFolder;
+  if (!DeviceToHostPath(folder.c_str(), hostFolder)) return INVALID_HANDLE_VALUE;
+
+  DIR* dir = opendir(hostFolder.c_str());
+  if (dir == nullptr) {
+    SetLastError(errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(errno, true));
+    return INVALID_HANDLE_VALUE;
+  }
+  auto search = std::make_unique<SearchObject>();
+  std::string prefix = hostFolder.back() == '/' ? hostFolder : hostFolder + "/";
+  while (dirent* entry = readdir(dir)) {
+    std::string_view hostName(entry->d_name);
+    if (hostName == "." || hostName == "..") continue;
+    FoundEntry found;
+    found.name = NameFromHost(hostName);
+    if (found.name.size() >= MAX_PATH || found.name.find(u'\\') != std::u16string::npos) continue;
+    if (!MatchPattern(namePattern, found.name)) continue;
+    if (stat((prefix + entry->d_name).c_str(), &found.st) != 0) continue;
+    search->entries.push_back(std::move(found));
+  }
+  closedir(dir);
+  if (search->entries.empty()) {
+    SetLastError(ERROR_NO_MORE_FILES);
+    return INVALID_HANDLE_VALUE;
+  }
+  std::sort(search->entries.begin(), search->entries.end(),
+            [](const FoundEntry& a, const FoundEntry& b) { return CompareNoCase(a.name, b.name) < 0; });
+  SearchObject* object = search.get();
+  HANDLE handle = handheld::HandleTable::Get().Add(handheld::ObjectKind::Search, std::move(search));
+  if (handle == nullptr) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return INVALID_HANDLE_VALUE;
+  }
+  handheld::files::Deliver(*object, *data);
+  return handle;
+}
+
+BOOL FindNextFileW(HANDLE search, WIN32_FIND_DATAW* data) {
+  SearchObject* object = handheld::files::LookupSearch(search);
+  if (object == nullptr) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (data == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (object->next >= object->entries.size()) {
+    SetLastError(ERROR_NO_MORE_FILES);
+    return FALSE;
+  }
+  handheld::files::Deliver(*object, *data);
+  return TRUE;
+}
+
+BOOL FindClose(HANDLE search) {
+  if (!handheld::HandleTable::Get().Remove(search, handheld::ObjectKind::Search)) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  return TRUE;
+}

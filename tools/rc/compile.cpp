@@ -1,0 +1,752 @@
+// The resource script's lexer and parser; see rc.h for the language.
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+
+#include "rc.h"
+
+namespace tessrc {
+namespace {
+
+struct CompileError : std::runtime_error {
+  CompileError(int line, const std::string& message) : std::runtime_error(message), line(line) {}
+  int line;
+};
+
+enum class Tok { End, Word, Number, String, Comma, Pipe, Plus, Minus, Tilde, LParen, RParen, Begin, Finish, Directive };
+
+struct Token {
+  Tok kind = Tok::End;
+  int line = 0;
+  std::string word;       // Word: the identifier as written; Directive: its name
+  std::string rest;       // Directive: the rest of its line
+  int64_t number = 0;     // Number
+  bool isLong = false;    // Number with an L suffix
+  std::u16string text;    // String
+  bool wide = false;      // String with an L prefix
+};
+
+void AppendUtf16(std::u16string& out, uint32_t cp) {
+  if (cp >= 0x10000) {
+    cp -= 0x10000;
+    out += char16_t(0xD800 + (cp >> 10));
+    out += char16_t(0xDC00 + (cp & 0x3FF));
+  } else {
+    out += char16_t(cp);
+  }
+}
+
+void AppendUtf8(std::string& out, char16_t c) {
+  if (c < 0x80) {
+    out += char(c);
+  } else if (c < 0x800) {
+    out += char(0xC0 | (c >> 6));
+    out += char(0x80 | (c & 0x3F));
+  } else {
+    out += char(0xE0 | (c >> 12));
+    out += char(0x80 | ((c >> 6) & 0x3F));
+    out += char(0x80 | (c & 0x3F));
+  }
+}
+
+std::string ToUtf8(const std::u16string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char16_t c = text[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size()) {
+      uint32_t cp = 0x10000 + ((uint32_t(c) - 0xD800) << 10) + (uint32_t(text[i + 1]) - 0xDC00);
+      out += char(0xF0 | (cp >> 18));
+      out += char(0x80 | ((cp >> 12) & 0x3F));
+      out += char(0x80 | ((cp >> 6) & 0x3F));
+      out += char(0x80 | (cp & 0x3F));
+      ++i;
+    } else {
+      AppendUtf8(out, c);
+    }
+  }
+  return out;
+}
+
+std::string Upper(std::string s) {
+  for (char& c : s) {
+    if (c >= 'a' && c <= 'z') c = char(c - 32);
+  }
+  return s;
+}
+
+bool IsWordStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
+bool IsWordChar(char c) { return IsWordStart(c) || (c >= '0' && c <= '9'); }
+
+class Lexer {
+ public:
+  Lexer(const std::string& text, int firstLine) : text_(text), line_(firstLine) {}
+
+  Token Next() {
+    SkipSpace();
+    if (pos_ >= text_.size()) return Make(Tok::End);
+    if (text_[pos_] == '#' && AtLineStart()) return Directive();
+    char c = text_[pos_];
+    Token token = Make(Tok::End);
+    switch (c) {
+      case ',': ++pos_; token.kind = Tok::Comma; return token;
+      case '|': ++pos_; token.kind = Tok::Pipe; return token;
+      case '+': ++pos_; token.kind = Tok::Plus; return token;
+      case '-': ++pos_; token.kind = Tok::Minus; return token;
+      case '~': ++pos_; token.kind = Tok::Tilde; return token;
+      case '(': ++pos_; token.kind = Tok::LParen; return token;
+      case ')': ++pos_; token.kind = Tok::RParen; return token;
+      case '{': ++pos_; token.kind = Tok::Begin; return token;
+      case '}': ++pos_; token.kind = Tok::Finish; return token;
+      default: break;
+    }
+    if ((c == 'L' || c == 'l') && pos_ + 1 < text_.size() && text_[pos_ + 1] == '"') {
+      ++pos_;
+      token = String();
+      token.wide = true;
+      return token;
+    }
+    if (c == '"') return String();
+    if (c >= '0' && c <= '9') return Number();
+    if (IsWordStart(c)) {
+      size_t start = pos_;
+      while (pos_ < text_.size() && IsWordChar(text_[pos_])) ++pos_;
+      token.word = text_.substr(start, pos_ - start);
+      std::string upper = Upper(token.word);
+      token.kind = upper == "BEGIN" ? Tok::Begin : upper == "END" ? Tok::Finish : Tok::Word;
+      return token;
+    }
+    throw CompileError(line_, std::string("unexpected character '") + c + "'");
+  }
+
+  int Line() const { return line_; }
+
+ private:
+  Token Make(Tok kind) const {
+    Token t;
+    t.kind = kind;
+    t.line = line_;
+    return t;
+  }
+
+  bool AtLineStart() const {
+    for (size_t i = pos_; i > 0; --i) {
+      char c = text_[i - 1];
+      if (c == '\n') return true;
+      if (c != ' ' && c != '\t' && c != '\r') return false;
+    }
+    return true;
+  }
+
+  void SkipSpace() {
+    while (pos_ < text_.size()) {
+      char c = text_[pos_];
+      if (c == '\n') {
+        ++line_;
+        ++pos_;
+      } else if (c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v') {
+        ++pos_;
+      } else if (c == '/' && pos_ + 1 < text_.size() && text_[pos_ + 1] == '/') {
+        while (pos_ < text_.size() && text_[pos_] != '\n') ++pos_;
+      } else if (c == '/' && pos_ + 1 < text_.size() && text_[pos_ + 1] == '*') {
+        int startLine = line_;
+        pos_ += 2;
+        while (pos_ + 1 < text_.size() && !(text_[pos_] == '*' && text_[pos_ + 1] == '/')) {
+          if (text_[pos_] == '\n') ++line_;
+          ++pos_;
+        }
+        if (pos_ + 1 >= text_.size()) throw CompileError(startLine, "unterminated comment");
+        pos_ += 2;
+      } else {
+        break;
+      }
+    }
+  }
+
+  // A preprocessor line: its directive's name and the rest of the line.
+  Token Directive() {
+    Token token = Make(Tok::Directive);
+    size_t end = text_.find('\n', pos_);
+    if (end == std::string::npos) end = text_.size();
+    size_t i = pos_ + 1;
+    while (i < end && (text_[i] == ' ' || text_[i] == '\t')) ++i;
+    size_t start = i;
+    while (i < end && IsWordChar(text_[i])) ++i;
+    token.word = text_.substr(start, i - start);
+    token.rest = text_.substr(i, end - i);
+    pos_ = end;
+    return token;
+  }
+
+  Token String() {
+    Token token = Make(Tok::String);
+    ++pos_;  // the opening quote
+    std::string bytes;
+    for (;;) {
+      if (pos_ >= text_.size() || text_[pos_] == '\n') throw CompileError(token.line, "unterminated string");
+      char c = text_[pos_++];
+      if (c == '"') {
+        if (pos_ < text_.size() && text_[pos_] == '"') {
+          bytes += '"';
+          ++pos_;
+          continue;
+        }
+        break;
+      }
+      if (c != '\\') {
+        bytes += c;
+        continue;
+      }
+      if (pos_ >= text_.size()) throw CompileError(token.line, "unterminated string");
+      char e = text_[pos_++];
+      switch (e) {
+        case 'n': bytes += '\n'; break;
+        case 't': bytes += '\t'; break;
+        case 'r': bytes += '\r'; break;
+        case 'a': bytes += '\a'; break;
+        case '0': bytes += '\0'; break;
+        case '\\': bytes += '\\'; break;
+        case '"': bytes += '"'; break;
+        case '\'': bytes += '\''; break;
+        case 'x': {
+          int value = 0, digits = 0;
+          while (pos_ < text_.size() && digits < 2 && isxdigit(static_cast<unsigned char>(text_[pos_]))) {
+            char h = text_[pos_++];
+            value = value * 16 + (h <= '9' ? h - '0' : (h | 0x20) - 'a' + 10);
+            ++digits;
+          }
+          if (digits == 0) throw CompileError(token.line, "\\x needs hex digits");
+          bytes += char(value);
+          break;
+        }
+        default: throw CompileError(token.line, std::string("unknown escape \\") + e);
+      }
+    }
+    token.text = DecodeUtf8(bytes, token.line);
+    return token;
+  }
+
+  static std::u16string DecodeUtf8(const std::string& bytes, int line) {
+    std::u16string out;
+    for (size_t i = 0; i < bytes.size();) {
+      unsigned char b = static_cast<unsigned char>(bytes[i]);
+      if (b < 0x80) {
+        out += char16_t(b);
+        ++i;
+        continue;
+      }
+      size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 ? 2 : 0;
+      if (length == 0 || i + length > bytes.size()) throw CompileError(line, "string is not valid UTF-8");
+      uint32_t cp = b & (0xFF >> (length + 1));
+      for (size_t k = 1; k < length; ++k) {
+        unsigned char cont = static_cast<unsigned char>(bytes[i + k]);
+        if ((cont & 0xC0) != 0x80) throw CompileError(line, "string is not valid UTF-8");
+        cp = (cp << 6) | (cont & 0x3F);
+      }
+      if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) throw CompileError(line, "string is not valid UTF-8");
+      AppendUtf16(out, cp);
+      i += length;
+    }
+    return out;
+  }
+
+  Token Number() {
+    Token token = Make(Tok::Number);
+    size_t start = pos_;
+    int base = 10;
+    if (text_[pos_] == '0' && pos_ + 1 < text_.size() && (text_[pos_ + 1] == 'x' || text_[pos_ + 1] == 'X')) {
+      base = 16;
+      pos_ += 2;
+    }
+    uint64_t value = 0;
+    size_t digits = 0;
+    while (pos_ < text_.size()) {
+      char c = text_[pos_];
+      int d;
+      if (c >= '0' && c <= '9') {
+        d = c - '0';
+      } else if (base == 16 && isxdigit(static_cast<unsigned char>(c))) {
+        d = (c | 0x20) - 'a' + 10;
+      } else {
+        break;
+      }
+      if (d >= base) break;
+      value = value * base + d;
+      if (value > 0xFFFFFFFFull) throw CompileError(line_, "number too large");
+      ++digits;
+      ++pos_;
+    }
+    if (digits == 0) throw CompileError(line_, "malformed number");
+    while (pos_ < text_.size() && (text_[pos_] == 'L' || text_[pos_] == 'l' || text_[pos_] == 'U' || text_[pos_] == 'u')) {
+      if (text_[pos_] == 'L' || text_[pos_] == 'l') token.isLong = true;
+      ++pos_;
+    }
+    if (pos_ < text_.size() && IsWordChar(text_[pos_])) {
+      throw CompileError(line_, "malformed number " + text_.substr(start, pos_ - start + 1));
+    }
+    token.number = int64_t(value);
+    return token;
+  }
+
+  const std::string text_;
+  size_t pos_ = 0;
+  int line_;
+};
+
+// A parser over the token stream, one token of lookahead.
+class Parser {
+ public:
+  Parser(const std::string& text, int firstLine, const std::string& scriptPath, const Options& options, Script& out,
+         std::map<std::string, int64_t>& defines)
+      : lexer_(text, firstLine), scriptPath_(scriptPath), options_(options), out_(out), defines_(defines) {
+    Advance();
+  }
+
+  void Run() {
+    while (cur_.kind != Tok::End) Statement();
+  }
+
+  // The value of a #define line: one expression and nothing after it.
+  int64_t WholeExpression() {
+    Value v = Expression();
+    if (cur_.kind != Tok::End) Fail("unexpected text after the value" + Found());
+    return v.value;
+  }
+
+  struct Value {
+    int64_t value = 0;
+    bool isLong = false;
+  };
+
+  Value Expression() {
+    Value v = Unary();
+    for (;;) {
+      Tok op = cur_.kind;
+      if (op != Tok::Pipe && op != Tok::Plus && op != Tok::Minus) return v;
+      Advance();
+      Value rhs = Unary();
+      if (op == Tok::Pipe) v.value |= rhs.value;
+      if (op == Tok::Plus) v.value += rhs.value;
+      if (op == Tok::Minus) v.value -= rhs.value;
+      v.isLong = v.isLong || rhs.isLong;
+    }
+  }
+
+  Token cur_;
+
+ private:
+  void Advance() {
+    cur_ = lexer_.Next();
+    while (cur_.kind == Tok::Directive) {
+      Define(cur_);
+      cur_ = lexer_.Next();
+    }
+  }
+
+  // "#define NAME expression"; the expression may use the names defined before it.
+  void Define(const Token& directive) {
+    if (directive.word != "define") throw CompileError(directive.line, "unsupported directive #" + directive.word);
+    const std::string& rest = directive.rest;
+    size_t i = 0;
+    while (i < rest.size() && (rest[i] == ' ' || rest[i] == '\t')) ++i;
+    size_t start = i;
+    while (i < rest.size() && IsWordChar(rest[i])) ++i;
+    std::string name = rest.substr(start, i - start);
+    if (name.empty() || !IsWordStart(name[0])) throw CompileError(directive.line, "#define needs a name");
+    Script scratch;
+    Parser value(rest.substr(i), directive.line, scriptPath_, options_, scratch, defines_);
+    if (value.cur_.kind == Tok::End) throw CompileError(directive.line, "#define " + name + " needs a value");
+    defines_[name] = value.WholeExpression();
+  }
+
+  [[noreturn]] void Fail(const std::string& message) const { throw CompileError(cur_.line, message); }
+
+  bool IsWord(const char* upper) const { return cur_.kind == Tok::Word && Upper(cur_.word) == upper; }
+
+  void Expect(Tok kind, const char* what) {
+    if (cur_.kind != kind) Fail(std::string("expected ") + what + Found());
+    Advance();
+  }
+
+  std::string Found() const {
+    switch (cur_.kind) {
+      case Tok::End: return ", found the end of the script";
+      case Tok::Word: return ", found '" + cur_.word + "'";
+      case Tok::Number: return ", found the number " + std::to_string(cur_.number);
+      case Tok::String: return ", found a string";
+      default: return ", found a symbol";
+    }
+  }
+
+  Value Unary() {
+    if (cur_.kind == Tok::Minus) {
+      Advance();
+      Value v = Unary();
+      v.value = -v.value;
+      return v;
+    }
+    if (cur_.kind == Tok::Tilde) {
+      Advance();
+      Value v = Unary();
+      v.value = ~v.value;
+      return v;
+    }
+    if (cur_.kind == Tok::Plus) {
+      Advance();
+      return Unary();
+    }
+    if (cur_.kind == Tok::LParen) {
+      Advance();
+      Value v = Expression();
+      Expect(Tok::RParen, "')'");
+      return v;
+    }
+    if (cur_.kind == Tok::Number) {
+      Value v{cur_.number, cur_.isLong};
+      Advance();
+      return v;
+    }
+    if (cur_.kind == Tok::Word) {
+      auto it = defines_.find(cur_.word);
+      if (it == defines_.end()) Fail("undefined name '" + cur_.word + "'");
+      Value v{it->second, false};
+      Advance();
+      return v;
+    }
+    Fail("expected a number" + Found());
+  }
+
+  uint16_t Id16(const Value& v, const char* what) const {
+    if (v.value < 0 || v.value > 0xFFFF) Fail(std::string(what) + " must be between 0 and 65535");
+    return uint16_t(v.value);
+  }
+
+  // A resource name: a number or a defined name gives an integer id; any other word, or a
+  // string, names the resource by that text.
+  ResId Name() {
+    ResId id;
+    if (cur_.kind == Tok::String) {
+      id.isString = true;
+      id.text = cur_.text;
+      Advance();
+      return id;
+    }
+    if (cur_.kind == Tok::Word && defines_.find(cur_.word) == defines_.end()) {
+      id.isString = true;
+      for (char c : cur_.word) id.text += char16_t(c);
+      Advance();
+      return id;
+    }
+    int line = cur_.line;
+    Value v = Expression();
+    if (v.value < 1 || v.value > 0xFFFF) throw CompileError(line, "a resource id must be between 1 and 65535");
+    id.id = uint16_t(v.value);
+    return id;
+  }
+
+  std::u16string Strings() {
+    if (cur_.kind != Tok::String) Fail("expected a string" + Found());
+    std::u16string text;
+    while (cur_.kind == Tok::String) {
+      text += cur_.text;
+      Advance();
+    }
+    return text;
+  }
+
+  void SkipMemoryFlags() {
+    static const std::set<std::string> kFlags = {"DISCARDABLE", "MOVEABLE", "PURE",  "PRELOAD",
+                                                 "LOADONCALL",  "FIXED",    "IMPURE", "SHARED",
+                                                 "NONSHARED"};
+    while (cur_.kind == Tok::Word && kFlags.count(Upper(cur_.word))) Advance();
+  }
+
+  void Statement() {
+    int line = cur_.line;
+    if (IsWord("STRINGTABLE")) {
+      Advance();
+      SkipMemoryFlags();
+      StringTable();
+      return;
+    }
+    if (IsWord("LANGUAGE")) {
+      Advance();
+      Expression();
+      Expect(Tok::Comma, "','");
+      Expression();
+      return;
+    }
+    Resource resource;
+    resource.line = line;
+    resource.name = Name();
+    if (cur_.kind == Tok::Number) {
+      resource.type.id = Id16(Expression(), "a resource type");
+      if (resource.type.id == 0) Fail("a resource type must not be 0");
+      SkipMemoryFlags();
+      resource.data = FileOrData();
+    } else if (cur_.kind == Tok::Word) {
+      std::string type = Upper(cur_.word);
+      std::string written = cur_.word;
+      Advance();
+      SkipMemoryFlags();
+      if (type == "ICON") {
+        resource.type.id = kTypeGroupIcon;
+        resource.data = ReadNamedFile();
+      } else if (type == "BITMAP") {
+        resource.type.id = kTypeBitmap;
+        resource.data = ReadNamedFile();
+      } else if (type == "MENU") {
+        resource.type.id = kTypeMenu;
+        resource.data = Menu();
+      } else if (type == "RCDATA") {
+        resource.type.id = kTypeRcData;
+        resource.data = FileOrData();
+      } else if (type == "DIALOG" || type == "DIALOGEX" || type == "MENUEX" || type == "ACCELERATORS" ||
+                 type == "CURSOR" || type == "VERSIONINFO" || type == "STRINGTABLE" || type == "FONT") {
+        throw CompileError(line, "resource type " + type + " is not supported");
+      } else {
+        resource.type.isString = true;
+        for (char c : written) resource.type.text += char16_t(c);
+        resource.data = FileOrData();
+      }
+    } else {
+      Fail("expected a resource type" + Found());
+    }
+    Add(std::move(resource));
+  }
+
+  void Add(Resource resource) {
+    for (const Resource& other : out_.resources) {
+      if (SameId(other.type, resource.type) && SameId(other.name, resource.name)) {
+        throw CompileError(resource.line, "duplicate resource (first defined at line " +
+                                              std::to_string(other.line) + ")");
+      }
+    }
+    out_.resources.push_back(std::move(resource));
+  }
+
+  // Names compare as the platform finds them: strings without regard to letter case.
+  static bool SameId(const ResId& a, const ResId& b) {
+    if (a.isString != b.isString) return false;
+    if (!a.isString) return a.id == b.id;
+    if (a.text.size() != b.text.size()) return false;
+    for (size_t i = 0; i < a.text.size(); ++i) {
+      char16_t x = a.text[i], y = b.text[i];
+      if (x >= u'a' && x <= u'z') x = char16_t(x - 32);
+      if (y >= u'a' && y <= u'z') y = char16_t(y - 32);
+      if (x != y) return false;
+    }
+    return true;
+  }
+
+  void StringTable() {
+    Expect(Tok::Begin, "BEGIN");
+    while (cur_.kind != Tok::Finish) {
+      if (cur_.kind == Tok::End) Fail("STRINGTABLE without END");
+      Resource resource;
+      resource.line = cur_.line;
+      resource.type.id = kTypeString;
+      resource.name.id = Id16(Expression(), "a string id");
+      if (cur_.kind == Tok::Comma) Advance();
+      std::u16string text = Strings();
+      for (char16_t c : text) {
+        resource.data.push_back(uint8_t(c & 0xFF));
+        resource.data.push_back(uint8_t(c >> 8));
+      }
+      Add(std::move(resource));
+    }
+    Advance();
+  }
+
+  std::vector<uint8_t> FileOrData() {
+    if (cur_.kind == Tok::String) return ReadNamedFile();
+    if (cur_.kind == Tok::Begin) return DataBlock();
+    Fail("expected a file name or BEGIN" + Found());
+  }
+
+  std::vector<uint8_t> DataBlock() {
+    Expect(Tok::Begin, "BEGIN");
+    std::vector<uint8_t> data;
+    while (cur_.kind != Tok::Finish) {
+      if (cur_.kind == Tok::End) Fail("data without END");
+      if (cur_.kind == Tok::String) {
+        bool wide = cur_.wide;
+        std::u16string text = Strings();
+        if (wide) {
+          for (char16_t c : text) {
+            data.push_back(uint8_t(c & 0xFF));
+            data.push_back(uint8_t(c >> 8));
+          }
+        } else {
+          for (char b : ToUtf8(text)) data.push_back(uint8_t(b));
+        }
+      } else {
+        int line = cur_.line;
+        Value v = Expression();
+        if (v.isLong) {
+          if (v.value < INT32_MIN || v.value > int64_t(UINT32_MAX)) throw CompileError(line, "value out of range");
+          uint32_t w = uint32_t(v.value);
+          for (int k = 0; k < 4; ++k) data.push_back(uint8_t(w >> (8 * k)));
+        } else {
+          if (v.value < -32768 || v.value > 65535) {
+            throw CompileError(line, "value " + std::to_string(v.value) + " does not fit in 16 bits");
+          }
+          uint16_t w = uint16_t(v.value);
+          data.push_back(uint8_t(w & 0xFF));
+          data.push_back(uint8_t(w >> 8));
+        }
+      }
+      if (cur_.kind == Tok::Comma) {
+        Advance();
+      } else if (cur_.kind != Tok::Finish) {
+        Fail("expected ',' or END" + Found());
+      }
+    }
+    Advance();
+    return data;
+  }
+
+  struct MenuNode {
+    uint16_t flags = 0;
+    uint16_t id = 0;
+    bool popup = false;
+    std::u16string text;
+    std::vector<MenuNode> children;
+  };
+
+  std::vector<uint8_t> Menu() {
+    std::vector<MenuNode> items = MenuItems(0);
+    std::vector<uint8_t> data = {0, 0, 0, 0};  // version 0, no header data
+    WriteMenu(items, data);
+    return data;
+  }
+
+  uint16_t MenuOptions() {
+    uint16_t flags = 0;
+    for (;;) {
+      if (cur_.kind == Tok::Comma) {
+        Advance();
+        continue;
+      }
+      if (IsWord("GRAYED")) {
+        flags |= 0x0001;
+      } else if (IsWord("INACTIVE")) {
+        flags |= 0x0002;
+      } else if (IsWord("CHECKED")) {
+        flags |= 0x0008;
+      } else if (IsWord("MENUBARBREAK")) {
+        flags |= 0x0020;
+      } else if (IsWord("MENUBREAK")) {
+        flags |= 0x0040;
+      } else if (IsWord("HELP")) {
+        flags |= 0x4000;
+      } else {
+        return flags;
+      }
+      Advance();
+    }
+  }
+
+  std::vector<MenuNode> MenuItems(int depth) {
+    if (depth > 8) Fail("menus nested too deeply");
+    int line = cur_.line;
+    Expect(Tok::Begin, "BEGIN");
+    std::vector<MenuNode> items;
+    while (cur_.kind != Tok::Finish) {
+      MenuNode node;
+      if (IsWord("POPUP")) {
+        Advance();
+        node.popup = true;
+        node.flags = 0x0010;
+        node.text = Strings();
+        node.flags |= MenuOptions();
+        node.children = MenuItems(depth + 1);
+      } else if (IsWord("MENUITEM")) {
+        Advance();
+        if (IsWord("SEPARATOR")) {
+          Advance();
+        } else {
+          node.text = Strings();
+          Expect(Tok::Comma, "','");
+          node.id = Id16(Expression(), "a menu command");
+          node.flags = MenuOptions();
+        }
+      } else {
+        Fail("expected POPUP, MENUITEM or END" + Found());
+      }
+      items.push_back(std::move(node));
+    }
+    Advance();
+    if (items.empty()) throw CompileError(line, "a menu or popup needs at least one item");
+    return items;
+  }
+
+  static void WriteMenu(const std::vector<MenuNode>& items, std::vector<uint8_t>& data) {
+    auto word = [&](uint16_t w) {
+      data.push_back(uint8_t(w & 0xFF));
+      data.push_back(uint8_t(w >> 8));
+    };
+    for (size_t i = 0; i < items.size(); ++i) {
+      const MenuNode& node = items[i];
+      word(uint16_t(node.flags | (i + 1 == items.size() ? 0x0080 : 0)));
+      if (!node.popup) word(node.id);
+      for (char16_t c : node.text) word(c);
+      word(0);
+      if (node.popup) WriteMenu(node.children, data);
+    }
+  }
+
+  std::vector<uint8_t> ReadNamedFile() {
+    if (cur_.kind != Tok::String) Fail("expected a file name" + Found());
+    std::string name = ToUtf8(cur_.text);
+    int line = cur_.line;
+    Advance();
+    std::vector<std::string> candidates;
+    if (!name.empty() && name[0] == '/') {
+      candidates.push_back(name);
+    } else {
+      for (const std::string& dir : options_.includeDirs) candidates.push_back(dir + "/" + name);
+      size_t slash = scriptPath_.rfind('/');
+      candidates.push_back(slash == std::string::npos ? name : scriptPath_.substr(0, slash + 1) + name);
+    }
+    for (const std::string& path : candidates) {
+      std::ifstream in(path, std::ios::binary);
+      if (!in) continue;
+      std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      if (in.bad()) throw CompileError(line, "cannot read \"" + path + "\"");
+      out_.filesRead.push_back(path);
+      return data;
+    }
+    std::string looked;
+    for (const std::string& path : candidates) looked += (looked.empty() ? "" : ", ") + path;
+    throw CompileError(line, "cannot find file \"" + name + "\" (looked for " + looked + ")");
+  }
+
+  Lexer lexer_;
+  const std::string scriptPath_;
+  const Options& options_;
+  Script& out_;
+  std::map<std::string, int64_t>& defines_;
+};
+
+}  // namespace
+
+bool CompileScript(const std::string& text, const std::string& scriptPath, const Options& options, Script& out,
+                   std::string& error) {
+  out = Script();
+  try {
+    std::map<std::string, int64_t> defines;
+    Parser parser(text, 1, scriptPath, options, out, defines);
+    parser.Run();
+  } catch (const CompileError& e) {
+    error = scriptPath + ":" + std::to_string(e.line) + ": " + e.what();
+    out = Script();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace tessrc
