@@ -1,0 +1,241 @@
+// The navigation bar: the top 26 pixels of the screen. It speaks for one top-level window
+// of the program (the claimant, see navrule.h), shows that window's text or the text that
+// SHSetNavBarText gave it, and an OK button when the window asked for one.
+//
+// The bar is a window of an out-of-process class: on the handheld it belongs to the shell's
+// own process, so a tap on it is handled whatever loop the program waits in (the exit
+// screen polls for its own window's messages only, and still gets its OK).
+#include <map>
+#include <set>
+
+#include "shell/shellwin.h"
+#include "user/wm.h"
+
+namespace handheld::shell {
+
+namespace {
+
+struct NavBarState {
+  HWND window = nullptr;
+  HWND claimant = nullptr;
+  std::map<HWND, std::u16string> texts;  // SHSetNavBarText
+  std::set<HWND> doneButton;             // SHInitDialog with SHIDIF_DONEBUTTON
+  NavBarView shown;
+  bool okTracking = false;  // the stylus went down on the OK button
+  bool okPressed = false;   // ... and is over it now
+  bool creating = false;
+  bool refreshing = false;
+};
+
+NavBarState& Nav() {
+  static NavBarState state;
+  return state;
+}
+
+NavBarView ViewFor(HWND claimant) {
+  NavBarView view;
+  if (!claimant || !IsWindow(claimant)) return view;
+  NavBarState& nav = Nav();
+  auto text = nav.texts.find(claimant);
+  view.text = text != nav.texts.end() ? text->second : user::WindowText(claimant);
+  const DWORD exStyle = DWORD(GetWindowLongW(claimant, GWL_EXSTYLE));
+  view.okButton = (exStyle & WS_EX_CAPTIONOKBTN) != 0 || nav.doneButton.count(claimant) != 0;
+  return view;
+}
+
+// Forgets what was kept for windows that are gone.
+void Prune() {
+  NavBarState& nav = Nav();
+  for (auto it = nav.texts.begin(); it != nav.texts.end();) it = IsWindow(it->first) ? std::next(it) : nav.texts.erase(it);
+  for (auto it = nav.doneButton.begin(); it != nav.doneButton.end();)
+    it = IsWindow(*it) ? std::next(it) : nav.doneButton.erase(it);
+  if (nav.window && !IsWindow(nav.window)) nav.window = nullptr;
+}
+
+std::vector<TopLevelInfo> TopLevels() {
+  std::vector<TopLevelInfo> infos;
+  for (HWND hwnd : user::TopLevelWindows()) {
+    user::Window* w = user::FromHandle(hwnd, false);
+    if (!w || w->destroying) continue;
+    TopLevelInfo info;
+    info.window = hwnd;
+    info.visible = user::IsShownChain(w);
+    info.rect = user::ScreenWindowRect(w);
+    info.shell = IsShellWindow(hwnd);
+    infos.push_back(info);
+  }
+  return infos;
+}
+
+void Repaint() {
+  NavBarState& nav = Nav();
+  if (nav.window && IsWindow(nav.window)) {
+    InvalidateRect(nav.window, nullptr, FALSE);
+    // In the middle of a layout change the visible regions are not settled yet; the paint
+    // then comes from the queue.
+    if (user::State().layoutDepth == 0) UpdateWindow(nav.window);
+  }
+}
+
+bool InOkButton(POINT point) { return PtInRect(&kNavOkRect, point) != FALSE; }
+
+POINT ClientPoint(LPARAM lParam) { return POINT{SHORT(LOWORD(lParam)), SHORT(HIWORD(lParam))}; }
+
+LRESULT OnPaint(HWND window) {
+  PAINTSTRUCT paint;
+  HDC dc = BeginPaint(window, &paint);
+  if (dc) DrawNavBar(dc, Nav().shown, Nav().okPressed);
+  EndPaint(window, &paint);
+  return 0;
+}
+
+LRESULT OnStylusDown(POINT point) {
+  CancelPopup();
+  NavBarState& nav = Nav();
+  if (nav.shown.okButton && InOkButton(point)) {
+    nav.okTracking = true;
+    nav.okPressed = true;
+    Repaint();
+  }
+  return 0;
+}
+
+LRESULT OnStylusMove(POINT point) {
+  NavBarState& nav = Nav();
+  if (!nav.okTracking) return 0;
+  const bool over = InOkButton(point);
+  if (over != nav.okPressed) {
+    nav.okPressed = over;
+    Repaint();
+  }
+  return 0;
+}
+
+// OK fires on the release over the button. The command is posted, not sent: the receiver
+// usually ends itself (EndDialog, the exit screen's done flag), and it must do so from its
+// own loop rather than from inside the shell's handling of the stylus.
+LRESULT OnStylusUp(POINT point) {
+  NavBarState& nav = Nav();
+  if (!nav.okTracking) return 0;
+  nav.okTracking = false;
+  nav.okPressed = false;
+  Repaint();
+  if (InOkButton(point) && nav.shown.okButton && nav.claimant && IsWindow(nav.claimant))
+    PostMessageW(nav.claimant, WM_COMMAND, MAKEWPARAM(IDOK, 0), 0);
+  return 0;
+}
+
+// A close request that lands on the bar is meant for the program: it goes to the window the
+// bar speaks for.
+LRESULT OnClose() {
+  HWND claimant = Nav().claimant;
+  if (claimant && IsWindow(claimant)) PostMessageW(claimant, WM_CLOSE, 0, 0);
+  return 0;
+}
+
+LRESULT CALLBACK NavBarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_PAINT:
+      return OnPaint(window);
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_LBUTTONDOWN:
+      return OnStylusDown(ClientPoint(lParam));
+    case WM_MOUSEMOVE:
+      return OnStylusMove(ClientPoint(lParam));
+    case WM_LBUTTONUP:
+      return OnStylusUp(ClientPoint(lParam));
+    case WM_CLOSE:
+      return OnClose();
+    case WM_DESTROY:
+      if (Nav().window == window) Nav().window = nullptr;
+      return 0;
+    default:
+      return DefWindowProcW(window, message, wParam, lParam);
+  }
+}
+
+}  // namespace
+
+void RegisterNavBarClass() {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = NavBarProc;
+  wc.lpszClassName = kNavBarClassName;
+  user::SystemClassOptions options;
+  options.outOfProcess = true;
+  user::RegisterSystemClass(wc, options);
+}
+
+void EnsureNavBar() {
+  StartShell();
+  NavBarState& nav = Nav();
+  if ((nav.window && IsWindow(nav.window)) || nav.creating) return;
+  nav.creating = true;
+  nav.window = user::CreateWindowInternal(WS_EX_TOPMOST, kNavBarClassName, u"", WS_POPUP | WS_VISIBLE, 0, 0,
+                                          kNavBarWidth, kNavBarHeight, nullptr, nullptr, nullptr, nullptr, nullptr);
+  nav.creating = false;
+  nav.okTracking = nav.okPressed = false;
+  RefreshNavBar();
+  Repaint();
+}
+
+HWND NavBarWindow() {
+  HWND window = Nav().window;
+  return window && IsWindow(window) ? window : nullptr;
+}
+
+void RefreshNavBar() {
+  NavBarState& nav = Nav();
+  if (nav.refreshing) return;
+  nav.refreshing = true;
+  Prune();
+  const HWND claimant = ChooseNavBarClaimant(TopLevels(), GetForegroundWindow(), nav.claimant);
+  if (claimant != nav.claimant) {
+    nav.claimant = claimant;
+    nav.okTracking = nav.okPressed = false;
+  }
+  const NavBarView view = ViewFor(claimant);
+  if (!(view == nav.shown)) {
+    nav.shown = view;
+    Repaint();
+  }
+  nav.refreshing = false;
+}
+
+HWND NavBarClaimant() {
+  RefreshNavBar();
+  return Nav().claimant;
+}
+
+NavBarView CurrentNavBarView() {
+  RefreshNavBar();
+  return Nav().shown;
+}
+
+void SetNavBarTextFor(HWND window, const char16_t* text) {
+  if (text)
+    Nav().texts[window] = text;
+  else
+    Nav().texts.erase(window);
+  RefreshNavBar();
+}
+
+void MarkDoneButton(HWND window) {
+  Nav().doneButton.insert(window);
+  RefreshNavBar();
+}
+
+}  // namespace handheld::shell
+
+using namespace handheld;
+using namespace handheld::shell;
+
+BOOL SHSetNavBarText(HWND window, LPCWSTR text) {
+  if (!IsWindow(window)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  EnsureNavBar();
+  SetNavBarTextFor(window, text);
+  return TRUE;
+}

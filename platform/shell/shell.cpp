@@ -1,0 +1,57 @@
+// The shell's start: its classes, and the listener through which it follows the program's
+// top-level windows. The navigation bar appears with the program's first top-level window.
+#include <cstring>
+
+#include "shell/shellwin.h"
+#include "user/wm.h"
+
+namespace handheld::shell {
+
+namespace {
+
+bool g_started = false;
+
+bool SameName(const std::u16string& a, const char16_t* b) {
+  const size_t n = std::char_traits<char16_t>::length(b);
+  if (a.size() != n) return false;
+  for (size_t i = 0; i < n; ++i) {
+    char16_t x = a[i], y = b[i];
+    if (x >= u'a' && x <= u'z') x = char16_t(x - u'a' + u'A');
+    if (y >= u'a' && y <= u'z') y = char16_t(y - u'a' + u'A');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+void OnWindowEvent(user::WmEvent event, HWND window) {
+  if (event == user::WmEvent::Reset) ForgetMenuBars();
+  if (event == user::WmEvent::Created && !IsShellWindow(window)) EnsureNavBar();
+  RefreshNavBar();
+}
+
+}  // namespace
+
+void StartShell() {
+  if (g_started) return;
+  g_started = true;
+  RegisterNavBarClass();
+  RegisterMenuBarClass();
+  RegisterPopupClass();
+  user::AddListener(OnWindowEvent);
+}
+
+bool IsShellWindow(HWND window) {
+  user::Window* w = user::FromHandle(window, false);
+  if (!w || !w->cls) return false;
+  const std::u16string& name = w->cls->name;
+  return w->cls->system &&
+         (SameName(name, kNavBarClassName) || SameName(name, kMenuBarClassName) || SameName(name, kPopupClassName));
+}
+
+POINT StylusScreenPoint(HWND window, LPARAM lParam) {
+  POINT point{SHORT(LOWORD(lParam)), SHORT(HIWORD(lParam))};
+  ClientToScreen(window, &point);
+  return point;
+}
+
+}  // namespace handheld::shell

@@ -1,0 +1,17 @@
+// The input panel. The device has no soft keyboard, so every preference is granted and
+// nothing changes.
+#include "handheld/handheld.h"
+#include "shell/shellwin.h"
+
+BOOL SHSipPreference(HWND window, SIPSTATE state) {
+  if (window && !IsWindow(window)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  if (state < SIP_UP || state > SIP_INPUTDIALOG) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  handheld::shell::EnsureNavBar();
+  return TRUE;
+}
