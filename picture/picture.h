@@ -1,0 +1,61 @@
+// A picture decoded from a BMP, GIF or JPEG file, or from an image resource, into a
+// bitmap of the screen's format, drawn 1:1 or stretched.
+#pragma once
+
+#include <cstdint>
+
+#include "handheld/handheld.h"
+
+// The one memory device context that every Picture decodes into and draws from. The first
+// load of the process creates it; it is never deleted.
+extern HDC PictureDC;
+
+// The decoder's scale and largest image, the same for every load.
+extern int PictureScalePercent;
+extern int PictureMaxWidth;
+extern int PictureMaxHeight;
+
+constexpr DWORD kPictureWorkBufferBytes = 1024;
+
+class Picture {
+ public:
+  Picture();
+  virtual ~Picture();
+  Picture(const Picture&) = delete;
+  Picture& operator=(const Picture&) = delete;
+
+  // 1 when the file opened (whether or not it decoded), 0 when it cannot be opened.
+  int LoadFromFile(HDC dc, LPCWSTR path);
+  // 1 when the resource was found and loaded (whether or not it decoded), 0 otherwise.
+  int LoadFromResource(HDC dc, LPCWSTR name, LPCWSTR type, HINSTANCE module);
+  // Width and height both -1 copy the bitmap 1:1 to (x, y); anything else stretches it to
+  // width x height. Always returns 1.
+  int Draw(HDC dc, int x, int y, int width, int height);
+
+  int32_t height;
+  int32_t width;
+  HBITMAP bitmap;
+
+ private:
+  void Release();
+  void Decode(HDC dc, LPARAM source, GETDATAFUNC reader, LPBYTE workBuffer);
+};
+
+// A reader over one loaded resource, handed to the decoder as its callback parameter.
+struct ResourceBlock {
+  uint32_t readPosition;
+  uint32_t size;
+  const uint8_t* data;
+  HGLOBAL resource;
+  HRSRC info;
+
+  static void Open(ResourceBlock* block, HMODULE module, LPCWSTR name, LPCWSTR type);
+  static bool IsLoaded(const ResourceBlock* block);
+  static void Close(ResourceBlock* block);
+};
+
+// The decoder's callbacks. The parameter is a file handle for ReadFileData and the address
+// of a ResourceBlock for ReadResourceData; each returns the number of bytes delivered.
+DWORD CALLBACK ReadFileData(LPSTR buffer, DWORD maximum, LPARAM parameter);
+DWORD CALLBACK ReadResourceData(LPSTR buffer, DWORD maximum, LPARAM parameter);
+void CALLBACK IgnoreProgress(IImageRender* render, BOOL complete, LPARAM parameter);

@@ -1,0 +1,193 @@
+// The board record with its window and images: cutting a picture into tiles, the paint,
+// and releasing everything again.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/app.h"
+#include "board/ecran.h"
+#include "fixtures.h"
+#include "handheld/handheld.h"
+#include "handheld/testing.h"
+#include "picture/picture.h"
+
+namespace {
+
+using game_test::DeviceFolder;
+using game_test::MakeBmp;
+using game_test::MemoryImage;
+using game_test::Rgb;
+
+// The colour of the 4 x 4 picture's pixel for cell i.
+COLORREF CellColour(int cell) { return RGB(20 + cell * 14, 240 - cell * 13, 60 + (cell % 3) * 50); }
+
+class BoardTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = *GetApp();
+    *GetApp() = App{};
+    // Each pixel of a 4 x 4 picture becomes one whole cell when stretched over the board.
+    device_.WriteFile("cells.bmp", MakeBmp(4, 4, [](int x, int y) { return CellColour(y * 4 + x); }));
+    before_ = handheld::testing::CountObjects();
+    hadPictureDC_ = PictureDC != nullptr;
+    ecran_ = new Ecran;
+    GetApp()->board = ecran_;
+    ASSERT_EQ(Ecran::Create(ecran_), 1);
+  }
+  void TearDown() override {
+    Ecran::Destroy(ecran_);
+    delete ecran_;
+    handheld::testing::ClearForcedRand();
+    const handheld::testing::ObjectCounts after = handheld::testing::CountObjects();
+    EXPECT_EQ(after.windows, before_.windows);
+    // The Pictures' shared DC (with the bitmap a new memory DC holds), if this test made the
+    // first load, is all that stays.
+    const size_t kept = PictureDC && !hadPictureDC_ ? 1u : 0u;
+    EXPECT_EQ(after.dcs - before_.dcs, kept) << handheld::testing::Describe(after);
+    EXPECT_EQ(after.bitmaps - before_.bitmaps, kept) << handheld::testing::Describe(after);
+    *GetApp() = saved_;
+  }
+
+  // The pixel (x, y) of tile image t.
+  COLORREF TilePixel(int tile, int x, int y) {
+    HGDIOBJ previous = SelectObject(ecran_->tileDC, ecran_->tiles[tile]);
+    const COLORREF c = GetPixel(ecran_->tileDC, x, y);
+    SelectObject(ecran_->tileDC, previous);
+    return c;
+  }
+
+  App saved_;
+  DeviceFolder device_;
+  handheld::testing::ObjectCounts before_;
+  bool hadPictureDC_ = false;
+  Ecran* ecran_ = nullptr;
+};
+
+
+TEST_F(BoardTest, CreateSetsTheSizeAndWaitsForADeal) {
+  EXPECT_EQ(ecran_->width, 240);
+  EXPECT_EQ(ecran_->height, 268);
+  EXPECT_EQ(ecran_->ready, 0);
+  EXPECT_NE(ecran_->window, nullptr);
+  RECT r;
+  GetClientRect(ecran_->window, &r);
+  EXPECT_EQ(r.right - r.left, 240);
+  EXPECT_EQ(r.bottom - r.top, 268);
+  // Before the first deal a press does nothing.
+  Ecran::Press(ecran_, 10, 10);
+  EXPECT_EQ(ecran_->selected, -1);
+}
+
+TEST_F(BoardTest, BeginGameCutsShadedTilesAndABlackBlank) {
+  handheld::testing::ForceRandValue(0);
+  ASSERT_EQ(Ecran::BeginGame(ecran_, u"\\cells.bmp"), 1);
+  EXPECT_EQ(ecran_->ready, 1);
+  for (int t = 0; t < kBlankTile; ++t) {
+    const COLORREF c = CellColour(t);
+    EXPECT_EQ(TilePixel(t, 1, 1), c) << "tile " << t;
+    EXPECT_EQ(TilePixel(t, 30, 33), c) << "tile " << t;
+    EXPECT_EQ(TilePixel(t, 58, 65), c) << "tile " << t;
+    EXPECT_EQ(TilePixel(t, 30, 0), TintColour(c)) << "tile " << t;
+    EXPECT_EQ(TilePixel(t, 0, 30), TintColour(c)) << "tile " << t;
+    EXPECT_EQ(TilePixel(t, 30, 66), DarkenColour(c)) << "tile " << t;
+    EXPECT_EQ(TilePixel(t, 59, 30), DarkenColour(c)) << "tile " << t;
+    EXPECT_EQ(TilePixel(t, 0, 0), TintColour(TintColour(c))) << "tile " << t;
+    EXPECT_EQ(TilePixel(t, 59, 0), DarkenColour(TintColour(c))) << "tile " << t;
+    EXPECT_EQ(TilePixel(t, 0, 66), TintColour(DarkenColour(c))) << "tile " << t;
+    EXPECT_EQ(TilePixel(t, 59, 66), DarkenColour(DarkenColour(c))) << "tile " << t;
+  }
+  for (int y = 0; y < kCellHeight; ++y)
+    for (int x = 0; x < kCellWidth; ++x)
+      ASSERT_EQ(TilePixel(kBlankTile, x, y), RGB(0, 0, 0)) << x << "," << y;
+  // The tile DC is left holding what it was created with.
+  for (int t = 0; t < kCellCount; ++t)
+    EXPECT_NE(GetCurrentObject(ecran_->tileDC, OBJ_BITMAP), static_cast<HGDIOBJ>(ecran_->tiles[t]));
+}
+
+TEST_F(BoardTest, PaintPutsEachCellsTileInItsPlace) {
+  handheld::testing::ForceRandValue(1);  // cells 1, 2, ..., 15, 0
+  Ecran::BeginGame(ecran_, u"\\cells.bmp");
+  MemoryImage target(kBoardWidth, kBoardHeight, RGB(1, 2, 3));
+  Ecran::RedrawAll(ecran_, target.dc());
+  for (int i = 0; i < kCellCount; ++i) {
+    const int tile = ecran_->cells[i];
+    const int x = (i % 4) * 60 + 30, y = (i / 4) * 67 + 33;
+    const COLORREF want = tile == kBlankTile ? RGB(0, 0, 0) : CellColour(tile);
+    EXPECT_EQ(target.At(x, y), want) << "cell " << i << " got " << Rgb(target.At(x, y));
+  }
+  EXPECT_EQ(ecran_->cells[0], 1);
+  EXPECT_EQ(ecran_->cells[15], 0);
+}
+
+TEST_F(BoardTest, WithoutAPictureTheTilesShowNumbers) {
+  handheld::testing::ForceRandValue(0);
+  Ecran::BeginGame(ecran_, u"\\no picture here.jpg");
+  EXPECT_EQ(ecran_->ready, 1);
+  // Each numbered tile has a light ground and a dark number across its middle, and no two
+  // tiles look the same.
+  std::vector<std::vector<COLORREF>> middles;
+  for (int t = 0; t < kBlankTile; ++t) {
+    const COLORREF ground = TilePixel(t, 3, 3);
+    EXPECT_GT(GetRValue(ground) + GetGValue(ground) + GetBValue(ground), 500) << "tile " << t << " " << Rgb(ground);
+    int dark = 0;
+    std::vector<COLORREF> middle;
+    for (int y = 15; y < 52; ++y)
+      for (int x = 8; x < 52; ++x) {
+        const COLORREF c = TilePixel(t, x, y);
+        middle.push_back(c);
+        if (GetRValue(c) + GetGValue(c) + GetBValue(c) < 300) ++dark;
+      }
+    EXPECT_GT(dark, 40) << "tile " << t;
+    for (size_t other = 0; other < middles.size(); ++other) EXPECT_NE(middles[other], middle) << t << " " << other;
+    middles.push_back(middle);
+  }
+}
+
+TEST_F(BoardTest, ALaterGameWithoutAPictureKeepsTheLastBoard) {
+  handheld::testing::ForceRandValue(0);
+  Ecran::BeginGame(ecran_, u"\\cells.bmp");
+  Ecran::RedrawAll(ecran_, ecran_->backDC);  // as a paint does
+  Ecran::BeginGame(ecran_, u"\\missing.bmp");
+  // The tiles are cut again from the painted board, so they take a second bevel.
+  EXPECT_EQ(TilePixel(4, 30, 33), CellColour(4));
+  EXPECT_EQ(TilePixel(4, 30, 0), TintColour(TintColour(CellColour(4))));
+}
+
+TEST_F(BoardTest, BeginGameLeavesTheStrokeAndDoesNotPaint) {
+  handheld::testing::ForceRandValue(0);
+  Ecran::BeginGame(ecran_, u"\\cells.bmp");
+  ecran_->selected = 14;
+  ecran_->dragX = 20;
+  ecran_->trackX = 150;
+  ecran_->trackY = 160;
+  ValidateRect(ecran_->window, nullptr);
+  Ecran::BeginGame(ecran_, u"\\cells.bmp");
+  EXPECT_EQ(ecran_->selected, 14);
+  EXPECT_EQ(ecran_->dragX, 20);
+  EXPECT_EQ(ecran_->trackX, 150);
+  EXPECT_EQ(ecran_->trackY, 160);
+  RECT update;
+  EXPECT_FALSE(GetUpdateRect(ecran_->window, &update, FALSE));
+}
+
+TEST(BoardCreate, AFailedWindowLeavesWhatDestroyReleases) {
+  const App saved = *GetApp();
+  *GetApp() = App{};
+  const handheld::testing::ObjectCounts before = handheld::testing::CountObjects();
+  // A parent that is no window makes the window fail.
+  GetApp()->mainWindow = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x5a5a5a));
+  Ecran* ecran = new Ecran;
+  GetApp()->board = ecran;
+  EXPECT_EQ(Ecran::Create(ecran), 0);
+  EXPECT_EQ(ecran->window, nullptr);
+  EXPECT_NE(ecran->backDC, nullptr);
+  Ecran::Destroy(ecran);
+  delete ecran;
+  const handheld::testing::ObjectCounts after = handheld::testing::CountObjects();
+  EXPECT_EQ(after.bitmaps, before.bitmaps);
+  EXPECT_EQ(after.dcs, before.dcs);
+  EXPECT_EQ(after.windows, before.windows);
+  *GetApp() = saved;
+}
+
+}  // namespace

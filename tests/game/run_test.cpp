@@ -1,0 +1,319 @@
+// The whole game run in-process on the headless device: the first paint, a move, a snap
+// back, and the two ways out.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "app/resources.h"
+#include "board/ecran.h"
+#include "fixtures.h"
+#include "handheld/handheld.h"
+#include "handheld/headless.h"
+#include "handheld/testing.h"
+#include "shell/shellwin.h"
+
+namespace {
+
+using game_test::DeviceFolder;
+using game_test::MakeBmp;
+using game_test::Rgb;
+
+constexpr int kBoardTop = 26;  // the board window's top on the screen
+
+COLORREF CellColour(int cell) { return RGB(30 + cell * 13, 230 - cell * 12, 40 + (cell % 4) * 50); }
+
+// The screen point in the middle of cell i of the board.
+int CellX(int cell) { return (cell % 4) * kCellWidth + kCellWidth / 2; }
+int CellY(int cell) { return kBoardTop + (cell / 4) * kCellHeight + kCellHeight / 2; }
+
+std::u16string NavBarText() { return handheld::shell::CurrentNavBarView().text; }
+
+class GameRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    *GetApp() = App{};
+    device_.WriteFile("Pictures/cells.bmp", MakeBmp(4, 4, [](int x, int y) { return CellColour(y * 4 + x); }));
+    // Every draw 0: the only file, and the solved order, with the blank bottom right.
+    handheld::testing::ForceRandValue(0);
+    handheld::testing::ClearSoundRequests();
+    options_.rootDir = device_.host();
+  }
+  void TearDown() override {
+    handheld::testing::ClearForcedRand();
+    handheld::testing::FailAllocation(-1);
+    *GetApp() = App{};
+  }
+
+  int Run(const handheld::HeadlessScript& script) {
+    return handheld::RunHeadless(WinMain, TessarineResources(), options_, script.Actions());
+  }
+
+  // What the screen shows in the middle of each cell, as tile ids (-1: neither a tile's
+  // colour nor black).
+  static std::vector<int> ShownTiles() {
+    std::vector<int> shown;
+    for (int cell = 0; cell < kCellCount; ++cell) {
+      const COLORREF c = handheld::ScreenPixel(CellX(cell), CellY(cell));
+      int tile = c == RGB(0, 0, 0) ? kBlankTile : -1;
+      for (int t = 0; t < kBlankTile; ++t)
+        if (c == CellColour(t)) tile = t;
+      shown.push_back(tile);
+    }
+    return shown;
+  }
+  static std::vector<int> Cells() {
+    const Ecran* board = GetApp()->board;
+    return board ? std::vector<int>(board->cells, board->cells + kCellCount) : std::vector<int>();
+  }
+  static size_t Clicks() {
+    size_t clicks = 0;
+    for (const auto& r : handheld::testing::SoundRequests())
+      if (r.resourceId == kClickSound && r.flags == (SND_RESOURCE | SND_NOWAIT)) ++clicks;
+    return clicks;
+  }
+
+  DeviceFolder device_;
+  handheld::HeadlessOptions options_;
+};
+
+const std::vector<int> kSolved = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+
+TEST_F(GameRun, FirstPaintShowsTheDealtBoard) {
+  std::vector<int> shown, cells;
+  std::u16string folder, nav;
+  handheld::HeadlessScript script;
+  script.Call([&] {
+    shown = ShownTiles();
+    cells = Cells();
+    folder = GetApp()->pictureFolder;
+    nav = NavBarText();
+  });
+  EXPECT_EQ(Run(script), 0);
+  EXPECT_EQ(folder, u"\\Pictures");
+  EXPECT_EQ(cells, kSolved);
+  EXPECT_EQ(shown, kSolved);
+  EXPECT_EQ(nav.find(u"moves"), std::u16string::npos) << "no count before the first move";
+  EXPECT_EQ(Clicks(), 0u);
+}
+
+TEST_F(GameRun, ADragMovesATileIntoTheBlank) {
+  std::vector<int> shown, cells;
+  std::u16string nav;
+  int32_t moves = -1;
+  size_t clicks = 0;
+  int selected = -2, dragX = -1;
+  handheld::HeadlessScript script;
+  // Tile 14 slides right into the blank, in steps, and is let go there.
+  script.Press(CellX(14), CellY(14)).Drag(CellX(14), CellY(14), CellX(14) + 45, CellY(14), 5);
+  script.Release(CellX(14) + 45, CellY(14));
+  script.Call([&] {
+    shown = ShownTiles();
+    cells = Cells();
+    nav = NavBarText();
+    moves = GetApp()->moveCount;
+    clicks = Clicks();
+    selected = GetApp()->board->selected;
+    dragX = GetApp()->board->dragX;
+  });
+  EXPECT_EQ(Run(script), 0);
+  std::vector<int> expected = kSolved;
+  expected[14] = kBlankTile;
+  expected[15] = 14;
+  EXPECT_EQ(cells, expected);
+  EXPECT_EQ(shown, expected);
+  EXPECT_EQ(nav, u"1 moves");
+  EXPECT_EQ(moves, 1);
+  EXPECT_EQ(clicks, 1u);
+  // The stroke's state stays until the next press: the selection names the cell that now
+  // holds the blank.
+  EXPECT_EQ(selected, 14);
+  EXPECT_EQ(dragX, 45);
+}
+
+TEST_F(GameRun, MovesAreCountedOneByOne) {
+  std::u16string nav;
+  std::vector<int> cells;
+  handheld::HeadlessScript script;
+  // Right into the blank, then back left, then tile 11 down into cell 15.
+  script.Drag(CellX(14), CellY(14), CellX(14) + 50, CellY(14), 5).Release(CellX(14) + 50, CellY(14));
+  script.Drag(CellX(15), CellY(15), CellX(15) - 50, CellY(15), 5).Release(CellX(15) - 50, CellY(15));
+  script.Drag(CellX(11), CellY(11), CellX(11), CellY(11) + 50, 5).Release(CellX(11), CellY(11) + 50);
+  script.Call([&] {
+    nav = NavBarText();
+    cells = Cells();
+  });
+  EXPECT_EQ(Run(script), 0);
+  std::vector<int> expected = kSolved;
+  expected[11] = kBlankTile;
+  expected[15] = 11;
+  EXPECT_EQ(cells, expected);
+  EXPECT_EQ(nav, u"3 moves");
+  EXPECT_EQ(Clicks(), 3u);
+}
+
+TEST_F(GameRun, TapsSnapBackOrDoNothing) {
+  size_t afterMovable = 0, afterImmovable = 0;
+  std::vector<int> shown;
+  handheld::HeadlessScript script;
+  script.Tap(CellX(14), CellY(14));
+  script.Call([&] { afterMovable = Clicks(); });
+  script.Tap(CellX(0), CellY(0)).Tap(CellX(15), CellY(15));
+  script.Call([&] {
+    afterImmovable = Clicks();
+    shown = ShownTiles();
+  });
+  EXPECT_EQ(Run(script), 0);
+  EXPECT_EQ(afterMovable, 1u);
+  EXPECT_EQ(afterImmovable, 1u);
+  EXPECT_EQ(shown, kSolved);
+  EXPECT_EQ(GetApp()->moveCount, 0);
+}
+
+TEST_F(GameRun, ACancelledStrokeClicksOnce) {
+  handheld::HeadlessScript script;
+  // Down into the menu bar and back: the stroke ends at the cancel band.
+  script.Press(CellX(14), CellY(14)).Move(CellX(14) + 20, CellY(14)).Move(CellX(14) + 25, kBoardTop + 266);
+  script.Move(CellX(14) + 40, CellY(14)).Release(CellX(14) + 40, CellY(14));
+  std::vector<int> cells;
+  script.Call([&] { cells = Cells(); });
+  EXPECT_EQ(Run(script), 0);
+  EXPECT_EQ(Clicks(), 1u);
+  EXPECT_EQ(cells, kSolved);
+}
+
+// While a tile is dragged the screen shows it in its two-cell strip on black; the rest
+// of the board is untouched, and a paint puts every tile back in its cell.
+TEST_F(GameRun, DragDrawsTheStripAndAPaintShowsTheCells) {
+  struct Sample {
+    int x, y;
+    COLORREF expected;
+  };
+  std::vector<Sample> samples;
+  std::vector<int> shownAfterPaint;
+  auto sample = [&](const std::vector<Sample>& want) {
+    for (Sample s : want) samples.push_back({s.x, s.y, handheld::ScreenPixel(s.x, s.y)});
+  };
+  const COLORREF black = RGB(0, 0, 0);
+  // Tile 14 (cells x 120..179) 20 px to the right: black at 120..139, the tile at
+  // 140..199, black again at 200..239.
+  const int rowMid = CellY(14);
+  const std::vector<Sample> horizontal = {{121, rowMid, black},          {139, rowMid, black},
+                                          {145, rowMid, CellColour(14)}, {198, rowMid, CellColour(14)},
+                                          {205, rowMid, black},          {239, rowMid, black},
+                                          {CellX(10), CellY(10), CellColour(10)}};
+  // Tile 11 (cells y 160..226 on the screen) 30 px down into the blank below it.
+  const int colMid = CellX(11);
+  const int top = kBoardTop + 2 * kCellHeight;
+  const std::vector<Sample> vertical = {{colMid, top + 1, black},
+                                        {colMid, top + 29, black},
+                                        {colMid, top + 35, CellColour(11)},
+                                        {colMid, top + 95, CellColour(11)},
+                                        {colMid, top + 98, black},
+                                        {colMid, top + 133, black},
+                                        {CellX(13), CellY(13), CellColour(13)}};
+  handheld::HeadlessScript script;
+  script.Press(CellX(14), rowMid).Move(CellX(14) + 20, rowMid);
+  script.Call([&] { sample(horizontal); });
+  script.Call([&] {
+    InvalidateRect(GetApp()->board->window, nullptr, FALSE);
+    UpdateWindow(GetApp()->board->window);
+    shownAfterPaint = ShownTiles();
+  });
+  script.Release(CellX(14) + 20, rowMid);  // 20 px: snaps back
+  script.Press(colMid, CellY(11)).Move(colMid, CellY(11) + 30);
+  script.Call([&] { sample(vertical); });
+  script.Release(colMid, CellY(11) + 30);
+  EXPECT_EQ(Run(script), 0);
+  std::vector<Sample> want = horizontal;
+  want.insert(want.end(), vertical.begin(), vertical.end());
+  ASSERT_EQ(samples.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i)
+    EXPECT_EQ(samples[i].expected, want[i].expected)
+        << "(" << want[i].x << ", " << want[i].y << ") got " << Rgb(samples[i].expected) << ", want "
+        << Rgb(want[i].expected);
+  EXPECT_EQ(shownAfterPaint, kSolved);
+  EXPECT_EQ(Clicks(), 2u) << "both strokes snap back";
+}
+
+// The ways out: after the quit, the rest of the script must not run.
+TEST_F(GameRun, ExitCommandEndsWithCodeZero) {
+  bool ranOn = false;
+  HWND mainWindow = nullptr;
+  handheld::HeadlessScript script;
+  script.Call([&] {
+    mainWindow = GetApp()->mainWindow;
+    PostMessageW(mainWindow, WM_COMMAND, kCommandExit, 0);
+  });
+  script.Call([&] { ranOn = true; });
+  script.Tap(CellX(14), CellY(14));
+  EXPECT_EQ(Run(script), 0);
+  EXPECT_FALSE(ranOn);
+  EXPECT_EQ(GetApp()->board, nullptr);
+  EXPECT_FALSE(IsWindow(mainWindow));
+}
+
+TEST_F(GameRun, CloseRequestEndsWithCodeZero) {
+  bool ranOn = false;
+  handheld::HeadlessScript script;
+  script.Close();
+  script.Call([&] { ranOn = true; });
+  EXPECT_EQ(Run(script), 0);
+  EXPECT_FALSE(ranOn);
+  EXPECT_EQ(GetApp()->board, nullptr);
+}
+
+TEST_F(GameRun, MenuBarButtonsAndUnknownCommandsChangeNothing) {
+  std::vector<int> cells;
+  bool alive = false;
+  handheld::HeadlessScript script;
+  script.Call([&] {
+    for (WPARAM id : {40003, 57670, 12345}) SendMessageW(GetApp()->mainWindow, WM_COMMAND, id, 0);
+  });
+  script.Call([&] {
+    cells = Cells();
+    alive = IsWindow(GetApp()->mainWindow);
+  });
+  EXPECT_EQ(Run(script), 0);
+  EXPECT_TRUE(alive);
+  EXPECT_EQ(cells, kSolved);
+  EXPECT_EQ(Clicks(), 0u);
+}
+
+TEST_F(GameRun, WithoutAPictureTheNumberedBoardIsDealt) {
+  DeviceFolder empty;
+  options_.rootDir = empty.host();
+  std::vector<int> cells;
+  COLORREF blank = 0;
+  handheld::HeadlessScript script;
+  script.Call([&] {
+    cells = Cells();
+    blank = handheld::ScreenPixel(CellX(15), CellY(15));
+  });
+  EXPECT_EQ(Run(script), 0);
+  EXPECT_EQ(cells, kSolved);
+  EXPECT_EQ(blank, RGB(0, 0, 0)) << Rgb(blank);
+}
+
+// Start-up without memory for the board: the program starts with an empty main window,
+// ignores the stylus and still exits cleanly.
+int WINAPI WinMainWithoutBoard(HINSTANCE instance, HINSTANCE previous, LPWSTR commandLine, int showCommand) {
+  handheld::testing::FailAllocation(0);
+  return WinMain(instance, previous, commandLine, showCommand);
+}
+
+TEST_F(GameRun, StartsWithoutABoardWhenItCannotBeAllocated) {
+  bool noBoard = false, ranOn = false;
+  handheld::HeadlessScript script;
+  script.Call([&] { noBoard = GetApp()->board == nullptr && IsWindow(GetApp()->mainWindow); });
+  script.Tap(CellX(14), CellY(14)).Drag(CellX(14), CellY(14), CellX(15), CellY(15));
+  script.Close();
+  script.Call([&] { ranOn = true; });
+  EXPECT_EQ(handheld::RunHeadless(WinMainWithoutBoard, TessarineResources(), options_, script.Actions()), 0);
+  EXPECT_TRUE(noBoard);
+  EXPECT_FALSE(ranOn);
+  EXPECT_EQ(Clicks(), 0u);
+}
+
+}  // namespace
