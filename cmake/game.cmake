@@ -27,3 +27,12 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/app/main.cpp)
   target_link_libraries(tessarine PRIVATE tessarine_game tessarine_resources handheld_desktop)
   install(TARGETS tessarine RUNTIME DESTINATION bin)
 endif()
+
+# A desktop entry and the icon, where Linux desktops look for them.
+include(GNUInstallDirs)
+install(FILES ${CMAKE_SOURCE_DIR}/res/tessarine.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+foreach(size 16 32 48 64 256)
+  install(FILES ${CMAKE_BINARY_DIR}/res/generated/icon-${size}.png
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+    RENAME tessarine.png OPTIONAL)
+endforeach()
