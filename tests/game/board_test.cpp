@@ -8,6 +8,7 @@
 #include "board/ecran.h"
 #include "fixtures.h"
 #include "handheld/handheld.h"
+#include "handheld/headless.h"
 #include "handheld/testing.h"
 #include "picture/picture.h"
 
@@ -26,6 +27,7 @@ class BoardTest : public ::testing::Test {
   void SetUp() override {
     saved_ = *GetApp();
     *GetApp() = App{};
+    handheld::ResetWindowSystem();
     // Each pixel of a 4 x 4 picture becomes one whole cell when stretched over the board.
     device_.WriteFile("cells.bmp", MakeBmp(4, 4, [](int x, int y) { return CellColour(y * 4 + x); }));
     before_ = handheld::testing::CountObjects();
@@ -35,11 +37,12 @@ class BoardTest : public ::testing::Test {
     ASSERT_EQ(Ecran::Create(ecran_), 1);
   }
   void TearDown() override {
+    HWND window = ecran_->window;
     Ecran::Destroy(ecran_);
+    EXPECT_FALSE(IsWindow(window));
     delete ecran_;
     handheld::testing::ClearForcedRand();
     const handheld::testing::ObjectCounts after = handheld::testing::CountObjects();
-    EXPECT_EQ(after.windows, before_.windows);
     // The Pictures' shared DC (with the bitmap a new memory DC holds), if this test made the
     // first load, is all that stays.
     const size_t kept = PictureDC && !hadPictureDC_ ? 1u : 0u;

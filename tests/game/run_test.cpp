@@ -254,6 +254,39 @@ TEST_F(GameRun, ExitCommandEndsWithCodeZero) {
   EXPECT_FALSE(IsWindow(mainWindow));
 }
 
+// The Game menu drops down above the menu bar with "Exit", "New Game" and "View original",
+// one 20-pixel entry each.
+constexpr int kGameButtonX = 20, kGameButtonY = 307;
+constexpr int kMenuEntryX = 30;
+int MenuEntryY(int entry) { return SHELL_SCREEN_HEIGHT - SHELL_MENUBAR_HEIGHT - 3 * 20 + 10 + entry * 20; }
+
+TEST_F(GameRun, ExitFromTheGameMenuEndsWithCodeZero) {
+  bool ranOn = false;
+  handheld::HeadlessScript script;
+  script.Tap(kGameButtonX, kGameButtonY).Tap(kMenuEntryX, MenuEntryY(0));
+  script.Call([&] { ranOn = true; });
+  EXPECT_EQ(Run(script), 0);
+  EXPECT_FALSE(ranOn);
+  EXPECT_EQ(GetApp()->board, nullptr);
+}
+
+TEST_F(GameRun, NewGameFromTheMenuResetsTheCount) {
+  std::u16string afterMove, afterNewGame;
+  int32_t moves = -1;
+  handheld::HeadlessScript script;
+  script.Drag(CellX(14), CellY(14), CellX(14) + 50, CellY(14), 5).Release(CellX(14) + 50, CellY(14));
+  script.Call([&] { afterMove = NavBarText(); });
+  script.Tap(kGameButtonX, kGameButtonY).Tap(kMenuEntryX, MenuEntryY(1));
+  script.Call([&] {
+    afterNewGame = NavBarText();
+    moves = GetApp()->moveCount;
+  });
+  EXPECT_EQ(Run(script), 0);
+  EXPECT_EQ(afterMove, u"1 moves");
+  EXPECT_EQ(afterNewGame, u"0 moves");
+  EXPECT_EQ(moves, 0);
+}
+
 TEST_F(GameRun, CloseRequestEndsWithCodeZero) {
   bool ranOn = false;
   handheld::HeadlessScript script;

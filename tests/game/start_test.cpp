@@ -106,6 +106,21 @@ TEST_F(StandardPictureTest, PatternIsFreed) {
   EXPECT_EQ(handheld::testing::CountObjects().searches, 0u);
 }
 
+TEST(AppRecord, IsAllZerosBeforeStartUp) {
+  // Every test that runs the game puts the record back as it found it, so this holds in
+  // any order.
+  const App* app = GetApp();
+  EXPECT_EQ(app, GetApp());
+  EXPECT_EQ(app->mainWindow, nullptr);
+  EXPECT_EQ(app->menuBar, nullptr);
+  EXPECT_EQ(app->board, nullptr);
+  EXPECT_EQ(app->chooser, nullptr);
+  EXPECT_EQ(app->selectPicture, nullptr);
+  EXPECT_EQ(app->instance, nullptr);
+  EXPECT_EQ(app->pictureFolder[0], 0);
+  EXPECT_EQ(app->moveCount, 0);
+}
+
 TEST(StartGame, BeginsNothingForOtherKindsOrWithoutAChoice) {
   App* app = GetApp();
   const App saved = *app;
