@@ -44,7 +44,9 @@ void Fill(HDC dc, const RECT& rect, COLORREF colour) {
   DeleteObject(brush);
 }
 
-void Fill(HDC dc, int left, int top, int right, int bottom, COLORREF colour) { Fill(dc, RECT{left, top, right, bottom}, colour); }
+void Fill(HDC dc, int left, int top, int right, int bottom, COLORREF colour) {
+  Fill(dc, RECT{left, top, right, bottom}, colour);
+}
 
 BYTE Mix(BYTE a, BYTE b, int step, int steps) { return BYTE(a + (int(b) - int(a)) * step / std::max(steps, 1)); }
 
@@ -100,8 +102,7 @@ int HitRect(const std::vector<RECT>& rects, POINT point) {
   return -1;
 }
 
-PopupLayout LayoutPopup(const std::vector<PopupEntryView>& entries, const std::vector<int>& textWidths,
-                        int anchorX) {
+PopupLayout LayoutPopup(const std::vector<PopupEntryView>& entries, const std::vector<int>& textWidths, int anchorX) {
   PopupLayout layout;
   int widest = 0;
   for (size_t i = 0; i < entries.size() && i < textWidths.size(); ++i)
@@ -152,8 +153,8 @@ void DrawNavBar(HDC dc, const NavBarView& view, bool okPressed) {
   if (view.okButton) DrawOkButton(dc, okPressed);
 }
 
-void DrawMenuBar(HDC dc, int width, const std::vector<BarButtonView>& buttons, int pressed) {
-  Fill(dc, 0, 0, width, kMenuBarHeight, kMenuBarColour);
+void DrawMenuBar(HDC dc, int width, const std::vector<BarButtonView>& buttons, int pressed, COLORREF background) {
+  Fill(dc, 0, 0, width, kMenuBarHeight, background);
   Fill(dc, 0, 0, width, 1, kMenuBarLineColour);
   Fill(dc, 0, 1, width, 2, kMenuBarHighlight);
   ScopedFont font(dc, false);

@@ -71,8 +71,7 @@ struct PopupLayout {
   RECT screenRect{};
   std::vector<RECT> entries;
 };
-PopupLayout LayoutPopup(const std::vector<PopupEntryView>& entries, const std::vector<int>& textWidths,
-                        int anchorX);
+PopupLayout LayoutPopup(const std::vector<PopupEntryView>& entries, const std::vector<int>& textWidths, int anchorX);
 // The entry under a point in the popup's client coordinates that can be chosen, or -1.
 int ChoosableEntryAt(const PopupLayout& layout, const std::vector<PopupEntryView>& entries, POINT point);
 
@@ -80,7 +79,8 @@ int ChoosableEntryAt(const PopupLayout& layout, const std::vector<PopupEntryView
 int MeasureShellText(const std::u16string& text, bool bold);
 
 void DrawNavBar(HDC dc, const NavBarView& view, bool okPressed);
-void DrawMenuBar(HDC dc, int width, const std::vector<BarButtonView>& buttons, int pressed);
+void DrawMenuBar(HDC dc, int width, const std::vector<BarButtonView>& buttons, int pressed,
+                 COLORREF background = kMenuBarColour);
 void DrawPopup(HDC dc, const PopupLayout& layout, const std::vector<PopupEntryView>& entries, int highlight);
 
 }  // namespace handheld::shell

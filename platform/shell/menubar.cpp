@@ -25,10 +25,11 @@ struct BarButton {
 
 struct MenuBarData {
   HWND parent = nullptr;
-  std::vector<BarButton> buttons;                // visible buttons, left to right
+  std::vector<BarButton> buttons;               // visible buttons, left to right
   std::vector<std::vector<PopupEntry>> popups;  // the menu's popups, in the menu's order
   int pressed = -1;
   int held = -1;  // a plain button held down, or -1
+  COLORREF background = kMenuBarColour;
 };
 
 std::map<HWND, std::shared_ptr<MenuBarData>>& Bars() {
@@ -227,13 +228,15 @@ LRESULT OnPaint(HWND bar) {
   if (dc) {
     std::vector<BarButtonView> views;
     int pressed = -1;
+    COLORREF background = kMenuBarColour;
     if (std::shared_ptr<MenuBarData> data = DataOf(bar)) {
       for (const BarButton& button : data->buttons) views.push_back({button.label, button.rect, Enabled(button)});
       pressed = data->pressed;
+      background = data->background;
     }
     RECT client{};
     GetClientRect(bar, &client);
-    DrawMenuBar(dc, client.right, views, pressed);
+    DrawMenuBar(dc, client.right, views, pressed, background);
   }
   EndPaint(bar, &paint);
   return 0;
@@ -244,6 +247,11 @@ LRESULT OnClose(HWND bar) {
   std::shared_ptr<MenuBarData> data = DataOf(bar);
   if (data && IsWindow(data->parent)) PostMessageW(data->parent, WM_CLOSE, 0, 0);
   return 0;
+}
+
+LRESULT OnNcDestroy(HWND bar, WPARAM wParam, LPARAM lParam) {
+  Bars().erase(bar);
+  return DefWindowProcW(bar, WM_NCDESTROY, wParam, lParam);
 }
 
 POINT ClientPoint(LPARAM lParam) { return POINT{SHORT(LOWORD(lParam)), SHORT(HIWORD(lParam))}; }
@@ -263,8 +271,7 @@ LRESULT CALLBACK MenuBarProc(HWND bar, UINT message, WPARAM wParam, LPARAM lPara
     case WM_CLOSE:
       return OnClose(bar);
     case WM_NCDESTROY:
-      Bars().erase(bar);
-      return DefWindowProcW(bar, message, wParam, lParam);
+      return OnNcDestroy(bar, wParam, lParam);
     default:
       return DefWindowProcW(bar, message, wParam, lParam);
   }
@@ -302,6 +309,8 @@ BOOL SHCreateMenuBar(SHMENUBARINFO* info) {
   EnsureNavBar();
   auto data = std::make_shared<MenuBarData>();
   data->parent = info->hwndParent;
+  // Only the full record has the background colour.
+  if (info->cbSize == sizeof(SHMENUBARINFO) && (info->dwFlags & SHCMBF_COLORBK)) data->background = info->clrBk;
   SetLastError(ERROR_SUCCESS);
   if (!BuildButtons(*info, *data)) return FALSE;
   LayOut(*data);

@@ -5,6 +5,8 @@
 // The bar is a window of an out-of-process class: on the handheld it belongs to the shell's
 // own process, so a tap on it is handled whatever loop the program waits in (the exit
 // screen polls for its own window's messages only, and still gets its OK).
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <set>
 
@@ -46,7 +48,8 @@ NavBarView ViewFor(HWND claimant) {
 // Forgets what was kept for windows that are gone.
 void Prune() {
   NavBarState& nav = Nav();
-  for (auto it = nav.texts.begin(); it != nav.texts.end();) it = IsWindow(it->first) ? std::next(it) : nav.texts.erase(it);
+  for (auto it = nav.texts.begin(); it != nav.texts.end();)
+    it = IsWindow(it->first) ? std::next(it) : nav.texts.erase(it);
   for (auto it = nav.doneButton.begin(); it != nav.doneButton.end();)
     it = IsWindow(*it) ? std::next(it) : nav.doneButton.erase(it);
   if (nav.window && !IsWindow(nav.window)) nav.window = nullptr;
@@ -133,6 +136,35 @@ LRESULT OnClose() {
   return 0;
 }
 
+LRESULT OnDestroy(HWND window) {
+  if (Nav().window == window) Nav().window = nullptr;
+  return 0;
+}
+
+// Debug builds check after every refresh that the bar is unique and that it speaks for a
+// live window of the program that covers the work area.
+void CheckInvariants() {
+#ifdef HANDHELD_CHECK_INVARIANTS
+  auto fail = [](const char* what) {
+    std::fprintf(stderr, "shell: %s\n", what);
+    std::abort();
+  };
+  int bars = 0;
+  for (HWND hwnd : user::TopLevelWindows()) {
+    user::Window* w = user::FromHandle(hwnd, false);
+    if (w && !w->destroying && IsShellWindow(hwnd) && w->cls->outOfProcess) ++bars;
+  }
+  if (bars > 1) fail("more than one navigation bar");
+  const HWND claimant = Nav().claimant;
+  if (claimant) {
+    user::Window* w = user::FromHandle(claimant, false);
+    if (!w) fail("the navigation bar speaks for a dead window");
+    if (IsShellWindow(claimant)) fail("the navigation bar speaks for a shell window");
+    if (!CoversWorkArea(user::ScreenWindowRect(w))) fail("the navigation bar speaks for a small window");
+  }
+#endif
+}
+
 LRESULT CALLBACK NavBarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_PAINT:
@@ -148,8 +180,7 @@ LRESULT CALLBACK NavBarProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_CLOSE:
       return OnClose();
     case WM_DESTROY:
-      if (Nav().window == window) Nav().window = nullptr;
-      return 0;
+      return OnDestroy(window);
     default:
       return DefWindowProcW(window, message, wParam, lParam);
   }
@@ -200,6 +231,7 @@ void RefreshNavBar() {
     Repaint();
   }
   nav.refreshing = false;
+  CheckInvariants();
 }
 
 HWND NavBarClaimant() {

@@ -16,9 +16,7 @@ const TopLevelInfo* Find(const std::vector<TopLevelInfo>& windows, HWND window) 
   return nullptr;
 }
 
-bool CanClaim(const TopLevelInfo* info) {
-  return info && !info->shell && info->visible && CoversWorkArea(info->rect);
-}
+bool CanClaim(const TopLevelInfo* info) { return info && !info->shell && info->visible && CoversWorkArea(info->rect); }
 
 }  // namespace
 

@@ -24,7 +24,8 @@ PopupState* g_active = nullptr;
 LRESULT OnPaint(HWND window) {
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(window, &paint);
-  if (dc && g_active && g_active->window == window) DrawPopup(dc, g_active->layout, g_active->views, g_active->highlight);
+  if (dc && g_active && g_active->window == window)
+    DrawPopup(dc, g_active->layout, g_active->views, g_active->highlight);
   EndPaint(window, &paint);
   return 0;
 }
@@ -51,8 +52,7 @@ LRESULT CALLBACK PopupProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 }
 
 bool IsStylusMessage(UINT message) {
-  return message == WM_LBUTTONDOWN || message == WM_MOUSEMOVE || message == WM_LBUTTONUP ||
-         message == WM_LBUTTONDBLCLK;
+  return message == WM_LBUTTONDOWN || message == WM_MOUSEMOVE || message == WM_LBUTTONUP || message == WM_LBUTTONDBLCLK;
 }
 
 void SetHighlight(PopupState& state, int highlight) {
@@ -67,9 +67,8 @@ void SetHighlight(PopupState& state, int highlight) {
 enum class Next { Continue, End, EndAfterStroke };
 
 // What a stylus message does to the open popup.
-Next OnStylus(PopupState& state, HWND bar, const std::vector<PopupEntry>& entries,
-              const std::vector<RECT>& barButtons, int openedBy, const MSG& msg, bool& stylusDown,
-              PopupOutcome& outcome) {
+Next OnStylus(PopupState& state, HWND bar, const std::vector<PopupEntry>& entries, const std::vector<RECT>& barButtons,
+              int openedBy, const MSG& msg, bool& stylusDown, PopupOutcome& outcome) {
   const POINT screen = StylusScreenPoint(msg.hwnd, msg.lParam);
   const RECT& frame = state.layout.screenRect;
   const bool inside = PtInRect(&frame, screen) != FALSE;
@@ -144,9 +143,9 @@ PopupOutcome TrackPopup(HWND bar, const std::vector<PopupEntry>& entries, int an
   }
   state.layout = LayoutPopup(state.views, widths, anchorX);
   const RECT& r = state.layout.screenRect;
-  state.window = user::CreateWindowInternal(WS_EX_TOPMOST, kPopupClassName, u"", WS_POPUP, r.left, r.top,
-                                            r.right - r.left, r.bottom - r.top, nullptr, bar, nullptr, nullptr,
-                                            nullptr);
+  state.window =
+      user::CreateWindowInternal(WS_EX_TOPMOST, kPopupClassName, u"", WS_POPUP, r.left, r.top, r.right - r.left,
+                                 r.bottom - r.top, nullptr, bar, nullptr, nullptr, nullptr);
   if (!state.window) return outcome;
   g_active = &state;
   ShowWindow(state.window, SW_SHOWNA);

@@ -1,5 +1,7 @@
 // The shell's start: its classes, and the listener through which it follows the program's
-// top-level windows. The navigation bar appears with the program's first top-level window.
+// top-level windows. The navigation bar appears with the program's first shell call (the
+// game's is SHCreateMenuBar, made before its first paint) and stays until the window
+// system is reset.
 #include <cstring>
 
 #include "shell/shellwin.h"
@@ -23,9 +25,8 @@ bool SameName(const std::u16string& a, const char16_t* b) {
   return true;
 }
 
-void OnWindowEvent(user::WmEvent event, HWND window) {
+void OnWindowEvent(user::WmEvent event, HWND) {
   if (event == user::WmEvent::Reset) ForgetMenuBars();
-  if (event == user::WmEvent::Created && !IsShellWindow(window)) EnsureNavBar();
   RefreshNavBar();
 }
 

@@ -18,8 +18,8 @@ inline constexpr char16_t kPopupClassName[] = u"PopupMenu";
 // Registers the shell's classes and starts following the window manager. Every shell call
 // runs it; it is cheap after the first time.
 void StartShell();
-// Makes the navigation bar if it is not on the screen: the shell shows it as soon as the
-// program has a top-level window, so it is there from the first paint.
+// Makes the navigation bar if it is not on the screen. Every shell call does, so a program
+// that makes its menu bar before its first paint has the bar from that paint on.
 void EnsureNavBar();
 HWND NavBarWindow();
 bool IsShellWindow(HWND window);

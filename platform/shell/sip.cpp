@@ -8,7 +8,7 @@ BOOL SHSipPreference(HWND window, SIPSTATE state) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
   }
-  if (state < SIP_UP || state > SIP_INPUTDIALOG) {
+  if (int(state) < int(SIP_UP) || int(state) > int(SIP_INPUTDIALOG)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }

@@ -40,15 +40,17 @@ TEST_F(ShellCalls, InitDialogPlacesTheClientArea) {
   const std::vector<Placement> cases = {
       {"bordered popup, SIZEDLG", WS_POPUP | WS_BORDER, SHIDIF_SIZEDLG, {0, 26, 240, 294}},
       {"frameless popup, SIZEDLG", WS_POPUP, SHIDIF_SIZEDLG, {0, 26, 240, 294}},
-      {"the game's flags", WS_POPUP | WS_BORDER, SHIDIF_DONEBUTTON | SHIDIF_SIZEDLG | SHIDIF_SIPDOWN,
+      {"the game's flags",
+       WS_POPUP | WS_BORDER,
+       SHIDIF_DONEBUTTON | SHIDIF_SIZEDLG | SHIDIF_SIPDOWN,
        {0, 26, 240, 294}},
       {"full screen takes the menu bar's strip", WS_POPUP | WS_BORDER, SHIDIF_SIZEDLGFULLSCREEN, {0, 26, 240, 320}},
       {"without SIZEDLG it stays", WS_POPUP | WS_BORDER, SHIDIF_DONEBUTTON | SHIDIF_SIPDOWN, {51, 41, 149, 139}},
   };
   for (const Placement& c : cases) {
     SCOPED_TRACE(c.name);
-    HWND dialog = CreateWindowExW(0, u"Dialog", u"", c.style | WS_VISIBLE, 50, 40, 100, 100, nullptr, nullptr,
-                                  nullptr, nullptr);
+    HWND dialog =
+        CreateWindowExW(0, u"Dialog", u"", c.style | WS_VISIBLE, 50, 40, 100, 100, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(dialog, nullptr);
     SHINITDLGINFO info{SHIDIM_FLAGS, dialog, c.flags};
     EXPECT_TRUE(SHInitDialog(&info));
@@ -62,10 +64,10 @@ TEST_F(ShellCalls, InitDialogPlacesTheClientArea) {
 // A window placed in its parent's client area (no WS_CHILD, as the platform allows) still
 // ends up with its client area at the screen's work area.
 TEST_F(ShellCalls, InitDialogPlacesAWindowInsideAParent) {
-  HWND parent = CreateWindowExW(0, u"Dialog", u"", WS_POPUP | WS_VISIBLE, 10, 60, 200, 200, nullptr, nullptr,
-                                nullptr, nullptr);
-  HWND inner = CreateWindowExW(0, u"Dialog", u"", WS_VISIBLE | WS_BORDER, 5, 5, 50, 50, parent, nullptr, nullptr,
-                               nullptr);
+  HWND parent =
+      CreateWindowExW(0, u"Dialog", u"", WS_POPUP | WS_VISIBLE, 10, 60, 200, 200, nullptr, nullptr, nullptr, nullptr);
+  HWND inner =
+      CreateWindowExW(0, u"Dialog", u"", WS_VISIBLE | WS_BORDER, 5, 5, 50, 50, parent, nullptr, nullptr, nullptr);
   ASSERT_NE(inner, nullptr);
   SHINITDLGINFO info{SHIDIM_FLAGS, inner, SHIDIF_SIZEDLG};
   EXPECT_TRUE(SHInitDialog(&info));
@@ -94,7 +96,7 @@ TEST_F(ShellCalls, BadArgumentsFailWithTheirErrors) {
       {"SHInitDialog, stale window", [&] { return SHInitDialog(&staleInfo); }, FALSE, ERROR_INVALID_WINDOW_HANDLE},
       {"SHSipPreference, stale window", [&] { return SHSipPreference(stale, SIP_DOWN); }, FALSE,
        ERROR_INVALID_WINDOW_HANDLE},
-      {"SHSipPreference, unknown state", [&] { return SHSipPreference(window, SIPSTATE(9)); }, FALSE,
+      {"SHSipPreference, unknown state", [&] { return SHSipPreference(window, SIPSTATE(5)); }, FALSE,
        ERROR_INVALID_PARAMETER},
       {"SHSipPreference, SIP_DOWN", [&] { return SHSipPreference(window, SIP_DOWN); }, TRUE, 0},
       {"SHSipPreference, SIP_UP", [&] { return SHSipPreference(window, SIP_UP); }, TRUE, 0},

@@ -37,8 +37,7 @@ struct Stroke {
 TEST(MenuBar, StrokesAndTheirCommands) {
   const POINT game = MenuButtonCentre(0), help = MenuButtonCentre(1);
   const POINT exitEntry = PopupEntryCentre(0, 0), newGame = PopupEntryCentre(0, 1),
-              viewOriginal = PopupEntryCentre(0, 2), helpEntry = PopupEntryCentre(1, 0),
-              about = PopupEntryCentre(1, 1);
+              viewOriginal = PopupEntryCentre(0, 2), helpEntry = PopupEntryCentre(1, 0), about = PopupEntryCentre(1, 1);
   const POINT board{120, 150}, emptyBar{220, 307}, navBar{100, 13};
   const std::vector<Stroke> strokes = {
       {"Game, Exit", {{Op::Tap, game}, {Op::Tap, exitEntry}}, {kExit}, false},
@@ -70,10 +69,18 @@ TEST(MenuBar, StrokesAndTheirCommands) {
     HeadlessScript script;
     for (const Touch& t : stroke.touches) {
       switch (t.op) {
-        case Op::Tap: script.Tap(t.at.x, t.at.y); break;
-        case Op::Press: script.Press(t.at.x, t.at.y); break;
-        case Op::Move: script.Move(t.at.x, t.at.y); break;
-        case Op::Release: script.Release(t.at.x, t.at.y); break;
+        case Op::Tap:
+          script.Tap(t.at.x, t.at.y);
+          break;
+        case Op::Press:
+          script.Press(t.at.x, t.at.y);
+          break;
+        case Op::Move:
+          script.Move(t.at.x, t.at.y);
+          break;
+        case Op::Release:
+          script.Release(t.at.x, t.at.y);
+          break;
       }
     }
     bool popupOpen = false;
@@ -84,6 +91,44 @@ TEST(MenuBar, StrokesAndTheirCommands) {
     EXPECT_EQ(popupOpen, stroke.popupOpenAtEnd);
     // The menu's strokes are the menu's: none reaches the window under them.
     EXPECT_EQ(Program().StylusMessages(), 0);
+  }
+}
+
+// A plain button fires on a release over itself; a disabled one never does.
+TEST(MenuBar, PlainButtons) {
+  const std::vector<std::u16string> labels = {u"Game", u"Go", u"No"};
+  const POINT go = MenuButtonCentre(1, labels), no = MenuButtonCentre(2, labels);
+  struct Case {
+    const char* name;
+    std::vector<Touch> touches;
+    std::vector<UINT> commands;
+  };
+  const std::vector<Case> cases = {
+      {"tap Go", {{Op::Tap, go}}, {kGo}},
+      {"press Go, slide off, release",
+       {{Op::Press, go}, {Op::Move, POINT{go.x, 200}}, {Op::Release, POINT{go.x, 200}}},
+       {}},
+      {"press Go, off and back, release",
+       {{Op::Press, go}, {Op::Move, POINT{go.x, 200}}, {Op::Move, go}, {Op::Release, go}},
+       {kGo}},
+      {"press Go, release on No", {{Op::Press, go}, {Op::Move, no}, {Op::Release, no}}, {}},
+      {"tap the disabled No", {{Op::Tap, no}}, {}},
+      {"Game's popup, then Go closes it and sends nothing",
+       {{Op::Tap, MenuButtonCentre(0, labels)}, {Op::Tap, go}},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeadlessScript script;
+    for (const Touch& t : c.touches) {
+      if (t.op == Op::Tap) script.Tap(t.at.x, t.at.y);
+      if (t.op == Op::Press) script.Press(t.at.x, t.at.y);
+      if (t.op == Op::Move) script.Move(t.at.x, t.at.y);
+      if (t.op == Op::Release) script.Release(t.at.x, t.at.y);
+    }
+    RunTestProgram(script, 103);
+    ASSERT_TRUE(Program().menuBarMade);
+    EXPECT_EQ(Str(Program().Commands()), Str(c.commands));
   }
 }
 
@@ -177,9 +222,28 @@ TEST(MenuBar, CloseRequestWhileThePopupIsOpen) {
   EXPECT_TRUE(Program().Commands().empty());
 }
 
+// After a small window of the program closes, the platform may bring any of the program's
+// windows to the front, the menu bar included; a close request still reaches the program.
+TEST(MenuBar, CloseRequestAfterASmallWindowClosed) {
+  bool scriptRanOut = false;
+  HeadlessScript script;
+  script.Call([] {
+    HWND chooser = CreateWindowExW(0, u"Dialog", u"NewGame", WS_POPUP | WS_VISIBLE | WS_BORDER, 30, 90, 180, 120,
+                                   nullptr, nullptr, nullptr, nullptr);
+    SetForegroundWindow(chooser);
+    DestroyWindow(chooser);
+  });
+  script.Close();
+  script.Call([&] { scriptRanOut = true; });
+  EXPECT_EQ(RunTestProgram(script), 0);
+  EXPECT_FALSE(scriptRanOut);
+  ASSERT_FALSE(Program().received.empty());
+  EXPECT_EQ(Program().received.back().message, UINT(WM_CLOSE));
+}
+
 // The bar is the parent's: it goes when the parent goes, and leaves nothing behind.
 TEST(MenuBar, GoesWithItsParent) {
-  handheld::testing::ObjectCounts withBar, afterParent, start;
+  handheld::testing::ObjectCounts withBar, afterParent;
   bool barAlive = false;
   HeadlessScript script;
   script.Call([&] { withBar = handheld::testing::CountObjects(); });
@@ -202,8 +266,8 @@ class MenuBarCreation : public ::testing::Test {
   void SetUp() override {
     handheld::ResetWindowSystem();
     instance_ = handheld::RegisterModule(TestResources(), u"\\Shell Test\\creation.exe");
-    parent_ = CreateWindowExW(0, u"Dialog", u"Main", WS_POPUP | WS_VISIBLE, 0, 26, 240, 268, nullptr, nullptr,
-                              nullptr, nullptr);
+    parent_ = CreateWindowExW(0, u"Dialog", u"Main", WS_POPUP | WS_VISIBLE, 0, 26, 240, 268, nullptr, nullptr, nullptr,
+                              nullptr);
   }
   void TearDown() override {
     handheld::ResetWindowSystem();
@@ -270,6 +334,23 @@ TEST_F(MenuBarCreation, HiddenBarIsNotShown) {
   info.dwFlags = SHCMBF_HIDDEN;
   ASSERT_TRUE(SHCreateMenuBar(&info));
   EXPECT_FALSE(IsWindowVisible(info.hwndMB));
+}
+
+// Only the full record carries a background colour; the handheld's 32-byte record ends
+// before it, so whatever lies there is not read.
+TEST_F(MenuBarCreation, BackgroundColourOnlyFromTheFullRecord) {
+  const COLORREF pink = RGB(250, 10, 200);
+  for (DWORD size : {DWORD(sizeof(SHMENUBARINFO)), DWORD(32)}) {
+    SCOPED_TRACE(size);
+    SHMENUBARINFO info = Info(size, 102);
+    info.dwFlags = SHCMBF_COLORBK;
+    info.clrBk = pink;
+    ASSERT_TRUE(SHCreateMenuBar(&info));
+    UpdateWindow(info.hwndMB);
+    const COLORREF want = size == 32 ? handheld::shell::kMenuBarColour : pink;
+    EXPECT_EQ(handheld::ScreenPixel(230, 310), want);
+    DestroyWindow(info.hwndMB);
+  }
 }
 
 // A menu-bar resource that names a menu the module does not have.

@@ -23,8 +23,8 @@ HWND MakeWindow(DWORD exStyle, const char16_t* title, DWORD style, RECT r) {
   wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
   wc.lpszClassName = u"ShellTestWindow";
   RegisterClassW(&wc);  // fails harmlessly from the second time on
-  return CreateWindowExW(exStyle, u"ShellTestWindow", title, style, r.left, r.top, r.right - r.left,
-                         r.bottom - r.top, nullptr, nullptr, Program().instance, nullptr);
+  return CreateWindowExW(exStyle, u"ShellTestWindow", title, style, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                         nullptr, nullptr, Program().instance, nullptr);
 }
 
 // One state of the program's windows, reached by an action (and taps), and what the bar
@@ -48,26 +48,38 @@ TEST(NavigationBar, FollowsTheWindowsAsTheyComeAndGo) {
          chooser = MakeWindow(0, u"NewGame", WS_VISIBLE | WS_BORDER, RECT{30, 90, 210, 210});
          SetForegroundWindow(chooser);
        },
-       {}, u"0 moves", false},
+       {},
+       u"0 moves",
+       false},
       {"the chooser closes", [&] { DestroyWindow(chooser); }, {}, u"0 moves", false},
       {"an information screen opens with its title and OK",
-       [] { PostMessageW(Program().main, WM_COMMAND, kOpenInfoScreen, 0); }, {}, u"Help", true},
+       [] { PostMessageW(Program().main, WM_COMMAND, kOpenInfoScreen, 0); },
+       {},
+       u"Help",
+       true},
       {"its OK closes it and the main window's text is back", [] {}, {kOkCentre}, u"0 moves", false},
       {"a window with WS_EX_CAPTIONOKBTN over the work area",
        [&] {
          exitScreen = MakeWindow(WS_EX_CAPTIONOKBTN, u"Lanternworks Presents:", WS_VISIBLE, RECT{0, 26, 240, 294});
          SetForegroundWindow(exitScreen);
        },
-       {}, u"Lanternworks Presents:", true},
+       {},
+       u"Lanternworks Presents:",
+       true},
       {"it goes", [&] { DestroyWindow(exitScreen); }, {}, u"0 moves", false},
       {"a covering window without OK",
        [&] {
          later = MakeWindow(0, u"Select", WS_VISIBLE | WS_BORDER, RECT{0, 26, 240, 295});
          SetForegroundWindow(later);
        },
-       {}, u"Select", false},
+       {},
+       u"Select",
+       false},
       {"OK set later with SetWindowLongW",
-       [&] { SetWindowLongW(later, GWL_EXSTYLE, LONG(WS_EX_CAPTIONOKBTN)); }, {}, u"Select", true},
+       [&] { SetWindowLongW(later, GWL_EXSTYLE, LONG(WS_EX_CAPTIONOKBTN)); },
+       {},
+       u"Select",
+       true},
       {"its own text is read live", [&] { SetWindowTextW(later, u"Select picture"); }, {}, u"Select picture", true},
       {"hidden: the claim passes down", [&] { ShowWindow(later, SW_HIDE); }, {}, u"0 moves", false},
       {"a covering window shown without activation leaves the claim",
@@ -75,11 +87,19 @@ TEST(NavigationBar, FollowsTheWindowsAsTheyComeAndGo) {
          quiet = MakeWindow(0, u"Quiet", 0, RECT{0, 26, 240, 294});
          ShowWindow(quiet, SW_SHOWNA);
        },
-       {}, u"0 moves", false},
-      {"the override wins over the window text", [] { SetWindowTextW(Program().main, u"Renamed"); }, {},
-       u"0 moves", false},
-      {"a null text gives the window text back", [] { SHSetNavBarText(Program().main, nullptr); }, {},
-       u"Renamed", false},
+       {},
+       u"0 moves",
+       false},
+      {"the override wins over the window text",
+       [] { SetWindowTextW(Program().main, u"Renamed"); },
+       {},
+       u"0 moves",
+       false},
+      {"a null text gives the window text back",
+       [] { SHSetNavBarText(Program().main, nullptr); },
+       {},
+       u"Renamed",
+       false},
   };
 
   std::vector<NavBarSeen> seen(steps.size());
@@ -87,14 +107,15 @@ TEST(NavigationBar, FollowsTheWindowsAsTheyComeAndGo) {
   for (size_t i = 0; i < steps.size(); ++i) {
     script.Call(steps[i].action);
     for (POINT tap : steps[i].taps) script.Tap(tap.x, tap.y);
-    script.Call([&seen, i] { seen[i] = SeeNavBar(); });
+    const handheld::shell::NavBarView want{steps[i].text, steps[i].ok};
+    script.Call([&seen, i, want] { seen[i] = SeeNavBar(want); });
   }
   RunTestProgram(script);
 
   std::ostringstream dump;
   bool same = true;
   for (size_t i = 0; i < steps.size(); ++i) {
-    const NavBarSeen want{steps[i].text, steps[i].ok, steps[i].ok, true};
+    const NavBarSeen want{steps[i].text, steps[i].ok, true};
     const bool match = seen[i] == want;
     same &= match;
     dump << (match ? "   " : "!! ") << steps[i].name << "\n      want " << Describe(want) << "\n      got  "
@@ -126,9 +147,9 @@ TEST(NavigationBar, NoOkButtonWithoutDoneButton) {
     PostMessageW(Program().main, WM_COMMAND, kOpenInfoScreen, 0);
   });
   script.Tap(kOkCentre.x, kOkCentre.y);
-  script.Call([&] { during = SeeNavBar(); });
+  script.Call([&] { during = SeeNavBar({u"Help", false}); });
   RunTestProgram(script);
-  EXPECT_EQ(Describe(during), Describe(NavBarSeen{u"Help", false, false, true}));
+  EXPECT_EQ(Describe(during), Describe(NavBarSeen{u"Help", false, true}));
   // Closed only by the script's end, not by the tap.
   EXPECT_EQ(Program().infoScreensClosed, 1);
 }
@@ -162,8 +183,8 @@ int WINAPI PollingWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
   wc.hInstance = instance;
   wc.lpszClassName = u"PollingClass";
   RegisterClassW(&wc);
-  g_screen.window = CreateWindowExW(WS_EX_CAPTIONOKBTN, u"PollingClass", u"Lanternworks Presents:", WS_VISIBLE, 0,
-                                    26, 240, 268, nullptr, nullptr, instance, nullptr);
+  g_screen.window = CreateWindowExW(WS_EX_CAPTIONOKBTN, u"PollingClass", u"Lanternworks Presents:", WS_VISIBLE, 0, 26,
+                                    240, 268, nullptr, nullptr, instance, nullptr);
   SHSipPreference(g_screen.window, SIP_DOWN);
   SetForegroundWindow(g_screen.window);
   MSG msg;

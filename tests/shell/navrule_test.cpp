@@ -1,8 +1,9 @@
 // The navigation bar's rule and the bars' layout, as pure functions.
+#include "shell/navrule.h"
+
 #include <gtest/gtest.h>
 
 #include "shell/look.h"
-#include "shell/navrule.h"
 
 namespace handheld::shell {
 namespace {
@@ -33,26 +34,45 @@ TEST(NavBarRule, ClaimantTable) {
       {"the main window in front claims", {nav, bar, main}, W(1), nullptr, W(1)},
       {"no claim yet, nothing in front: the topmost covering window", {nav, bar, main}, nullptr, nullptr, W(1)},
       {"the chooser in front leaves the claim", {nav, {W(2), true, kChooser, false}, bar, main}, W(2), W(1), W(1)},
-      {"a full-screen dialog in front claims", {nav, {W(3), true, kBorderedDialog, false}, bar, main}, W(3), W(1),
+      {"a full-screen dialog in front claims",
+       {nav, {W(3), true, kBorderedDialog, false}, bar, main},
+       W(3),
+       W(1),
        W(3)},
-      {"the selection dialog at 240 x 269 claims", {nav, {W(3), true, kMovedDialog, false}, bar, main}, W(3), W(1),
+      {"the selection dialog at 240 x 269 claims",
+       {nav, {W(3), true, kMovedDialog, false}, bar, main},
+       W(3),
+       W(1),
        W(3)},
       {"its topmost tree host in front leaves the claim with the dialog",
-       {nav, {W(4), true, kTreeHost, false}, {W(3), true, kBorderedDialog, false}, bar, main}, W(4), W(3), W(3)},
+       {nav, {W(4), true, kTreeHost, false}, {W(3), true, kBorderedDialog, false}, bar, main},
+       W(4),
+       W(3),
+       W(3)},
       {"the dialog gone: the claim passes to the main window", {nav, bar, main}, W(1), W(3), W(1)},
       {"the claimant hidden: the claim passes down", {nav, {W(3), false, kMain, false}, bar, main}, W(3), W(3), W(1)},
       {"the exit screen alone claims", {nav, {W(5), true, kMain, false}}, W(5), nullptr, W(5)},
       {"a covering window behind the front one does not take the claim",
-       {nav, {W(6), true, kMain, false}, bar, main}, W(1), W(1), W(1)},
-      {"a covering window not in front keeps a claim it had", {nav, {W(6), true, kMain, false}, bar, main}, W(2),
-       W(6), W(6)},
+       {nav, {W(6), true, kMain, false}, bar, main},
+       W(1),
+       W(1),
+       W(1)},
+      {"a covering window not in front keeps a claim it had",
+       {nav, {W(6), true, kMain, false}, bar, main},
+       W(2),
+       W(6),
+       W(6)},
       {"the shell's own windows never claim", {{W(92), true, kFullScreen, true}, nav, bar}, W(92), nullptr, nullptr},
-      {"one pixel short of the area does not cover", {nav, {W(7), true, RECT{0, 27, 240, 294}, false}}, W(7),
-       nullptr, nullptr},
+      {"one pixel short of the area does not cover",
+       {nav, {W(7), true, RECT{0, 27, 240, 294}, false}},
+       W(7),
+       nullptr,
+       nullptr},
       {"nor one pixel narrow", {nav, {W(7), true, RECT{0, 26, 239, 294}, false}}, W(7), nullptr, nullptr},
       {"no windows at all", {}, nullptr, W(1), nullptr},
   };
-  for (const RuleCase& c : cases) EXPECT_EQ(ChooseNavBarClaimant(c.topFirst, c.foreground, c.current), c.want) << c.name;
+  for (const RuleCase& c : cases)
+    EXPECT_EQ(ChooseNavBarClaimant(c.topFirst, c.foreground, c.current), c.want) << c.name;
 }
 
 TEST(BarLayout, MenuBarButtonsSideBySide) {
@@ -69,8 +89,8 @@ TEST(BarLayout, MenuBarButtonsSideBySide) {
 }
 
 TEST(BarLayout, PopupStandsOnTheMenuBarAndStaysOnScreen) {
-  const std::vector<PopupEntryView> entries = {{u"Exit", false, true}, {u"", true, true}, {u"Grey", false, false},
-                                               {u"New Game", false, true}};
+  const std::vector<PopupEntryView> entries = {
+      {u"Exit", false, true}, {u"", true, true}, {u"Grey", false, false}, {u"New Game", false, true}};
   const std::vector<int> widths = {20, 0, 25, 150};
   struct Case {
     int anchorX;

@@ -40,9 +40,38 @@ std::vector<uint8_t> MenuBytes() {
 
 // The menu-bar resource 102: the menu's id, two buttons, seven values each.
 std::vector<uint8_t> MenuBarBytes() {
-  const uint16_t values[] = {102,    2, 0xFFFE, 40003, TBSTATE_ENABLED, TBSTYLE_DROPDOWN | TBSTYLE_AUTOSIZE,
-                             40005,  0, 0,      0xFFFE, 0xE146,          TBSTATE_ENABLED,
-                             TBSTYLE_DROPDOWN | TBSTYLE_AUTOSIZE, 40008, 0, 1};
+  const uint16_t values[] = {102, 2, 0xFFFE, 40003,  TBSTATE_ENABLED, TBSTYLE_DROPDOWN | TBSTYLE_AUTOSIZE, 40005,
+                             0,   0, 0xFFFE, 0xE146, TBSTATE_ENABLED, TBSTYLE_DROPDOWN | TBSTYLE_AUTOSIZE, 40008,
+                             0,   1};
+  std::vector<uint8_t> out;
+  for (uint16_t v : values) Word(out, v);
+  return out;
+}
+
+std::vector<uint8_t> PlainButtonsBarBytes() {
+  const uint16_t values[] = {102,
+                             3,
+                             0xFFFE,
+                             40003,
+                             TBSTATE_ENABLED,
+                             TBSTYLE_DROPDOWN | TBSTYLE_AUTOSIZE,
+                             40005,
+                             0,
+                             0,
+                             0xFFFE,
+                             kGo,
+                             TBSTATE_ENABLED,
+                             TBSTYLE_BUTTON | TBSTYLE_AUTOSIZE,
+                             40006,
+                             0,
+                             0,
+                             0xFFFE,
+                             kNo,
+                             0,
+                             TBSTYLE_BUTTON | TBSTYLE_AUTOSIZE,
+                             40007,
+                             0,
+                             0};
   std::vector<uint8_t> out;
   for (uint16_t v : values) Word(out, v);
   return out;
@@ -55,6 +84,7 @@ std::vector<uint8_t> StringBytes(const std::u16string& text) {
 }
 
 TestProgram g_program;
+UINT g_toolBarId = 102;
 
 LRESULT CALLBACK MainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   TestProgram& p = g_program;
@@ -74,8 +104,8 @@ LRESULT CALLBACK MainProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       p.received.push_back({message, wParam, lParam});
       DestroyWindow(window);
       p.barAliveAfterClose = IsWindow(p.menuBar) != FALSE;
-      p.popupAliveAfterClose = handheld::shell::ActivePopupWindow() != nullptr &&
-                               IsWindow(handheld::shell::ActivePopupWindow());
+      p.popupAliveAfterClose =
+          handheld::shell::ActivePopupWindow() != nullptr && IsWindow(handheld::shell::ActivePopupWindow());
       PostQuitMessage(0);
       return 0;
     default:
@@ -119,12 +149,12 @@ int WINAPI TestWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
   wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
   wc.lpszClassName = u"TestMainClass";
   RegisterClassW(&wc);
-  p.main = CreateWindowExW(0, u"TestMainClass", u"Tessarine", WS_VISIBLE, 0, 26, 240, 268, nullptr, nullptr,
-                           instance, nullptr);
+  p.main = CreateWindowExW(0, u"TestMainClass", u"Tessarine", WS_VISIBLE, 0, 26, 240, 268, nullptr, nullptr, instance,
+                           nullptr);
   SHMENUBARINFO info{};
   info.cbSize = 32;
   info.hwndParent = p.main;
-  info.nToolBarId = 102;
+  info.nToolBarId = g_toolBarId;
   info.hInstRes = instance;
   p.menuBarMade = SHCreateMenuBar(&info);
   p.menuBar = info.hwndMB;
@@ -140,7 +170,11 @@ int WINAPI TestWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
 
 int TextWidth(const char16_t* text) { return handheld::shell::MeasureShellText(text, false); }
 
-std::vector<RECT> ButtonRects() { return handheld::shell::LayoutMenuBarButtons({TextWidth(u"Game"), TextWidth(u"Help")}); }
+std::vector<RECT> ButtonRects(const std::vector<std::u16string>& labels) {
+  std::vector<int> widths;
+  for (const std::u16string& label : labels) widths.push_back(TextWidth(label.c_str()));
+  return handheld::shell::LayoutMenuBarButtons(widths);
+}
 
 }  // namespace
 
@@ -149,11 +183,17 @@ const handheld::ResourceTable& TestResources() {
   static const std::vector<uint8_t> bar = MenuBarBytes();
   static const std::vector<uint8_t> game = StringBytes(u"Game");
   static const std::vector<uint8_t> help = StringBytes(u"Help");
+  static const std::vector<uint8_t> plainBar = PlainButtonsBarBytes();
+  static const std::vector<uint8_t> go = StringBytes(u"Go");
+  static const std::vector<uint8_t> no = StringBytes(u"No");
   static const ResourceEntry entries[] = {
       {nullptr, 4, nullptr, 102, menu.data(), uint32_t(menu.size())},
       {nullptr, 10, nullptr, 102, bar.data(), uint32_t(bar.size())},
       {nullptr, 6, nullptr, 40005, game.data(), uint32_t(game.size())},
       {nullptr, 6, nullptr, 40008, help.data(), uint32_t(help.size())},
+      {nullptr, 10, nullptr, 103, plainBar.data(), uint32_t(plainBar.size())},
+      {nullptr, 6, nullptr, 40006, go.data(), uint32_t(go.size())},
+      {nullptr, 6, nullptr, 40007, no.data(), uint32_t(no.size())},
   };
   static const handheld::ResourceTable table{entries, std::size(entries)};
   return table;
@@ -175,8 +215,9 @@ int TestProgram::StylusMessages() const {
 
 TestProgram& Program() { return g_program; }
 
-int RunTestProgram(const handheld::HeadlessScript& script) {
+int RunTestProgram(const handheld::HeadlessScript& script, UINT toolBarId) {
   g_program = TestProgram();
+  g_toolBarId = toolBarId;
   handheld::HeadlessOptions options;
   options.modulePath = u"\\Shell Test\\shelltest.exe";
   return handheld::RunHeadless(TestWinMain, TestResources(), options, script.Actions());
@@ -194,14 +235,14 @@ void OpenInfoScreen() {
   ++g_program.infoScreensClosed;
 }
 
-RECT MenuButtonOnScreen(int index) {
-  RECT r = ButtonRects()[size_t(index)];
+RECT MenuButtonOnScreen(int index, const std::vector<std::u16string>& labels) {
+  RECT r = ButtonRects(labels)[size_t(index)];
   OffsetRect(&r, 0, handheld::shell::kMenuBarTop);
   return r;
 }
 
-POINT MenuButtonCentre(int index) {
-  RECT r = MenuButtonOnScreen(index);
+POINT MenuButtonCentre(int index, const std::vector<std::u16string>& labels) {
+  RECT r = MenuButtonOnScreen(index, labels);
   return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
 }
 
@@ -209,9 +250,9 @@ POINT PopupEntryCentre(int index, int entry) {
   using namespace handheld::shell;
   std::vector<PopupEntryView> views;
   std::vector<int> widths;
-  const std::vector<std::u16string> texts =
-      index == 0 ? std::vector<std::u16string>{u"Exit", u"New Game", u"View original"}
-                 : std::vector<std::u16string>{u"Help", u"About"};
+  const std::vector<std::u16string> texts = index == 0
+                                                ? std::vector<std::u16string>{u"Exit", u"New Game", u"View original"}
+                                                : std::vector<std::u16string>{u"Help", u"About"};
   for (const std::u16string& t : texts) {
     views.push_back({t, false, true});
     widths.push_back(TextWidth(t.c_str()));
@@ -221,20 +262,26 @@ POINT PopupEntryCentre(int index, int entry) {
   return POINT{layout.screenRect.left + (e.left + e.right) / 2, layout.screenRect.top + (e.top + e.bottom) / 2};
 }
 
-NavBarSeen SeeNavBar() {
+NavBarSeen SeeNavBar(const handheld::shell::NavBarView& want) {
   using namespace handheld::shell;
   NavBarSeen seen;
+  std::vector<COLORREF> screen;
+  for (int y = 0; y < kNavBarHeight; ++y)
+    for (int x = 0; x < kNavBarWidth; ++x) screen.push_back(handheld::ScreenPixel(x, y));
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = CreateCompatibleBitmap(dc, kNavBarWidth, kNavBarHeight);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  DrawNavBar(dc, want, false);
+  seen.screenShowsIt = true;
+  for (int y = 0; y < kNavBarHeight && seen.screenShowsIt; ++y)
+    for (int x = 0; x < kNavBarWidth && seen.screenShowsIt; ++x)
+      seen.screenShowsIt = GetPixel(dc, x, y) == screen[size_t(y * kNavBarWidth + x)];
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
   const NavBarView view = CurrentNavBarView();
   seen.text = view.text;
   seen.okButton = view.okButton;
-  // The button's outline: white on its top edge, the bar's blue elsewhere.
-  const RECT& ok = kNavOkRect;
-  seen.okDrawn = handheld::ScreenPixel((ok.left + ok.right) / 2, ok.top) == kNavTextColour &&
-                 handheld::ScreenPixel(ok.left, (ok.top + ok.bottom) / 2) == kNavTextColour;
-  for (int y = 4; y < kNavBarHeight - 4 && !seen.textDrawn; ++y)
-    for (int x = kNavTextLeft; x < ok.left - 4 && !seen.textDrawn; ++x)
-      if (COLORREF c = handheld::ScreenPixel(x, y); GetRValue(c) > 200 && GetGValue(c) > 200 && GetBValue(c) > 200)
-        seen.textDrawn = true;
   return seen;
 }
 
@@ -245,8 +292,8 @@ std::string Narrow(const std::u16string& text) {
 }
 
 std::string Describe(const NavBarSeen& seen) {
-  return "\"" + Narrow(seen.text) + "\"" + (seen.okButton ? " +ok" : "") + (seen.okDrawn ? " ok-drawn" : "") +
-         (seen.textDrawn ? " text-drawn" : "");
+  return "\"" + Narrow(seen.text) + "\"" + (seen.okButton ? " +ok" : "") +
+         (seen.screenShowsIt ? " (on screen)" : " (screen differs)");
 }
 
 }  // namespace shelltest

@@ -20,6 +20,11 @@ constexpr UINT kViewOriginal = 40011;
 constexpr UINT kHelp = 40009;
 constexpr UINT kAbout = 40010;
 
+// Menu-bar resource 103: "Game" drops down as in 102, then a plain button "Go" (command
+// kGo) and a disabled plain button "No" (command kNo).
+constexpr UINT kGo = 777;
+constexpr UINT kNo = 778;
+
 // A command of the test program's own that opens a modal screen (see OpenInfoScreen).
 constexpr UINT kOpenInfoScreen = 50001;
 
@@ -55,27 +60,29 @@ struct TestProgram {
 TestProgram& Program();
 
 // Runs the test program on the headless device with the script; returns its exit code.
-int RunTestProgram(const handheld::HeadlessScript& script);
+int RunTestProgram(const handheld::HeadlessScript& script, UINT toolBarId = 102);
 
 // Opens a modal, bordered popup dialog from an in-memory template, owned by the main
 // window, as the information screens do; it returns when OK ends it.
 void OpenInfoScreen();
 
 // Geometry of the test program's menu bar and popups, in screen coordinates.
-RECT MenuButtonOnScreen(int index);
-POINT MenuButtonCentre(int index);
+// labels: the bar's button labels, for a bar other than 102's "Game" and "Help".
+RECT MenuButtonOnScreen(int index, const std::vector<std::u16string>& labels = {u"Game", u"Help"});
+POINT MenuButtonCentre(int index, const std::vector<std::u16string>& labels = {u"Game", u"Help"});
 // The centre of entry `entry` of the popup that button `index` drops down.
 POINT PopupEntryCentre(int index, int entry);
 
-// What the navigation bar shows now, from its own state and from the screen's pixels.
+// What the navigation bar shows now: its state, and whether the screen's top 26 rows are
+// exactly the bar drawn for `want` (read before anything could refresh the bar, so a
+// missed repaint shows).
 struct NavBarSeen {
   std::u16string text;
   bool okButton = false;
-  bool okDrawn = false;       // the OK button's outline is on the screen
-  bool textDrawn = false;     // white text pixels in the text area
+  bool screenShowsIt = false;
   bool operator==(const NavBarSeen&) const = default;
 };
-NavBarSeen SeeNavBar();
+NavBarSeen SeeNavBar(const handheld::shell::NavBarView& want);
 std::string Describe(const NavBarSeen& seen);
 std::string Narrow(const std::u16string& text);
 
