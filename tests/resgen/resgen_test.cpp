@@ -162,7 +162,9 @@ void ExpectFramedBy(const Bmp& bmp, Colour background, const char* name, bool ch
         EXPECT_EQ(bmp.At(bmp.width - 1, y), background) << name << " right column, row " << y;
     }
     for (int x = 0; x < bmp.width; ++x) {
-        if (checkTopRow) EXPECT_EQ(bmp.At(x, 0), background) << name << " top row, column " << x;
+        if (checkTopRow) {
+            EXPECT_EQ(bmp.At(x, 0), background) << name << " top row, column " << x;
+        }
         EXPECT_EQ(bmp.At(x, bmp.height - 1), background) << name << " bottom row, column " << x;
     }
 }
@@ -378,31 +380,33 @@ TEST(StandardPictures, SixOrMoreOfVariedFormatsAndShapes) {
 }
 
 // Every tile of a dealt board must carry detail of its own: a tile that is one flat colour
-// cannot be placed. The BMP picture is checked, as it needs no decoder here.
-TEST(StandardPictures, EveryTileOfTheBitmapPictureHasDetail) {
-    std::string path;
-    for (const auto& entry : fs::directory_iterator(kPictures))
-        if (entry.path().extension() == ".bmp") path = entry.path().string();
-    ASSERT_FALSE(path.empty());
-    std::string why;
-    Bmp bmp = ReadBmp(path, why);
-    ASSERT_TRUE(bmp.ok) << why;
-    for (int t = 0; t < 15; ++t) {
-        int x0 = (t % 4) * bmp.width / 4, x1 = (t % 4 + 1) * bmp.width / 4;
-        int y0 = (t / 4) * bmp.height / 4, y1 = (t / 4 + 1) * bmp.height / 4;
-        double sum = 0, sum2 = 0;
-        int n = 0;
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x) {
-                Colour c = bmp.At(x, y);
-                double v = 0.3 * c.r + 0.59 * c.g + 0.11 * c.b;
-                sum += v;
-                sum2 += v * v;
-                ++n;
-            }
-        double sd = std::sqrt(std::max(0.0, sum2 / n - (sum / n) * (sum / n)));
-        EXPECT_GT(sd, 8.0) << "tile " << t << " is nearly flat";
+// cannot be placed. The BMP pictures are checked, as they need no decoder here.
+TEST(StandardPictures, EveryTileOfTheBitmapPicturesHasDetail) {
+    int checked = 0;
+    for (const auto& entry : fs::directory_iterator(kPictures)) {
+        if (entry.path().extension() != ".bmp") continue;
+        std::string name = entry.path().filename().string(), why;
+        Bmp bmp = ReadBmp(entry.path().string(), why);
+        ASSERT_TRUE(bmp.ok) << name << ": " << why;
+        ++checked;
+        for (int t = 0; t < 15; ++t) {
+            int x0 = (t % 4) * bmp.width / 4, x1 = (t % 4 + 1) * bmp.width / 4;
+            int y0 = (t / 4) * bmp.height / 4, y1 = (t / 4 + 1) * bmp.height / 4;
+            double sum = 0, sum2 = 0;
+            int n = 0;
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x) {
+                    Colour c = bmp.At(x, y);
+                    double v = 0.3 * c.r + 0.59 * c.g + 0.11 * c.b;
+                    sum += v;
+                    sum2 += v * v;
+                    ++n;
+                }
+            double sd = std::sqrt(std::max(0.0, sum2 / n - (sum / n) * (sum / n)));
+            EXPECT_GT(sd, 8.0) << name << " tile " << t << " is nearly flat";
+        }
     }
+    EXPECT_GT(checked, 0);
 }
 
 }  // namespace

@@ -69,7 +69,7 @@ Image8 MakeLogo(const std::string& name) {
     // Handle ring.
     big.FillSdf(P(10, 0).x, 0, P(22, 0).x, P(0, 8).y,
                 [&](Vec2 p) { return std::fabs(SdCircle(p, P(16, 5.5f), 3.6f * s)) - 1.0f * s; }, metal);
-    // Cap: a trapezoid with a rounded top.
+    // Cap.
     std::vector<Vec2> cap = {P(11, 8), P(21, 8), P(24, 11.5f), P(8, 11.5f)};
     big.FillSdf(P(7, 7).x, P(7, 7).y, P(25, 12).x, P(25, 12).y, [&](Vec2 p) { return SdPolygon(p, cap); }, metal);
     // Glass with a warm glow that is brightest round the flame.

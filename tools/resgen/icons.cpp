@@ -58,14 +58,15 @@ Rgba IconSample(float x, float y, int size, const float* edges) {
 }  // namespace
 
 Image8 MakeAppIcon(int size) {
-    // Tile edges, snapped to whole pixels so the small sizes stay crisp.
     float s = static_cast<float>(size);
     float pad = std::max(2.0f, std::round(s * 0.09f)), gap = std::max(1.0f, std::round(s / 40));
-    float tile = (s - 2 * pad - 3 * gap) / 4;
+    // Whole-pixel tiles of one width, the grid centred in the tray.
+    float tile = std::floor((s - 2 * pad - 3 * gap) / 4);
+    float left = std::floor((s - 4 * tile - 3 * gap) / 2);
     float edges[8];
     for (int i = 0; i < 4; ++i) {
-        edges[2 * i] = std::round(pad + i * (tile + gap));
-        edges[2 * i + 1] = std::round(pad + i * (tile + gap) + tile);
+        edges[2 * i] = left + i * (tile + gap);
+        edges[2 * i + 1] = edges[2 * i] + tile;
     }
     Image8 img;
     img.width = img.height = size;

@@ -132,8 +132,9 @@ int Run(const Options& o) {
         if (Trim(line).empty() || line[0] == '#') continue;
         std::istringstream fields(line);
         std::string name, painter;
-        int width = 0, height = 0;
+        int width = 0, height = 0, bits = 24;
         fields >> name >> width >> height >> painter;
+        if (!(fields >> bits)) bits = 24;
         Canvas canvas(width, height);
         if (width <= 0 || height <= 0 || !PaintPicture(painter, canvas)) {
             std::fprintf(stderr, "resgen: pictures.txt: bad entry '%s'\n", line.c_str());
@@ -146,6 +147,10 @@ int Run(const Options& o) {
         } else if (ext == "gif") {
             Indexed q = Quantize(img, 256, true);
             ok = WriteGif(path, q) && ok;
+            img = IndexedToRgb(q);
+        } else if (ext == "bmp" && bits == 8) {
+            Indexed q = Quantize(img, 256, true);
+            ok = WriteBmpIndexed(path, q, 8) && ok;
             img = IndexedToRgb(q);
         } else if (ext == "bmp") {
             ok = WriteBmp24(path, img) && ok;

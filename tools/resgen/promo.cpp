@@ -17,8 +17,10 @@ void DrawMarble(Canvas& c, Vec2 at, float r, Rgb base, Rgb swirl, uint32_t seed)
         float u = (p.x - at.x) / r, v = (p.y - at.y) / r;
         float z = std::sqrt(std::max(0.0f, 1 - u * u - v * v));
         float a = std::atan2(v, u);
-        float band = std::sin(a * 2 + Fbm(u * 2 + 3, v * 2, 3, seed) * 6 + z * 3);
-        Rgb col = Mix(base, swirl, Smooth(0.2f, 0.7f, band));
+        // Twisted ribbons inside clear tinted glass, like a cat's-eye marble.
+        float twist = a * 2 + (1 - z) * 5 + HashFloat(seed) * 6.28f;
+        float ribbon = std::sin(twist);
+        Rgb col = Mix(Mix(base, base * 0.7f, 1 - z), swirl, Smooth(0.6f, 0.9f, ribbon));
         float lambert = std::max(0.0f, -0.5f * u - 0.55f * v + 0.67f * z);
         Rgb out = col * (0.25f + 0.9f * lambert);
         // Light passes through the glass and brightens the far side.

@@ -12,8 +12,8 @@ std::vector<int16_t> MakeClick(int frames, int sampleRate) {
         double hz, decayMs, amplitude, phase;
     };
     const Mode modes[] = {
-        {1240, 11.0, 0.55, 0.0}, {2310, 6.5, 0.38, 1.1}, {3720, 3.8, 0.22, 2.3}, {690, 16.0, 0.30, 0.4},
-        {5150, 2.2, 0.10, 0.9},
+        {1240, 9.0, 0.55, 0.0}, {2310, 6.5, 0.38, 1.1}, {3720, 3.8, 0.22, 2.3}, {690, 16.0, 0.30, 0.4},
+        {5150, 2.2, 0.10, 0.9}, {430, 7.0, 0.35, 0.2},
     };
     Rng rng(0x7E55C11Cull);
     std::vector<double> s(static_cast<size_t>(frames), 0.0);

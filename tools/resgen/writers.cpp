@@ -282,9 +282,19 @@ bool WriteJpeg(const std::string& path, const Image8& img, int quality) {
     return std::fclose(f) == 0;
 }
 
+namespace {
+int GifAppend(GifFileType* gif, const GifByteType* data, int length) {
+    auto* out = static_cast<std::vector<uint8_t>*>(gif->UserData);
+    out->insert(out->end(), data, data + length);
+    return length;
+}
+}  // namespace
+
 bool WriteGif(const std::string& path, const Indexed& img) {
+    // Encoded into memory and written like every other file, with ordinary permissions.
+    std::vector<uint8_t> bytes;
     int error = 0;
-    GifFileType* gif = EGifOpenFileName(path.c_str(), false, &error);
+    GifFileType* gif = EGifOpen(&bytes, GifAppend, &error);
     if (!gif) {
         std::fprintf(stderr, "%s: %s\n", path.c_str(), GifErrorString(error));
         return false;
@@ -305,7 +315,7 @@ bool WriteGif(const std::string& path, const Indexed& img) {
     if (map) GifFreeMapObject(map);
     if (EGifCloseFile(gif, &error) != GIF_OK) ok = false;
     if (!ok) std::fprintf(stderr, "%s: GIF write failed\n", path.c_str());
-    return ok;
+    return ok && WriteFileBytes(path, bytes);
 }
 
 namespace {
