@@ -9,14 +9,21 @@ namespace handheld::files {
 
 DWORD ErrorFromErrno(int err, bool folderExists) {
   switch (err) {
-    case ENOENT: return folderExists ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
-    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
-    case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
+    case ENOENT:
+      return folderExists ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
+    case ENOTDIR:
+      return ERROR_PATH_NOT_FOUND;
+    case ENAMETOOLONG:
+      return ERROR_FILENAME_EXCED_RANGE;
     case EMFILE:
-    case ENFILE: return ERROR_TOO_MANY_OPEN_FILES;
-    case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
-    case ELOOP: return ERROR_BAD_PATHNAME;
-    default: return ERROR_ACCESS_DENIED;
+    case ENFILE:
+      return ERROR_TOO_MANY_OPEN_FILES;
+    case ENOMEM:
+      return ERROR_NOT_ENOUGH_MEMORY;
+    case ELOOP:
+      return ERROR_BAD_PATHNAME;
+    default:
+      return ERROR_ACCESS_DENIED;
   }
 }
 

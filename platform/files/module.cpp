@@ -1,6 +1,8 @@
 #include "files/module.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "files/paths.h"
@@ -28,6 +30,23 @@ ModuleObject::~ModuleObject() {
   }
 }
 
+void ModuleObject::CheckInvariants() const {
+#ifdef HANDHELD_CHECK_INVARIANTS
+  if (resourceHandles.size() != resources.count || sharedIcons.size() != resources.count ||
+      (resources.count > 0 && resources.entries == nullptr)) {
+    std::fprintf(stderr, "module: %zu entries, %zu resource handles, %zu icons\n", resources.count,
+                 resourceHandles.size(), sharedIcons.size());
+    std::abort();
+  }
+  for (size_t i = 0; i < resources.count; ++i) {
+    if (resourceHandles[i] != nullptr && HandleTable::Get().KindOf(resourceHandles[i]) != ObjectKind::Resource) {
+      std::fprintf(stderr, "module: resource handle %zu is not live\n", i);
+      std::abort();
+    }
+  }
+#endif
+}
+
 HINSTANCE ResolveModule(HINSTANCE instance) {
   if (instance == nullptr) return Modules().empty() ? nullptr : Modules().front();
   return HandleTable::Get().Lookup(instance, ObjectKind::Module) != nullptr ? instance : nullptr;
@@ -36,7 +55,11 @@ HINSTANCE ResolveModule(HINSTANCE instance) {
 ModuleObject* LookupModule(HINSTANCE instance) {
   HINSTANCE resolved = ResolveModule(instance);
   auto* module = HandleTable::Get().LookupAs<ModuleObject>(resolved, ObjectKind::Module);
-  if (module == nullptr) SetLastError(ERROR_INVALID_HANDLE);
+  if (module == nullptr) {
+    SetLastError(ERROR_INVALID_HANDLE);
+  } else {
+    module->CheckInvariants();
+  }
   return module;
 }
 
@@ -48,7 +71,10 @@ HINSTANCE RegisterModule(const ResourceTable& resources, const char16_t* deviceP
   std::u16string path = devicePath != nullptr ? std::u16string(devicePath) : std::u16string();
   for (HINSTANCE existing : files::Modules()) {
     auto* module = HandleTable::Get().LookupAs<files::ModuleObject>(existing, ObjectKind::Module);
-    if (module != nullptr && files::EqualNoCase(module->devicePath, path)) return existing;
+    if (module != nullptr && files::EqualNoCase(module->devicePath, path)) {
+      module->registrations++;
+      return existing;
+    }
   }
   auto module = std::make_unique<files::ModuleObject>();
   module->resources = resources;
@@ -68,6 +94,8 @@ void UnregisterModule(HINSTANCE module) {
   std::vector<HINSTANCE>& modules = files::Modules();
   auto it = std::find(modules.begin(), modules.end(), module);
   if (it == modules.end()) return;
+  auto* object = HandleTable::Get().LookupAs<files::ModuleObject>(module, ObjectKind::Module);
+  if (object != nullptr && --object->registrations > 0) return;
   modules.erase(it);
   HandleTable::Get().Remove(module, ObjectKind::Module);
 }

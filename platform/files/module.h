@@ -13,11 +13,15 @@ namespace handheld::files {
 struct ModuleObject : Object {
   ResourceTable resources{};
   std::u16string devicePath;
+  // RegisterModule calls not yet matched by UnregisterModule; the module goes at zero.
+  int registrations = 1;
   // Handles made on demand for the module's resources, one per table entry, kept for the
   // module's life so that asking again gives the same handle: HRSRCs and shared icons.
   std::vector<void*> resourceHandles;
   std::vector<void*> sharedIcons;
   ~ModuleObject() override;
+  // Debug builds check that the handle lists match the table.
+  void CheckInvariants() const;
 };
 
 // The module behind an instance handle; a null handle means the program's own module (the

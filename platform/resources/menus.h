@@ -25,10 +25,10 @@ constexpr uint16_t kMenuSeparator = 0x0800;
 
 struct MenuItem {
   std::u16string text;
-  UINT id = 0;          // the command; 0 for popups and separators
-  bool popup = false;   // children hold the popup's items
+  UINT id = 0;         // the command; 0 for popups and separators
+  bool popup = false;  // children hold the popup's items
   bool separator = false;
-  UINT flags = 0;       // as in the resource, kMenuEnd cleared
+  UINT flags = 0;  // as in the resource, kMenuEnd cleared
   std::vector<MenuItem> children;
 };
 

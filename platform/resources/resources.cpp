@@ -3,12 +3,13 @@
 // so that finding it again returns the same handle and nothing accumulates. LoadResource
 // returns the resource's bytes themselves, which stay in place while the module is
 // registered; there is nothing to free.
+#include "handheld/resources.h"
+
 #include <memory>
 
 #include "core/handles.h"
 #include "files/module.h"
 #include "files/paths.h"
-#include "handheld/resources.h"
 #include "handheld/runtime.h"
 #include "resources/table.h"
 

@@ -14,8 +14,7 @@ int LoadStringW(HINSTANCE instance, UINT id, LPWSTR out, int maxCount) {
   }
   const uint8_t* data = nullptr;
   size_t size = 0;
-  if (id > 0xFFFF ||
-      !handheld::resources::FindResourceBytes(instance, MAKEINTRESOURCE(id), RT_STRING, data, size)) {
+  if (id > 0xFFFF || !handheld::resources::FindResourceBytes(instance, MAKEINTRESOURCE(id), RT_STRING, data, size)) {
     if (maxCount > 0) out[0] = 0;
     if (id > 0xFFFF) SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
     return 0;
@@ -29,7 +28,7 @@ int LoadStringW(HINSTANCE instance, UINT id, LPWSTR out, int maxCount) {
     return int(length);
   }
   size_t copied = length < size_t(maxCount - 1) ? length : size_t(maxCount - 1);
-  std::memcpy(out, data, copied * sizeof(WCHAR));
+  if (copied > 0) std::memcpy(out, data, copied * sizeof(WCHAR));
   out[copied] = 0;
   return int(copied);
 }

@@ -406,6 +406,8 @@ TEST_F(ModuleTest, TheFirstModuleIsTheProgramAndPathsAreRegisteredOnce) {
   int notAModule = 0;
   EXPECT_EQ(GetModuleFileNameW(reinterpret_cast<HINSTANCE>(&notAModule), buffer, 64), 0u);
   UnregisterModule(program);
+  EXPECT_EQ(GetModuleFileNameW(nullptr, buffer, 64), 10u) << "registered twice, unregistered once";
+  UnregisterModule(program);
   // With the program gone, the earliest module left stands for it.
   EXPECT_EQ(GetModuleFileNameW(nullptr, buffer, 64), 11u);
   UnregisterModule(other);

@@ -56,10 +56,6 @@ TEST_F(GameResources, MenuHoldsGameAndHelp) {
   ASSERT_NE(menu, nullptr);
   const resources::MenuObject* object = resources::LookupMenu(menu);
   ASSERT_NE(object, nullptr);
-  struct Item {
-    std::u16string text;
-    UINT id;
-  };
   auto flatten = [](const resources::MenuItem& popup) {
     std::vector<std::pair<std::u16string, UINT>> out;
     for (const resources::MenuItem& item : popup.children) out.emplace_back(item.text, item.id);
@@ -79,10 +75,14 @@ TEST_F(GameResources, MenuBarHasTheTwoDropDownButtons) {
   ASSERT_NE(info, nullptr);
   const auto* words = static_cast<const uint8_t*>(LoadResource(module_, info));
   ASSERT_EQ(SizeofResource(module_, info), 32u);
-  std::vector<int> values;
-  for (int i = 0; i < 16; ++i) values.push_back(int16_t(words[2 * i] | (words[2 * i + 1] << 8)));
-  const std::vector<int> expected = {102,  2,     -2, 40003, 0x04, 0x18, 40005 - 65536, 0, 0,
-                                     -2, 57670 - 65536, 0x04, 0x18, 40008 - 65536, 0, 1};
+  std::vector<uint16_t> values;
+  for (int i = 0; i < 16; ++i) values.push_back(uint16_t(words[2 * i] | (words[2 * i + 1] << 8)));
+  // I_IMAGENONE (-2) is stored as 0xFFFE.
+  const std::vector<uint16_t> expected = {
+      102,    2,                                    // the menu, two buttons
+      0xFFFE, 40003, 0x04, 0x18, 40005, 0, 0,       // "Game"
+      0xFFFE, 57670, 0x04, 0x18, 40008, 0, 1,       // "Help"
+  };
   EXPECT_EQ(values, expected);
 
   resources::MenuBarResource bar;

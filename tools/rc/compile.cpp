@@ -1,10 +1,10 @@
 // The resource script's lexer and parser; see rc.h for the language.
-#include <cstdio>
+#include <cctype>
+#include <cstdint>
 #include <fstream>
+#include <iterator>
 #include <map>
-#include <optional>
 #include <set>
-#include <sstream>
 #include <stdexcept>
 
 #include "rc.h"
@@ -22,12 +22,12 @@ enum class Tok { End, Word, Number, String, Comma, Pipe, Plus, Minus, Tilde, LPa
 struct Token {
   Tok kind = Tok::End;
   int line = 0;
-  std::string word;       // Word: the identifier as written; Directive: its name
-  std::string rest;       // Directive: the rest of its line
-  int64_t number = 0;     // Number
-  bool isLong = false;    // Number with an L suffix
-  std::u16string text;    // String
-  bool wide = false;      // String with an L prefix
+  std::string word;     // Word: the identifier as written; Directive: its name
+  std::string rest;     // Directive: the rest of its line
+  int64_t number = 0;   // Number
+  bool isLong = false;  // Number with an L suffix
+  std::u16string text;  // String
+  bool wide = false;    // String with an L prefix
 };
 
 void AppendUtf16(std::u16string& out, uint32_t cp) {
@@ -91,17 +91,17 @@ class Lexer {
     if (text_[pos_] == '#' && AtLineStart()) return Directive();
     char c = text_[pos_];
     Token token = Make(Tok::End);
-    switch (c) {
-      case ',': ++pos_; token.kind = Tok::Comma; return token;
-      case '|': ++pos_; token.kind = Tok::Pipe; return token;
-      case '+': ++pos_; token.kind = Tok::Plus; return token;
-      case '-': ++pos_; token.kind = Tok::Minus; return token;
-      case '~': ++pos_; token.kind = Tok::Tilde; return token;
-      case '(': ++pos_; token.kind = Tok::LParen; return token;
-      case ')': ++pos_; token.kind = Tok::RParen; return token;
-      case '{': ++pos_; token.kind = Tok::Begin; return token;
-      case '}': ++pos_; token.kind = Tok::Finish; return token;
-      default: break;
+    static const struct {
+      char c;
+      Tok kind;
+    } kPunctuation[] = {{',', Tok::Comma},  {'|', Tok::Pipe},   {'+', Tok::Plus},  {'-', Tok::Minus}, {'~', Tok::Tilde},
+                        {'(', Tok::LParen}, {')', Tok::RParen}, {'{', Tok::Begin}, {'}', Tok::Finish}};
+    for (const auto& p : kPunctuation) {
+      if (c == p.c) {
+        ++pos_;
+        token.kind = p.kind;
+        return token;
+      }
     }
     if ((c == 'L' || c == 'l') && pos_ + 1 < text_.size() && text_[pos_ + 1] == '"') {
       ++pos_;
@@ -203,14 +203,30 @@ class Lexer {
       if (pos_ >= text_.size()) throw CompileError(token.line, "unterminated string");
       char e = text_[pos_++];
       switch (e) {
-        case 'n': bytes += '\n'; break;
-        case 't': bytes += '\t'; break;
-        case 'r': bytes += '\r'; break;
-        case 'a': bytes += '\a'; break;
-        case '0': bytes += '\0'; break;
-        case '\\': bytes += '\\'; break;
-        case '"': bytes += '"'; break;
-        case '\'': bytes += '\''; break;
+        case 'n':
+          bytes += '\n';
+          break;
+        case 't':
+          bytes += '\t';
+          break;
+        case 'r':
+          bytes += '\r';
+          break;
+        case 'a':
+          bytes += '\a';
+          break;
+        case '0':
+          bytes += '\0';
+          break;
+        case '\\':
+          bytes += '\\';
+          break;
+        case '"':
+          bytes += '"';
+          break;
+        case '\'':
+          bytes += '\'';
+          break;
         case 'x': {
           int value = 0, digits = 0;
           while (pos_ < text_.size() && digits < 2 && isxdigit(static_cast<unsigned char>(text_[pos_]))) {
@@ -222,7 +238,8 @@ class Lexer {
           bytes += char(value);
           break;
         }
-        default: throw CompileError(token.line, std::string("unknown escape \\") + e);
+        default:
+          throw CompileError(token.line, std::string("unknown escape \\") + e);
       }
     }
     token.text = DecodeUtf8(bytes, token.line);
@@ -280,7 +297,8 @@ class Lexer {
       ++pos_;
     }
     if (digits == 0) throw CompileError(line_, "malformed number");
-    while (pos_ < text_.size() && (text_[pos_] == 'L' || text_[pos_] == 'l' || text_[pos_] == 'U' || text_[pos_] == 'u')) {
+    while (pos_ < text_.size() &&
+           (text_[pos_] == 'L' || text_[pos_] == 'l' || text_[pos_] == 'U' || text_[pos_] == 'u')) {
       if (text_[pos_] == 'L' || text_[pos_] == 'l') token.isLong = true;
       ++pos_;
     }
@@ -373,11 +391,16 @@ class Parser {
 
   std::string Found() const {
     switch (cur_.kind) {
-      case Tok::End: return ", found the end of the script";
-      case Tok::Word: return ", found '" + cur_.word + "'";
-      case Tok::Number: return ", found the number " + std::to_string(cur_.number);
-      case Tok::String: return ", found a string";
-      default: return ", found a symbol";
+      case Tok::End:
+        return ", found the end of the script";
+      case Tok::Word:
+        return ", found '" + cur_.word + "'";
+      case Tok::Number:
+        return ", found the number " + std::to_string(cur_.number);
+      case Tok::String:
+        return ", found a string";
+      default:
+        return ", found a symbol";
     }
   }
 
@@ -458,9 +481,8 @@ class Parser {
   }
 
   void SkipMemoryFlags() {
-    static const std::set<std::string> kFlags = {"DISCARDABLE", "MOVEABLE", "PURE",  "PRELOAD",
-                                                 "LOADONCALL",  "FIXED",    "IMPURE", "SHARED",
-                                                 "NONSHARED"};
+    static const std::set<std::string> kFlags = {"DISCARDABLE", "MOVEABLE", "PURE",   "PRELOAD",  "LOADONCALL",
+                                                 "FIXED",       "IMPURE",   "SHARED", "NONSHARED"};
     while (cur_.kind == Tok::Word && kFlags.count(Upper(cur_.word))) Advance();
   }
 
@@ -521,8 +543,8 @@ class Parser {
   void Add(Resource resource) {
     for (const Resource& other : out_.resources) {
       if (SameId(other.type, resource.type) && SameId(other.name, resource.name)) {
-        throw CompileError(resource.line, "duplicate resource (first defined at line " +
-                                              std::to_string(other.line) + ")");
+        throw CompileError(resource.line,
+                           "duplicate resource (first defined at line " + std::to_string(other.line) + ")");
       }
     }
     out_.resources.push_back(std::move(resource));

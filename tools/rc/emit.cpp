@@ -80,9 +80,8 @@ std::string EmitSource(const Script& script, const std::string& functionName, co
     }
     out += "};\n";
   }
-  out += "const handheld::ResourceTable kTable = {" +
-         std::string(script.resources.empty() ? "nullptr" : "kEntries") + ", " +
-         std::to_string(script.resources.size()) + "};\n\n}  // namespace\n\n";
+  out += "const handheld::ResourceTable kTable = {" + std::string(script.resources.empty() ? "nullptr" : "kEntries") +
+         ", " + std::to_string(script.resources.size()) + "};\n\n}  // namespace\n\n";
   out += "const handheld::ResourceTable& " + functionName + "();\n";
   out += "const handheld::ResourceTable& " + functionName + "() { return kTable; }\n";
   return out;
