@@ -1,11 +1,12 @@
 // PlaySoundW: WAVE resources (and WAVE images in memory) handed to the device's sound.
 // Failures return FALSE quietly: the program never reports them, and a machine without a
 // sound device is normal.
+#include "handheld/sound.h"
+
 #include <vector>
 
 #include "device/device.h"
 #include "handheld/resources.h"
-#include "handheld/sound.h"
 #include "handheld/testing.h"
 #include "sound/wave.h"
 
@@ -46,8 +47,8 @@ bool Play(LPCWSTR sound, HMODULE module, DWORD flags) {
     // A caller's image in memory carries its own size, as the platform reads it.
     image = reinterpret_cast<const uint8_t*>(sound);
     if (image[0] != 'R' || image[1] != 'I' || image[2] != 'F' || image[3] != 'F') return false;
-    bytes = size_t(8) + (uint32_t(image[4]) | uint32_t(image[5]) << 8 | uint32_t(image[6]) << 16 |
-                         uint32_t(image[7]) << 24);
+    bytes = size_t(8) +
+            (uint32_t(image[4]) | uint32_t(image[5]) << 8 | uint32_t(image[6]) << 16 | uint32_t(image[7]) << 24);
   } else {
     // The device has no sound files and no aliases.
     return false;

@@ -19,7 +19,9 @@ namespace {
 constexpr uint16_t kFormatPcm = 1;
 constexpr uint32_t kMaxSampleRate = 384000;
 
-uint32_t Read32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t Read32(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 uint16_t Read16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 bool IsTag(const uint8_t* p, const char* tag) {
   return p[0] == uint8_t(tag[0]) && p[1] == uint8_t(tag[1]) && p[2] == uint8_t(tag[2]) && p[3] == uint8_t(tag[3]);

@@ -20,7 +20,8 @@ RECT Offset(RECT r, int dx, int dy) { return RECT{r.left + dx, r.top + dy, r.rig
 RECT Union(const RECT& a, const RECT& b) {
   if (handheld::RectEmpty(a)) return b;
   if (handheld::RectEmpty(b)) return a;
-  return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+  return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+              std::max(a.bottom, b.bottom)};
 }
 
 }  // namespace
@@ -72,8 +73,7 @@ int DrawTextW(HDC dc, LPCWSTR text, int length, RECT* rect, UINT format) {
     const RECT box = Offset(RECT{placed[i].x, placed[i].y, placed[i].x + widths[i], placed[i].y + lineHeight},
                             target.offsetX, target.offsetY);
     if (state.bkMode == OPAQUE) SurfaceFill(surface, box, state.bkColour & 0x00FFFFFF, &clip);
-    face->Draw(surface, box.left, box.top + face->Ascent(), lines[i].data(), lines[i].size(), state.textColour,
-               clip);
+    face->Draw(surface, box.left, box.top + face->Ascent(), lines[i].data(), lines[i].size(), state.textColour, clip);
     changed = Union(changed, RECT{box.left - overhang, box.top, box.right + overhang, box.bottom});
   }
   if (state.kind == gdi::DCKind::Display) {

@@ -194,7 +194,8 @@ char32_t NextCodePoint(const char16_t* text, size_t length, size_t& i) {
 FaceParams ParamsForLogFont(const LOGFONTW& log, const FileMetrics& metrics) {
   FaceParams params;
   const double unitsPerEm = metrics.unitsPerEm > 0 ? metrics.unitsPerEm : 2048;
-  const double cellUnits = metrics.cellAscent + metrics.cellDescent > 0 ? metrics.cellAscent + metrics.cellDescent : unitsPerEm;
+  const double cellUnits =
+      metrics.cellAscent + metrics.cellDescent > 0 ? metrics.cellAscent + metrics.cellDescent : unitsPerEm;
   long long height = log.lfHeight;
   long long em = kDefaultEmPixels;
   if (height < 0) {
@@ -349,6 +350,10 @@ const FontFace::Glyph& FontFace::GlyphFor(char32_t code) {
         out[x] = static_cast<uint8_t>(std::min(255, row[x] * 255 / grays));
     }
   }
+#if defined(HANDHELD_CHECK_INVARIANTS)
+  // Drawing trusts the coverage map to match the glyph's box.
+  if (glyph.coverage.size() != size_t(glyph.width) * size_t(glyph.rows)) std::abort();
+#endif
   return glyph;
 }
 

@@ -28,8 +28,8 @@ struct FaceParams {
 // The few numbers of a font file that turn a LOGFONT into a size.
 struct FileMetrics {
   int unitsPerEm = 2048;
-  int cellAscent = 2049;   // the file's ascent for the platform's cell height (OS/2 usWinAscent)
-  int cellDescent = 423;   // likewise the descent (OS/2 usWinDescent)
+  int cellAscent = 2049;    // the file's ascent for the platform's cell height (OS/2 usWinAscent)
+  int cellDescent = 423;    // likewise the descent (OS/2 usWinDescent)
   int averageWidth = 1226;  // the average character width in font units (OS/2 xAvgCharWidth)
 };
 
@@ -81,8 +81,7 @@ struct FontFace {
   const Glyph& GlyphFor(char32_t code);
 
  private:
-  friend std::shared_ptr<FontFace> MakeFontFace(std::shared_ptr<text::FontFile> file,
-                                                const text::FaceParams& params);
+  friend std::shared_ptr<FontFace> MakeFontFace(std::shared_ptr<text::FontFile> file, const text::FaceParams& params);
 
   std::shared_ptr<text::FontFile> file_;
   void* size_ = nullptr;  // the FreeType size object of this face

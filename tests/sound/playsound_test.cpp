@@ -190,4 +190,28 @@ TEST_F(PlaySoundTest, LogsEveryRequestWithTheDeviceTime) {
   EXPECT_TRUE(handheld::testing::SoundRequests().empty());
 }
 
+// The same through the stand-in device that plain unit tests run on: its clock is the
+// device time that the program sees through GetTickCount.
+TEST(PlaySoundOnTheStandIn, SynchronousPlayAdvancesTheDeviceClock) {
+  std::vector<uint8_t> click = soundtest::WaveBuilder().Format(1, 22000, 16).Frames(1888).Build();
+  const handheld::ResourceEntry entries[] = {{u"WAVE", 0, nullptr, 105, click.data(), uint32_t(click.size())}};
+  HINSTANCE module = handheld::RegisterModule({entries, 1}, u"\\standin.exe");
+  handheld::testing::SetTickCount(5000);
+  handheld::testing::ClearSoundRequests();
+
+  EXPECT_TRUE(PlaySoundW(MAKEINTRESOURCEW(105), module, SND_RESOURCE | SND_NOWAIT));
+  EXPECT_EQ(GetTickCount(), 5086u);
+  EXPECT_TRUE(PlaySoundW(MAKEINTRESOURCEW(105), module, SND_RESOURCE | SND_ASYNC));
+  EXPECT_EQ(GetTickCount(), 5086u);
+  EXPECT_FALSE(PlaySoundW(MAKEINTRESOURCEW(105), module, SND_RESOURCE | SND_NOWAIT));
+  handheld::testing::AdvanceTickCount(100);
+  EXPECT_TRUE(PlaySoundW(MAKEINTRESOURCEW(105), module, SND_RESOURCE | SND_NOWAIT));
+
+  const auto log = handheld::testing::SoundRequests();
+  ASSERT_EQ(log.size(), 4u);
+  EXPECT_EQ(log[0].tickMs, 5000u);
+  EXPECT_EQ(log[3].tickMs, 5186u);
+  handheld::UnregisterModule(module);
+}
+
 }  // namespace

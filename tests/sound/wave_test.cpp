@@ -1,12 +1,13 @@
 // RIFF WAVE parsing: well-formed images in their variants, and malformed ones that must be
 // refused without reading a byte past the image.
+#include "sound/wave.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "sound/wave.h"
 #include "wave_builder.h"
 
 namespace {

@@ -1,43 +1,16 @@
 // The desktop device's sound: SDL's audio queue at one fixed output format, each wave
 // converted to it when played.
 #include <SDL.h>
-#include <fcntl.h>
-#include <unistd.h>
+
+#include <algorithm>
 
 #include "device/desktop/desktop_device.h"
+#include "device/desktop/quiet_stderr.h"
 
 namespace handheld::desktop {
-namespace {
-
-// Audio back ends (ALSA above all) complain on stderr when a machine has no sound; a
-// machine without sound is normal here, so their complaints are silenced while the
-// device is opened.
-class QuietStderr {
- public:
-  QuietStderr() {
-    fflush(stderr);
-    saved_ = dup(STDERR_FILENO);
-    int null = open("/dev/null", O_WRONLY);
-    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
-    if (null >= 0) close(null);
-  }
-  ~QuietStderr() {
-    fflush(stderr);
-    if (saved_ >= 0) {
-      dup2(saved_, STDERR_FILENO);
-      close(saved_);
-    }
-  }
-  QuietStderr(const QuietStderr&) = delete;
-  QuietStderr& operator=(const QuietStderr&) = delete;
-
- private:
-  int saved_ = -1;
-};
-
-}  // namespace
 
 void DesktopDevice::OpenAudio() {
+  // ALSA above all complains on stderr when a machine has no sound, which is normal here.
   QuietStderr quiet;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
   SDL_AudioSpec wanted{};
@@ -66,9 +39,13 @@ bool DesktopDevice::AudioBusy() {
 bool DesktopDevice::PlaySound(const WaveSound& sound, bool wait, bool noWait) {
   if (audio_ == 0 || sound.data == nullptr) return false;
   if (noWait && AudioBusy()) return false;
+  // What is still queued plays before this sound.
+  const uint32_t startMs = TickCountMs();
+  const uint32_t backlogMs =
+      uint32_t(uint64_t(SDL_GetQueuedAudioSize(audio_)) * 1000 / (uint64_t(audioRate_) * audioChannels_ * 2));
   SDL_AudioFormat format = sound.bitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB;
-  SDL_AudioStream* stream =
-      SDL_NewAudioStream(format, Uint8(sound.channels), sound.sampleRate, AUDIO_S16SYS, Uint8(audioChannels_), audioRate_);
+  SDL_AudioStream* stream = SDL_NewAudioStream(format, Uint8(sound.channels), sound.sampleRate, AUDIO_S16SYS,
+                                               Uint8(audioChannels_), audioRate_);
   if (stream == nullptr) return false;
   bool ok = SDL_AudioStreamPut(stream, sound.data, int(sound.bytes)) == 0 && SDL_AudioStreamFlush(stream) == 0;
   if (ok) {
@@ -81,15 +58,15 @@ bool DesktopDevice::PlaySound(const WaveSound& sound, bool wait, bool noWait) {
   // Show what was drawn before the sound, then let the sound play out.
   if (dirty_) Present();
   const uint32_t now = TickCountMs();
-  const uint32_t queuedMs = uint32_t(uint64_t(SDL_GetQueuedAudioSize(audio_)) * 1000 /
-                                     (uint64_t(audioRate_) * audioChannels_ * 2));
-  quietAfterMs_ = now + queuedMs + audioLatencyMs_;
+  quietAfterMs_ = startMs + backlogMs + uint32_t(sound.DurationMs() + 0.5) + audioLatencyMs_;
   if (wait) {
-    // The queue empties when the device has taken the last samples; they still have the
-    // device's own buffer to play through.
+    // The queue empties when the device has taken the last samples, which still have the
+    // device's own buffer to play through; and the sound lasts at least its own length.
     while (SDL_GetQueuedAudioSize(audio_) > 0) SDL_Delay(2);
-    const int32_t leftMs = int32_t(quietAfterMs_ - TickCountMs());
-    if (leftMs > 0) SDL_Delay(uint32_t(std::min<int32_t>(leftMs, int32_t(audioLatencyMs_))));
+    const uint32_t endMs = std::max<uint32_t>(quietAfterMs_ - now, TickCountMs() - now + audioLatencyMs_) + now;
+    const int32_t leftMs = int32_t(endMs - TickCountMs());
+    if (leftMs > 0) SDL_Delay(uint32_t(leftMs));
+    quietAfterMs_ = TickCountMs();  // finished: the device is free for the next sound
   }
   return true;
 }

@@ -4,23 +4,51 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <cstring>
+
+#include "device/desktop/quiet_stderr.h"
 #include "gdi/dc.h"
 #include "handheld/user.h"
 #include "resources/icons.h"
 
 namespace handheld::desktop {
 
-std::unique_ptr<DesktopDevice> DesktopDevice::Open(const DesktopOptions& options, std::string& error,
-                                                   bool& noDisplay) {
+std::unique_ptr<DesktopDevice> DesktopDevice::Open(const DesktopOptions& options, std::string& error, bool& noDisplay) {
   noDisplay = false;
   // The window's close button is the program's close request, not the end of SDL; Ctrl+C
   // still arrives as SDL_QUIT through SDL's own signal handler.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+  // Unless SDL is told which video driver to use, a display is an X or Wayland server; SDL
+  // would otherwise settle for an invisible off-screen window.
+  auto set = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+  };
+  const bool driverChosen = set("SDL_VIDEODRIVER");
+  if (!driverChosen && !set("DISPLAY") && !set("WAYLAND_DISPLAY")) {
+    noDisplay = true;
+    error = "no DISPLAY or WAYLAND_DISPLAY";
+    return nullptr;
+  }
+  int initialised = 0;
+  {
+    QuietStderr quiet;
+    initialised = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  }
+  if (initialised != 0) {
     noDisplay = true;
     error = SDL_GetError();
+    return nullptr;
+  }
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driverChosen && driver != nullptr &&
+      (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+    SDL_Quit();
+    noDisplay = true;
+    error = std::string("only the ") + driver + " video driver is available";
     return nullptr;
   }
   std::unique_ptr<DesktopDevice> device(new DesktopDevice);
@@ -30,15 +58,15 @@ std::unique_ptr<DesktopDevice> DesktopDevice::Open(const DesktopOptions& options
     zoom = SDL_GetDisplayUsableBounds(0, &usable) == 0 ? DefaultZoom(usable.w, usable.h) : 1;
   }
   zoom = std::clamp(zoom, 1, kMaxZoom);
-  device->window_ = SDL_CreateWindow("Tessarine", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                     kScreenWidth * zoom, kScreenHeight * zoom, SDL_WINDOW_RESIZABLE);
+  device->window_ = SDL_CreateWindow("Tessarine", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth * zoom,
+                                     kScreenHeight * zoom, SDL_WINDOW_RESIZABLE);
   if (device->window_ != nullptr) device->renderer_ = SDL_CreateRenderer(device->window_, -1, 0);
   if (device->renderer_ != nullptr)
     device->texture_ = SDL_CreateTexture(device->renderer_, SDL_PIXELFORMAT_XBGR8888, SDL_TEXTUREACCESS_STREAMING,
                                          kScreenWidth, kScreenHeight);
   if (device->texture_ == nullptr) {
     error = SDL_GetError();
-    return nullptr;
+    return nullptr;  // the destructor releases what was made, and SDL
   }
   SDL_SetWindowMinimumSize(device->window_, kScreenWidth, kScreenHeight);
   device->startTicks_ = SDL_GetTicks();
@@ -60,8 +88,8 @@ void DesktopDevice::SetIcon(HINSTANCE module, int iconId) {
   int height = 0;
   std::vector<uint32_t> argb;
   if (icon == nullptr || !resources::IconPixels(icon, 48, width, height, argb)) return;
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(argb.data(), width, height, 32, width * 4,
-                                                            SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* surface =
+      SDL_CreateRGBSurfaceWithFormatFrom(argb.data(), width, height, 32, width * 4, SDL_PIXELFORMAT_ARGB8888);
   if (surface == nullptr) return;
   SDL_SetWindowIcon(window_, surface);
   SDL_FreeSurface(surface);
@@ -128,6 +156,12 @@ bool DesktopDevice::Translate(const SDL_Event& event, DeviceEvent& out) {
         SDL_CaptureMouse(SDL_TRUE);
         out.kind = DeviceEventKind::StylusDown;
       } else if (up) {
+        penDown_ = false;
+        SDL_CaptureMouse(SDL_FALSE);
+        out.kind = DeviceEventKind::StylusUp;
+      } else if (!(event.motion.state & SDL_BUTTON_LMASK)) {
+        // The button came up where SDL could not see it (another window took the pointer):
+        // lift the stylus here rather than leave it down.
         penDown_ = false;
         SDL_CaptureMouse(SDL_FALSE);
         out.kind = DeviceEventKind::StylusUp;

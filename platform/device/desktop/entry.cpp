@@ -117,9 +117,9 @@ int RunProgram(int argc, char** argv, WINMAINPROC winMain, const ResourceTable& 
     std::fputs(kUsage, stdout);
     return 0;
   }
+  if (line.debug) SetDebugToStderr(true);
   if (line.headless) return RunHeadlessCommandLine(argc, argv, winMain, resources);
 
-  if (line.debug) SetDebugToStderr(true);
   files::SetDeviceRoot(line.root);
   std::u16string modulePath;
   if (!line.module.empty()) {
