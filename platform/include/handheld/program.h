@@ -27,7 +27,8 @@ struct ResourceTable {
 // Registers a module: its resources and the device path at which its executable lies.
 // Returns its instance handle; the first module registered is the program's own, which a
 // null module handle means. Registering a second table under the same device path returns
-// the existing module.
+// the existing module; it stays registered until each registration has been undone by
+// UnregisterModule.
 HINSTANCE RegisterModule(const ResourceTable& resources, const char16_t* devicePath);
 void UnregisterModule(HINSTANCE module);
 
