@@ -11,6 +11,7 @@ namespace handheld::user {
 namespace {
 
 constexpr char16_t kDialogClass[] = u"Dialog";
+static_assert(sizeof(DLGTEMPLATE) == 18, "the template header is packed as the handheld stores it");
 
 // Dialog units to pixels with the default font's base units (6 x 13 pixels on the
 // handheld): x and widths in quarters of the base width, y and heights in eighths of the

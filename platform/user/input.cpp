@@ -39,12 +39,12 @@ void Deliver(HWND target, UINT message, WPARAM wParam, LPARAM lParam, int x, int
 
 }  // namespace
 
-void DeliverStylus(int kind, int x, int y) {
+void DeliverStylus(StylusAction action, int x, int y) {
   WmState& s = State();
   Queue().lastPos = POINT{x, y};
-  if (kind == 0) s.stylusDown = true;
-  if (kind == 2) s.stylusDown = false;
-  if (kind == 0 && s.implicitCapture) {
+  if (action == StylusAction::Down) s.stylusDown = true;
+  if (action == StylusAction::Up) s.stylusDown = false;
+  if (action == StylusAction::Down && s.implicitCapture) {
     // A press without a release before it: the old stroke is over.
     s.capture = nullptr;
     s.implicitCapture = false;
@@ -56,17 +56,19 @@ void DeliverStylus(int kind, int x, int y) {
     w = FromHandle(target, false);
     if (!w || !IsEnabledChain(w)) return;
   }
-  if (kind == 0 && !s.capture) {
+  if (action == StylusAction::Down && !s.capture) {
     s.capture = target;
     s.implicitCapture = true;
   }
-  if (kind == 2 && s.implicitCapture) {
+  if (action == StylusAction::Up && s.implicitCapture) {
     s.capture = nullptr;
     s.implicitCapture = false;
   }
   RECT client = ScreenClientRect(w);
   LPARAM lParam = MAKELPARAM((x - client.left) & 0xFFFF, (y - client.top) & 0xFFFF);
-  UINT message = kind == 0 ? WM_LBUTTONDOWN : kind == 1 ? WM_MOUSEMOVE : WM_LBUTTONUP;
+  UINT message = action == StylusAction::Down   ? WM_LBUTTONDOWN
+                 : action == StylusAction::Move ? WM_MOUSEMOVE
+                                                : WM_LBUTTONUP;
   Deliver(target, message, s.stylusDown ? kLeftButton : 0, lParam, x, y);
 }
 

@@ -12,8 +12,8 @@
 //    for one window (as the exit screen does) then gets a WM_CLOSE for that window, once,
 //    so that a loop that ends on its window's close request ends; after that, and for
 //    loops without a window filter, it gets WM_QUIT each time.
-//  - A program that polls on regardless would never end; after a very large number of
-//    polls past the shutdown the platform reports that and aborts instead of hanging.
+//  - A program that asks on regardless would never end; after a very large number of
+//    requests past the shutdown the platform reports that and aborts instead of hanging.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -105,12 +105,17 @@ bool TakePaint(MSG& out, HWND filter) {
 
 void HandleDeviceEvent(const DeviceEvent& ev) {
   switch (ev.kind) {
-    case DeviceEventKind::StylusDown: DeliverStylus(0, ev.x, ev.y); break;
-    case DeviceEventKind::StylusMove: DeliverStylus(1, ev.x, ev.y); break;
-    case DeviceEventKind::StylusUp: DeliverStylus(2, ev.x, ev.y); break;
+    case DeviceEventKind::StylusDown: DeliverStylus(StylusAction::Down, ev.x, ev.y); break;
+    case DeviceEventKind::StylusMove: DeliverStylus(StylusAction::Move, ev.x, ev.y); break;
+    case DeviceEventKind::StylusUp: DeliverStylus(StylusAction::Up, ev.x, ev.y); break;
     case DeviceEventKind::Close: DeliverClose(); break;
     case DeviceEventKind::Shutdown: Queue().shuttingDown = true; break;
   }
+}
+
+[[noreturn]] void AbortUnendingLoop() {
+  std::fprintf(stderr, "handheld: the program goes on asking for messages after the device shut down\n");
+  std::abort();
 }
 
 bool ShutdownPoll(MSG& out, HWND filter) {
@@ -124,10 +129,7 @@ bool ShutdownPoll(MSG& out, HWND filter) {
     out.wParam = 0;
     return true;
   }
-  if (++q.shutdownPolls > kShutdownPollLimit) {
-    std::fprintf(stderr, "handheld: the program goes on polling for messages after the device shut down\n");
-    std::abort();
-  }
+  if (++q.shutdownPolls > kShutdownPollLimit) AbortUnendingLoop();
   out = QuitMessage(0);
   return true;
 }
@@ -154,6 +156,7 @@ bool NextMessage(MSG& out, HWND filter, UINT filterMin, UINT filterMax, bool rem
   bool waited = false;
   for (;;) {
     if (q.shuttingDown && wait) {
+      if (++q.shutdownPolls > kShutdownPollLimit) AbortUnendingLoop();
       out = QuitMessage(0);
       return true;
     }

@@ -154,8 +154,6 @@ void CheckInvariants() {
 
 namespace {
 
-constexpr WPARAM kActive = 1;  // WA_ACTIVE
-
 void Unlink(Window* w) {
   auto& list = SiblingList(w);
   list.erase(std::remove(list.begin(), list.end(), w->handle), list.end());
@@ -223,29 +221,6 @@ bool InSubtree(HWND candidate, HWND root) {
   return false;
 }
 
-// After the foreground window went away: its owner, or else the highest visible top-level
-// window of the program.
-void ChooseNewForeground(HWND gone, HWND owner) {
-  WmState& s = State();
-  HWND next = nullptr;
-  if (Window* o = FromHandle(owner, false); o && !o->destroying && (o->style & WS_VISIBLE)) next = owner;
-  if (!next) {
-    for (HWND t : s.topLevels) {
-      Window* w = FromHandle(t, false);
-      if (t != gone && w && !w->destroying && (w->style & WS_VISIBLE) && !w->cls->outOfProcess) {
-        next = t;
-        break;
-      }
-    }
-  }
-  s.foreground = nullptr;
-  if (next) {
-    s.foreground = next;
-    CallProc(next, WM_ACTIVATE, kActive, 0);
-  }
-  Notify(WmEvent::Foreground, s.foreground);
-}
-
 }  // namespace
 
 HWND CreateWindowInternal(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD style, int x, int y, int width,
@@ -309,8 +284,8 @@ HWND CreateWindowInternal(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD
   cs.lpszName = title;
   cs.lpszClass = className;
   cs.dwExStyle = exStyle;
-  LRESULT created = CallProc(hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs));
-  if (created && FromHandle(hwnd, false)) created = CallProc(hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) != -1;
+  // The handheld sends no WM_NCCREATE: WM_CREATE alone decides, and -1 refuses the window.
+  bool created = CallProc(hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) != -1;
   if (!created || !FromHandle(hwnd, false)) {
     // The procedure refused the window: it goes as if destroyed, and the call fails.
     DestroyWindow(hwnd);
@@ -372,7 +347,7 @@ BOOL DestroyWindow(HWND hwnd) {
   SendDestroy(hwnd);
   SendNcDestroyAndFree(hwnd);
   if (topLevel) Notify(WmEvent::Destroyed, hwnd);
-  if (wasForeground) ChooseNewForeground(hwnd, owner);
+  if (wasForeground) PassForeground(hwnd, owner);
   CheckInvariants();
   return TRUE;
 }

@@ -115,6 +115,9 @@ std::vector<HWND>& SiblingList(const Window* w);
 // windows with it.
 void BringToTop(HWND hwnd);
 
+// Hands the foreground on when the foreground window goes away or is hidden.
+void PassForeground(HWND gone, HWND owner);
+
 // Top-level windows in z-order, topmost first.
 std::vector<HWND> TopLevelWindows();
 // Every window, parents before children, top-levels in z-order.
@@ -172,7 +175,8 @@ bool NextMessage(MSG& out, HWND filter, UINT filterMin, UINT filterMax, bool rem
 bool ShuttingDown();
 
 // Input: turns a device event into stylus messages and close requests.
-void DeliverStylus(int kind, int x, int y);  // kind: 0 down, 1 move, 2 up
+enum class StylusAction { Down, Move, Up };
+void DeliverStylus(StylusAction action, int x, int y);  // x, y in screen pixels
 void DeliverClose();
 void ForgetCapture(HWND hwnd);
 
@@ -184,7 +188,8 @@ bool TakeDueTimer(MSG& out, HWND filter);
 int MsUntilNextTimer();
 void ResetTimers();
 
-// Display DCs handed out by GetDC; their clips follow the window.
+// Display DCs handed out by GetDC and BeginPaint. Their clip is the window's visible part
+// when they were made; a DC whose window is destroyed draws nowhere until it is released.
 void ForgetDCsOf(HWND hwnd);
 void ResetDCs();
 
@@ -212,7 +217,8 @@ void CheckInvariants();
 }  // namespace handheld::user
 
 namespace handheld {
-// Destroys every window and forgets everything the last program left: posted messages,
-// the quit and shutdown state, capture, foreground, timers and the program's classes.
+// Destroys every window, without messages (their program may be gone), and forgets
+// everything the last program left: posted messages, the quit and shutdown state, capture,
+// foreground, timers, outstanding window DCs and the program's classes.
 void ResetWindowSystem();
 }  // namespace handheld

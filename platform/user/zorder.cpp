@@ -63,6 +63,25 @@ void BringToTop(HWND hwnd) {
   for (auto it = owned.rbegin(); it != owned.rend(); ++it) BringToTop(*it);
 }
 
+// The foreground window went away or was hidden: its owner takes its place when it can,
+// or else the highest visible window of the program. The shell's windows never do.
+void PassForeground(HWND gone, HWND owner) {
+  WmState& s = State();
+  auto eligible = [&](HWND h) {
+    Window* w = FromHandle(h, false);
+    return h != gone && w && !w->destroying && (w->style & WS_VISIBLE) && !w->cls->outOfProcess;
+  };
+  HWND next = eligible(owner) ? owner : nullptr;
+  for (HWND t : s.topLevels) {
+    if (next) break;
+    if (eligible(t)) next = t;
+  }
+  s.foreground = next;
+  if (FromHandle(gone, false)) CallProc(gone, WM_ACTIVATE, kInactive, 0);
+  if (next) CallProc(next, WM_ACTIVATE, kActive, 0);
+  Notify(WmEvent::Foreground, next);
+}
+
 }  // namespace handheld::user
 
 using namespace handheld::user;
@@ -83,21 +102,7 @@ BOOL ShowWindow(HWND hwnd, int command) {
       w->style &= ~WS_VISIBLE;
   }
   if (!w->parent) Notify(show ? WmEvent::Shown : WmEvent::Hidden, hwnd);
-  WmState& s = State();
-  if (!show && s.foreground == hwnd) {
-    // A hidden window cannot stay in front; the next visible window takes its place.
-    HWND next = nullptr;
-    if (Window* o = FromHandle(w->owner, false); o && (o->style & WS_VISIBLE)) next = w->owner;
-    for (HWND t : s.topLevels) {
-      Window* tw = FromHandle(t, false);
-      if (next) break;
-      if (t != hwnd && tw && (tw->style & WS_VISIBLE) && !tw->destroying && !tw->cls->outOfProcess) next = t;
-    }
-    s.foreground = next;
-    CallProc(hwnd, WM_ACTIVATE, kInactive, 0);
-    if (next) CallProc(next, WM_ACTIVATE, kActive, 0);
-    Notify(WmEvent::Foreground, next);
-  }
+  if (!show && State().foreground == hwnd) PassForeground(hwnd, w->owner);
   CheckInvariants();
   return wasVisible;
 }

@@ -75,7 +75,7 @@ TEST_F(PaintTest, TopmostWindowStaysAboveLaterWindows) {
 
 TEST_F(PaintTest, ParentIsClippedByItsChildrenAndChildrenByTheirSiblings) {
   HWND dialog = Make(u"dialog", kOrange, 0, 26, 240, 269, WS_VISIBLE | WS_BORDER);
-  Make(u"lower", kRed, 10, 10, 50, 50, WS_VISIBLE, dialog);
+  HWND lower = Make(u"lower", kRed, 10, 10, 50, 50, WS_VISIBLE, dialog);
   Make(u"upper", kBlue, 30, 30, 50, 50, WS_VISIBLE | WS_CHILD, dialog);
   // The parent paints last, over everything it could reach.
   PaintAll();
@@ -91,9 +91,10 @@ TEST_F(PaintTest, ParentIsClippedByItsChildrenAndChildrenByTheirSiblings) {
       {1 + 79, 27 + 79, kBlue},
       {1 + 81, 27 + 81, kOrange},
   });
-  // The lower child's paint does not reach the upper child either.
-  HWND lower = FindWindowW(nullptr, u"lower");
-  EXPECT_EQ(lower, nullptr) << "children are not found as top-level windows";
+  // The lower child painting last does not reach the upper child either.
+  InvalidateRect(lower, nullptr, FALSE);
+  UpdateWindow(lower);
+  ExpectPixels({{1 + 35, 27 + 35, kBlue}, {1 + 25, 27 + 25, kRed}});
 }
 
 TEST_F(PaintTest, ChildIsClippedToItsParentsClientArea) {

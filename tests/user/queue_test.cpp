@@ -134,5 +134,15 @@ TEST_F(QueueTest, ShutdownEndsEveryKindOfLoop) {
   EXPECT_EQ(m.message, UINT(WM_QUIT));
 }
 
+TEST_F(QueueTest, LoopThatIgnoresTheShutdownIsStoppedInsteadOfHanging) {
+  Script(HeadlessScript());
+  EXPECT_DEATH(
+      {
+        MSG m;
+        for (;;) PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE);
+      },
+      "after the device shut down");
+}
+
 }  // namespace
 }  // namespace handheld::usertest

@@ -44,7 +44,7 @@ TEST_F(WindowTest, CreationSendsCreateWithTheCreationRecord) {
   std::u16string cls = RecordingClass(RGB(1, 2, 3));
   HWND hwnd = CreateWindowExW(0, cls.c_str(), u"main", WS_VISIBLE, 0, 26, 240, 268, nullptr, nullptr, nullptr, &param);
   ASSERT_NE(hwnd, nullptr);
-  ExpectMessages({{"main", WM_NCCREATE}, {"main", WM_CREATE}}, recorder.log);
+  ExpectMessages({{"main", WM_CREATE}}, recorder.log);
   EXPECT_EQ(seen.lpCreateParams, &param);
   EXPECT_EQ(seen.x, 0);
   EXPECT_EQ(seen.y, 26);
@@ -70,9 +70,7 @@ TEST_F(WindowTest, MinusOneFromCreateAbandonsTheWindowAndItsChildren) {
   recorder.log.clear();
   HWND host = MakeWindow(u"host", RGB(0, 0, 0), 20, 10, 200, 100, WS_VISIBLE | WS_BORDER, parent, WS_EX_TOPMOST);
   EXPECT_EQ(host, nullptr);
-  ExpectMessages({{"host", WM_NCCREATE},
-                  {"host", WM_CREATE},
-                  {"tree", WM_NCCREATE},
+  ExpectMessages({{"host", WM_CREATE},
                   {"tree", WM_CREATE},
                   {"host", WM_DESTROY},
                   {"tree", WM_DESTROY},

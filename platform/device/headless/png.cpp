@@ -16,10 +16,14 @@ struct FileCloser {
 };
 using File = std::unique_ptr<FILE, FileCloser>;
 
+// Errors go back through setjmp; nothing is printed.
+void OnPngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void OnPngWarning(png_structp, png_const_charp) {}
+
 // libpng reports errors by longjmp; nothing with a destructor may live between setjmp and
 // the calls that can fail, so the rows are made before it.
 bool WriteRgb(FILE* file, int width, int height, std::vector<png_bytep>& rows) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
   if (!info || setjmp(png_jmpbuf(png))) {
@@ -36,31 +40,47 @@ bool WriteRgb(FILE* file, int width, int height, std::vector<png_bytep>& rows) {
   return true;
 }
 
-bool ReadRgba(FILE* file, int& width, int& height, std::vector<uint8_t>& data) {
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  if (!png) return false;
-  png_infop info = png_create_info_struct(png);
-  std::vector<png_bytep> rows;
-  if (!info || setjmp(png_jmpbuf(png))) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    return false;
+struct Reader {
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  ~Reader() {
+    if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
   }
-  png_init_io(png, file);
-  png_read_info(png, info);
-  width = int(png_get_image_width(png, info));
-  height = int(png_get_image_height(png, info));
-  png_set_expand(png);
-  png_set_strip_16(png);
-  png_set_gray_to_rgb(png);
-  png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
-  png_read_update_info(png, info);
-  data.assign(size_t(width) * size_t(height) * 4, 0);
-  rows.resize(size_t(height));
-  for (int y = 0; y < height; ++y) rows[size_t(y)] = data.data() + size_t(y) * size_t(width) * 4;
-  png_read_image(png, rows.data());
-  png_read_end(png, nullptr);
-  png_destroy_read_struct(&png, &info, nullptr);
+};
+
+// Reads the header and sets the transforms that give 8-bit RGBA rows.
+bool ReadHeader(Reader& r, FILE* file, int& width, int& height) {
+  if (setjmp(png_jmpbuf(r.png))) return false;
+  png_init_io(r.png, file);
+  png_read_info(r.png, r.info);
+  png_set_expand(r.png);
+  png_set_strip_16(r.png);
+  png_set_gray_to_rgb(r.png);
+  png_set_filler(r.png, 0xFF, PNG_FILLER_AFTER);
+  png_read_update_info(r.png, r.info);
+  width = int(png_get_image_width(r.png, r.info));
+  height = int(png_get_image_height(r.png, r.info));
+  return png_get_rowbytes(r.png, r.info) == size_t(width) * 4;
+}
+
+bool ReadRows(Reader& r, png_bytepp rows) {
+  if (setjmp(png_jmpbuf(r.png))) return false;
+  png_read_image(r.png, rows);
+  png_read_end(r.png, nullptr);
   return true;
+}
+
+bool ReadRgba(FILE* file, int& width, int& height, std::vector<uint8_t>& data) {
+  Reader r;
+  r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
+  if (!r.png) return false;
+  r.info = png_create_info_struct(r.png);
+  if (!r.info || !ReadHeader(r, file, width, height)) return false;
+  if (width <= 0 || height <= 0 || width > 16384 || height > 16384) return false;
+  data.assign(size_t(width) * size_t(height) * 4, 0);
+  std::vector<png_bytep> rows(static_cast<size_t>(height));
+  for (int y = 0; y < height; ++y) rows[size_t(y)] = data.data() + size_t(y) * size_t(width) * 4;
+  return ReadRows(r, rows.data());
 }
 
 }  // namespace

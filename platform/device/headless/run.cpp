@@ -67,6 +67,7 @@ CommandLine ParseCommandLine(int argc, char** argv) {
 
 int RunHeadless(WINMAINPROC winMain, const ResourceTable& resources, const HeadlessOptions& options,
                 const std::vector<ScriptAction>& script) {
+  if (winMain == nullptr) return 2;
   headless::HeadlessDevice device;
   device.SetClock(options.startTickMs);
   device.SetScript(script);
