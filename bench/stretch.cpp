@@ -41,8 +41,8 @@ void BM_StretchShrinkPhotoToBoard(benchmark::State& state) {
     StretchBlt(board.dc, 0, 0, 240, 268, photo.dc, 0, 0, width, height, SRCCOPY);
     benchmark::DoNotOptimize(GetPixel(board.dc, 120, 134));
   }
+  // Items are source pixels, so the rate is comparable across photo sizes.
   state.SetItemsProcessed(state.iterations() * int64_t(width) * height);
-  state.SetLabel("source pixels/s as items");
 }
 BENCHMARK(BM_StretchShrinkPhotoToBoard)->Args({4000, 3000})->Args({1600, 1200})->Unit(benchmark::kMillisecond);
 

@@ -85,7 +85,12 @@ struct Tap {
 struct Axis {
   std::vector<Tap> taps;  // one for each destination index in [from, to)
   std::vector<uint32_t> weights;
+  // Every column's weighted channel sum fits in 21 bits, so FilterRow may add the three
+  // channels in one word.
+  bool packable = false;
 };
+
+constexpr uint64_t kLaneMask = (uint64_t(1) << 21) - 1;
 
 // dstLength and srcLength are positive; from..to are destination indices relative to the
 // destination rectangle's start.
@@ -123,6 +128,9 @@ Axis BuildAxis(int dstLength, int srcStart, int srcLength, bool mirror, int srcL
       tap.total += static_cast<uint32_t>(w);
     }
   }
+  uint64_t largest = 0;
+  for (const Tap& tap : axis.taps) largest = std::max<uint64_t>(largest, tap.total);
+  axis.packable = largest * 255 <= kLaneMask;
   return axis;
 }
 
@@ -130,13 +138,36 @@ Axis BuildAxis(int dstLength, int srcStart, int srcLength, bool mirror, int srcL
 // column (red, green, blue).
 void FilterRow(const uint32_t* row, const Axis& axis, uint64_t* out) {
   const uint32_t* weights = axis.weights.data();
+  if (axis.packable) {
+    // The three channels side by side in one 64-bit word, 21 bits apart; no lane can carry
+    // into the next (see `packable`). Only the two end pixels of a span overlap it in part:
+    // the ones between all weigh the same (the destination length), so they are added up
+    // first and multiplied once.
+    auto spread = [](uint64_t px) { return (px & 0xFF) | ((px & 0xFF00) << 13) | ((px & 0xFF0000) << 26); };
+    for (const Tap& tap : axis.taps) {
+      const uint32_t* p = row + tap.first;
+      const uint32_t* w = weights + tap.offset;
+      const int last = tap.count - 1;
+      uint64_t sum = last >= 0 ? w[0] * spread(p[0]) : 0;
+      if (last > 0) {
+        uint64_t inner = 0;
+        for (int k = 1; k < last; ++k) inner += spread(p[k]);
+        sum += w[last] * spread(p[last]);
+        if (last > 1) sum += uint64_t(w[1]) * inner;
+      }
+      out[0] = sum & kLaneMask;
+      out[1] = (sum >> 21) & kLaneMask;
+      out[2] = sum >> 42;
+      out += 3;
+    }
+    return;
+  }
   for (const Tap& tap : axis.taps) {
-    // 64 bits: a column's weights add up to the source width, times 255 per channel.
     uint64_t r = 0, g = 0, b = 0;
     const uint32_t* p = row + tap.first;
     const uint32_t* w = weights + tap.offset;
     for (int k = 0; k < tap.count; ++k) {
-      uint64_t px = p[k], wk = w[k];
+      const uint64_t px = p[k], wk = w[k];
       r += wk * (px & 0xFF);
       g += wk * ((px >> 8) & 0xFF);
       b += wk * ((px >> 16) & 0xFF);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <string>
 
 #include "canvas.h"
 #include "handheld/handheld.h"
@@ -241,6 +243,63 @@ TEST(StretchBlt, ShrinkOfAPhotographKeepsEachBlockWithinItsRange) {
         EXPECT_EQ(got, RGB(77, 77, 178)) << dx << "," << dy;
       }
     }
+  }
+}
+
+// The exact area-weighted mean of the source under destination pixel (dx, dy), in floating
+// point: a source pixel counts with the part of it that the destination pixel covers.
+double AreaMean(HDC src, int channel, int sw, int sh, int dw, int dh, int dx, int dy) {
+  const double x0 = double(dx) * sw / dw, x1 = double(dx + 1) * sw / dw;
+  const double y0 = double(dy) * sh / dh, y1 = double(dy + 1) * sh / dh;
+  double sum = 0, area = 0;
+  for (int y = int(y0); y < sh && y < y1; ++y) {
+    for (int x = int(x0); x < sw && x < x1; ++x) {
+      double w = (std::min(x + 1.0, x1) - std::max(double(x), x0)) * (std::min(y + 1.0, y1) - std::max(double(y), y0));
+      sum += w * ((GetPixel(src, x, y) >> (8 * channel)) & 0xFF);
+      area += w;
+    }
+  }
+  return sum / area;
+}
+
+TEST(StretchBlt, ShrinkIsTheAreaWeightedMean) {
+  const int sw = 97, sh = 61;
+  Canvas src(sw, sh);
+  std::mt19937 random(3);
+  for (int y = 0; y < sh; ++y) {
+    for (int x = 0; x < sw; ++x) SetPixel(src.dc(), x, y, random() & 0xFFFFFF);
+  }
+  for (auto [dw, dh] : {std::pair{13, 9}, {40, 60}, {1, 1}, {96, 2}}) {
+    SCOPED_TRACE(std::to_string(dw) + "x" + std::to_string(dh));
+    Canvas dst(dw, dh);
+    StretchBlt(dst.dc(), 0, 0, dw, dh, src.dc(), 0, 0, sw, sh, SRCCOPY);
+    for (int dy = 0; dy < dh; ++dy) {
+      for (int dx = 0; dx < dw; ++dx) {
+        for (int channel = 0; channel < 3; ++channel) {
+          double want = AreaMean(src.dc(), channel, sw, sh, dw, dh, dx, dy);
+          int got = int((GetPixel(dst.dc(), dx, dy) >> (8 * channel)) & 0xFF);
+          ASSERT_NEAR(got, want, 0.5 + 1e-9) << dx << "," << dy << " channel " << channel;
+        }
+      }
+    }
+  }
+}
+
+TEST(StretchBlt, ShrinkOfWideSourcesKeepsFullPrecision) {
+  // Wide sources sum more per destination pixel; the result must not depend on the width.
+  for (int width : {900, 9000, 30000}) {
+    SCOPED_TRACE(width);
+    Canvas src(width, 2), dst(3, 1);
+    RECT left{0, 0, width / 2, 2}, right{width / 2, 0, width, 2};
+    HBRUSH a = CreateSolidBrush(RGB(200, 100, 50)), b = CreateSolidBrush(RGB(10, 20, 30));
+    FillRect(src.dc(), &left, a);
+    FillRect(src.dc(), &right, b);
+    DeleteObject(a);
+    DeleteObject(b);
+    StretchBlt(dst.dc(), 0, 0, 3, 1, src.dc(), 0, 0, width, 2, SRCCOPY);
+    EXPECT_EQ(GetPixel(dst.dc(), 0, 0), RGB(200, 100, 50));
+    EXPECT_EQ(GetPixel(dst.dc(), 1, 0), RGB(105, 60, 40)) << "half of each";
+    EXPECT_EQ(GetPixel(dst.dc(), 2, 0), RGB(10, 20, 30));
   }
 }
 
