@@ -237,7 +237,10 @@ TEST_F(GameRun, DragDrawsTheStripAndAPaintShowsTheCells) {
   EXPECT_EQ(Clicks(), 2u) << "both strokes snap back";
 }
 
-// The ways out: after the quit, the rest of the script must not run.
+// The ways out: the exit screen waits for its OK in the navigation bar, and after the quit
+// the rest of the script must not run.
+constexpr int kNavOkX = 219, kNavOkY = 13;
+
 TEST_F(GameRun, ExitCommandEndsWithCodeZero) {
   bool ranOn = false;
   HWND mainWindow = nullptr;
@@ -246,6 +249,7 @@ TEST_F(GameRun, ExitCommandEndsWithCodeZero) {
     mainWindow = GetApp()->mainWindow;
     PostMessageW(mainWindow, WM_COMMAND, kCommandExit, 0);
   });
+  script.Tap(kNavOkX, kNavOkY);
   script.Call([&] { ranOn = true; });
   script.Tap(CellX(14), CellY(14));
   EXPECT_EQ(Run(script), 0);
@@ -263,7 +267,7 @@ int MenuEntryY(int entry) { return SHELL_SCREEN_HEIGHT - SHELL_MENUBAR_HEIGHT - 
 TEST_F(GameRun, ExitFromTheGameMenuEndsWithCodeZero) {
   bool ranOn = false;
   handheld::HeadlessScript script;
-  script.Tap(kGameButtonX, kGameButtonY).Tap(kMenuEntryX, MenuEntryY(0));
+  script.Tap(kGameButtonX, kGameButtonY).Tap(kMenuEntryX, MenuEntryY(0)).Tap(kNavOkX, kNavOkY);
   script.Call([&] { ranOn = true; });
   EXPECT_EQ(Run(script), 0);
   EXPECT_FALSE(ranOn);
@@ -290,7 +294,7 @@ TEST_F(GameRun, NewGameFromTheMenuResetsTheCount) {
 TEST_F(GameRun, CloseRequestEndsWithCodeZero) {
   bool ranOn = false;
   handheld::HeadlessScript script;
-  script.Close();
+  script.Close().Tap(kNavOkX, kNavOkY);
   script.Call([&] { ranOn = true; });
   EXPECT_EQ(Run(script), 0);
   EXPECT_FALSE(ranOn);
@@ -341,7 +345,7 @@ TEST_F(GameRun, StartsWithoutABoardWhenItCannotBeAllocated) {
   handheld::HeadlessScript script;
   script.Call([&] { noBoard = GetApp()->board == nullptr && IsWindow(GetApp()->mainWindow); });
   script.Tap(CellX(14), CellY(14)).Drag(CellX(14), CellY(14), CellX(15), CellY(15));
-  script.Close();
+  script.Close().Tap(kNavOkX, kNavOkY);
   script.Call([&] { ranOn = true; });
   EXPECT_EQ(handheld::RunHeadless(WinMainWithoutBoard, TessarineResources(), options_, script.Actions()), 0);
   EXPECT_TRUE(noBoard);

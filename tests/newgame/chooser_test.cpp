@@ -1,0 +1,348 @@
+// The new-game chooser, run in the whole game on the headless device: the command, the
+// hit test, the press animation, the two captions and the window's lifetime.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "board/ecran.h"
+#include "handheld/handheld.h"
+#include "handheld/headless.h"
+#include "handheld/testing.h"
+#include "newgame/newgame.h"
+#include "screens/run_fixture.h"
+#include "shell/shellwin.h"
+
+namespace {
+
+using game_test::Rgb;
+using handheld::testing::CountObjects;
+using handheld::testing::ObjectCounts;
+using screens_test::CellX;
+using screens_test::CellY;
+using screens_test::ClientOrigin;
+using screens_test::PressAt;
+using screens_test::ShownTiles;
+
+std::u16string NavBarText() { return handheld::shell::CurrentNavBarView().text; }
+
+std::vector<int> Cells() {
+  const Ecran* board = GetApp()->board;
+  return board ? std::vector<int>(board->cells, board->cells + kCellCount) : std::vector<int>();
+}
+
+// The deal that a forced draw of 1 gives: every draw takes the second of the tiles left.
+const std::vector<int> kDealOfOnes = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0};
+
+class Chooser : public screens_test::GameRunTest {};
+
+// A tap at each point, through the chooser's window procedure. The standard caption closes
+// the chooser; the custom caption plays its animation (the device clock moves 100 ms) and,
+// with no picture chosen, leaves it open; anything else does nothing at all.
+TEST_F(Chooser, HitTestHasStrictEdgesAndAGap) {
+  struct HitCase {
+    int x, y;
+    ChooserHit want;
+    const char* where;
+  };
+  const HitCase cases[] = {
+      {11, 31, ChooserHit::Standard, "standard, first point inside"},
+      {169, 49, ChooserHit::Standard, "standard, last point inside"},
+      {10, 40, ChooserHit::None, "standard, left edge"},
+      {170, 40, ChooserHit::None, "standard, right edge"},
+      {90, 30, ChooserHit::None, "standard, top edge"},
+      {90, 50, ChooserHit::None, "standard, bottom edge"},
+      {90, 60, ChooserHit::None, "between the captions"},
+      {90, 70, ChooserHit::None, "custom, top edge"},
+      {11, 71, ChooserHit::Custom, "custom, first point inside"},
+      {169, 89, ChooserHit::Custom, "custom, last point inside"},
+      {90, 90, ChooserHit::None, "custom, bottom edge"},
+      {5, 80, ChooserHit::None, "left of the custom caption"},
+      {175, 80, ChooserHit::None, "right of the custom caption"},
+      {100, 10, ChooserHit::None, "the orange band above"},
+  };
+  std::vector<ChooserHit> got;
+  handheld::HeadlessScript script;
+  script.Call([&] {
+    for (const HitCase& c : cases) {
+      if (!GetApp()->chooser) SendCommand(kCommandNewGame);
+      NewGame* before = GetApp()->chooser;
+      const DWORD tick = GetTickCount();
+      // The selection dialog cannot be made, so a custom tap returns with nothing chosen.
+      handheld::testing::FailAllocation(0);
+      PressAt(before->window, c.x, c.y);
+      handheld::testing::FailAllocation(-1);
+      if (!GetApp()->chooser)
+        got.push_back(ChooserHit::Standard);
+      else if (GetTickCount() - tick == kPressDelayMs && GetApp()->chooser == before)
+        got.push_back(ChooserHit::Custom);
+      else
+        got.push_back(GetTickCount() == tick ? ChooserHit::None : ChooserHit(-1));
+    }
+  });
+  EXPECT_EQ(Run(script), 0);
+  ASSERT_EQ(got.size(), std::size(cases));
+  for (size_t i = 0; i < got.size(); ++i)
+    EXPECT_EQ(int(got[i]), int(cases[i].want)) << cases[i].where << " (" << cases[i].x << ", " << cases[i].y << ")";
+}
+
+TEST_F(Chooser, PaintsBandsAndOpaqueCaptions) {
+  struct Sample {
+    int x, y;
+    COLORREF want;
+  };
+  const Sample samples[] = {
+      {20, 10, kChooserWhite},  {100, 10, kChooserOrange}, {176, 40, kChooserOrange},
+      {100, 47, kChooserWhite}, {30, 100, kChooserOrange}, {100, 100, kChooserWhite},
+  };
+  std::vector<COLORREF> seen;
+  int standardMismatches = -1, customMismatches = -1;
+  handheld::HeadlessScript script;
+  script.Call([&] { SendCommand(kCommandNewGame); });
+  script.Call([&] {
+    NewGame* chooser = GetApp()->chooser;
+    ASSERT_NE(chooser, nullptr);
+    const POINT o = ClientOrigin(chooser->window);
+    for (const Sample& s : samples) seen.push_back(handheld::ScreenPixel(o.x + s.x, o.y + s.y));
+    standardMismatches = screens_test::ScreenMismatches(
+        o.x + 10, o.y + 30, screens_test::BitmapPixels(chooser->standardBitmap, 160, 20), 160, 20);
+    customMismatches = screens_test::ScreenMismatches(
+        o.x + 10, o.y + 70, screens_test::BitmapPixels(chooser->customBitmap, 160, 20), 160, 20);
+  });
+  EXPECT_EQ(Run(script), 0);
+  ASSERT_EQ(seen.size(), std::size(samples));
+  for (size_t i = 0; i < seen.size(); ++i)
+    EXPECT_EQ(seen[i], samples[i].want) << "(" << samples[i].x << ", " << samples[i].y << ") is " << Rgb(seen[i]);
+  EXPECT_EQ(standardMismatches, 0);
+  EXPECT_EQ(customMismatches, 0);
+}
+
+// While the device sleeps, the caption stands 2 pixels higher; afterwards it is back, and
+// the two rows above it are white where the orange block was.
+TEST_F(Chooser, PressAnimationLiftsTheCaptionFor100Ms) {
+  int liftedMismatches = -1, restoredMismatches = -1;
+  int whiteAbove = -1, orangeBeside = -1;
+  DWORD elapsedMs = 0;
+  std::vector<uint32_t> sleeps;
+  handheld::HeadlessScript script;
+  script.Call([&] { SendCommand(kCommandNewGame); });
+  script.Call([&] {
+    NewGame* chooser = GetApp()->chooser;
+    ASSERT_NE(chooser, nullptr);
+    const POINT o = ClientOrigin(chooser->window);
+    const std::vector<COLORREF> caption = screens_test::BitmapPixels(chooser->customBitmap, 160, 20);
+    screens_test::WatchingDevice watch;
+    watch.onSleep = [&](uint32_t) {
+      liftedMismatches = screens_test::ScreenMismatches(o.x + 10, o.y + 68, caption, 160, 20);
+    };
+    const DWORD before = GetTickCount();
+    watch.Install();
+    PressCaption(&chooser->customRect, chooser->customBitmap);
+    watch.Remove();
+    elapsedMs = GetTickCount() - before;
+    sleeps = watch.sleeps;
+    restoredMismatches = screens_test::ScreenMismatches(o.x + 10, o.y + 70, caption, 160, 20);
+    whiteAbove = screens_test::ScreenCount(RECT{o.x + 10, o.y + 68, o.x + 70, o.y + 70}, kChooserWhite);
+    orangeBeside = screens_test::ScreenCount(RECT{o.x, o.y + 68, o.x + 10, o.y + 70}, kChooserOrange);
+    EXPECT_EQ(chooser->customRect.top, kCustomCaptionRect.top);
+    EXPECT_EQ(chooser->customRect.bottom, kCustomCaptionRect.bottom);
+  });
+  EXPECT_EQ(Run(script), 0);
+  EXPECT_EQ(sleeps, std::vector<uint32_t>{100});
+  EXPECT_EQ(elapsedMs, 100u);
+  EXPECT_EQ(liftedMismatches, 0) << "the caption 2 pixels up during the sleep";
+  EXPECT_EQ(restoredMismatches, 0) << "the caption back in its place";
+  EXPECT_EQ(whiteAbove, 60 * 2);
+  EXPECT_EQ(orangeBeside, 10 * 2) << "outside the caption's rectangle nothing is erased";
+}
+
+// "Standart picture": the chooser is gone before the game starts (every clock read inside
+// Ecran::BeginGame sees no chooser), and the new deal is on the screen as soon as the tap
+// has been handled, without another message.
+TEST_F(Chooser, StandardPictureClosesFirstAndPaintsTheNewDealAtOnce) {
+  int readsInBeginGame = 0;
+  bool chooserSeenInBeginGame = false;
+  bool windowAlive = true;
+  NewGame* chooserAfter = nullptr;
+  std::vector<int> cells, shown;
+  handheld::HeadlessScript script;
+  script.Call([&] { SendCommand(kCommandNewGame); });
+  script.Call([&] {
+    HWND window = GetApp()->chooser->window;
+    handheld::testing::ForceRandValue(1);
+    screens_test::WatchingDevice watch;
+    watch.onTick = [&] {
+      if (GetApp()->board->ready) return;
+      ++readsInBeginGame;
+      if (GetApp()->chooser) chooserSeenInBeginGame = true;
+    };
+    watch.Install();
+    PressAt(window, 90, 40);
+    watch.Remove();
+    cells = Cells();
+    shown = ShownTiles();
+    chooserAfter = GetApp()->chooser;
+    windowAlive = IsWindow(window);
+  });
+  EXPECT_EQ(Run(script), 0);
+  EXPECT_GT(readsInBeginGame, 0);
+  EXPECT_FALSE(chooserSeenInBeginGame);
+  EXPECT_EQ(chooserAfter, nullptr);
+  EXPECT_FALSE(windowAlive);
+  EXPECT_EQ(cells, kDealOfOnes);
+  EXPECT_EQ(shown, kDealOfOnes);
+}
+
+// New Game shows "0 moves" at once; the game under the chooser stays playable; New Game
+// while the chooser is open resets the count again and brings the same chooser forward; a
+// New Game after it closed opens a new one though the class exists; and a closed chooser
+// leaves no object behind.
+TEST_F(Chooser, OpensOnceAtATimeAndAgainAfterClosing) {
+  std::u16string navAtOpen, navAfterMove, navAgain;
+  int32_t movesAfterMove = -1, movesAgain = -1;
+  NewGame* first = nullptr;
+  NewGame* again = nullptr;
+  bool visibleAgain = false, foregroundAgain = false, secondWindowAlive = false;
+  COLORREF secondBand = 0;
+  size_t windowsBefore = 0, windowsAgain = 0;
+  ObjectCounts beforeOpen, afterClose;
+  handheld::HeadlessScript script;
+  script.Call([&] {
+    beforeOpen = CountObjects();
+    SendCommand(kCommandNewGame);
+    first = GetApp()->chooser;
+    navAtOpen = NavBarText();
+  });
+  // Tile 14 into the blank, below the chooser.
+  script.Drag(CellX(14), CellY(14), CellX(14) + 50, CellY(14), 5).Release(CellX(14) + 50, CellY(14));
+  script.Call([&] {
+    navAfterMove = NavBarText();
+    movesAfterMove = GetApp()->moveCount;
+    ShowWindow(first->window, SW_HIDE);
+    windowsBefore = CountObjects().windows;
+    SendCommand(kCommandNewGame);
+    again = GetApp()->chooser;
+    windowsAgain = CountObjects().windows;
+    navAgain = NavBarText();
+    movesAgain = GetApp()->moveCount;
+    visibleAgain = IsWindowVisible(first->window);
+    foregroundAgain = GetForegroundWindow() == first->window;
+    PressAt(first->window, 90, 40);
+    afterClose = CountObjects();
+    SendCommand(kCommandNewGame);
+  });
+  script.Call([&] {
+    NewGame* second = GetApp()->chooser;
+    ASSERT_NE(second, nullptr);
+    secondWindowAlive = IsWindow(second->window) && IsWindowVisible(second->window);
+    const POINT o = ClientOrigin(second->window);
+    secondBand = handheld::ScreenPixel(o.x + 100, o.y + 10);
+  });
+  EXPECT_EQ(Run(script), 0);
+  EXPECT_EQ(navAtOpen, u"0 moves");
+  EXPECT_EQ(navAfterMove, u"1 moves");
+  EXPECT_EQ(movesAfterMove, 1);
+  EXPECT_EQ(navAgain, u"0 moves");
+  EXPECT_EQ(movesAgain, 0);
+  EXPECT_EQ(again, first);
+  EXPECT_EQ(windowsAgain, windowsBefore);
+  EXPECT_TRUE(visibleAgain);
+  EXPECT_TRUE(foregroundAgain);
+  EXPECT_EQ(afterClose, beforeOpen) << "before " << handheld::testing::Describe(beforeOpen) << ", after "
+                                    << handheld::testing::Describe(afterClose);
+  EXPECT_TRUE(secondWindowAlive);
+  EXPECT_EQ(secondBand, kChooserOrange) << Rgb(secondBand);
+}
+
+// New Game while the chooser's selection dialog runs resets the count and keeps the one
+// chooser; the dialog closed without a choice leaves that chooser open and answering.
+TEST_F(Chooser, NewGameDuringTheSelectionDialogKeepsTheOneChooser) {
+  NewGame* first = nullptr;
+  NewGame* during = nullptr;
+  NewGame* after = nullptr;
+  bool dialogOpen = false, selectionRunning = false;
+  int32_t movesDuring = -1;
+  std::u16string navAfter;
+  size_t windowsBefore = 0, windowsDuring = 0;
+  handheld::HeadlessScript script;
+  script.Call([&] {
+    SendCommand(kCommandNewGame);
+    first = GetApp()->chooser;
+  });
+  script.Drag(CellX(14), CellY(14), CellX(14) + 50, CellY(14), 5).Release(CellX(14) + 50, CellY(14));
+  // "Custom picture" on the screen: the dialog's loop takes the next actions.
+  script.Tap(31 + 90, 91 + 80);
+  script.Call([&] {
+    dialogOpen = FindWindowW(u"Dialog", nullptr) != nullptr;
+    selectionRunning = GetApp()->selectPicture != nullptr;
+    windowsBefore = CountObjects().windows;
+    SendCommand(kCommandNewGame);
+    windowsDuring = CountObjects().windows;
+    during = GetApp()->chooser;
+    movesDuring = GetApp()->moveCount;
+  });
+  script.Tap(screens_test::kNavOkX, screens_test::kNavOkY);
+  script.Call([&] {
+    after = GetApp()->chooser;
+    navAfter = NavBarText();
+  });
+  EXPECT_EQ(Run(script), 0);
+  EXPECT_TRUE(dialogOpen);
+  EXPECT_TRUE(selectionRunning);
+  EXPECT_EQ(during, first);
+  EXPECT_EQ(windowsDuring, windowsBefore);
+  EXPECT_EQ(movesDuring, 0);
+  EXPECT_EQ(navAfter, u"0 moves");
+  EXPECT_EQ(after, first) << "nothing chosen: the chooser stays open";
+}
+
+TEST_F(Chooser, WithoutMemoryNothingOpensButTheCountIsReset) {
+  std::u16string nav;
+  int32_t moves = -1;
+  bool opened = true;
+  size_t windowsBefore = 0, windowsAfter = 0;
+  handheld::HeadlessScript script;
+  script.Drag(CellX(14), CellY(14), CellX(14) + 50, CellY(14), 5).Release(CellX(14) + 50, CellY(14));
+  script.Call([&] {
+    windowsBefore = CountObjects().windows;
+    handheld::testing::FailAllocation(0);
+    SendCommand(kCommandNewGame);
+    handheld::testing::FailAllocation(-1);
+    windowsAfter = CountObjects().windows;
+    opened = GetApp()->chooser != nullptr;
+    nav = NavBarText();
+    moves = GetApp()->moveCount;
+  });
+  EXPECT_EQ(Run(script), 0);
+  EXPECT_FALSE(opened);
+  EXPECT_EQ(windowsAfter, windowsBefore);
+  EXPECT_EQ(nav, u"0 moves");
+  EXPECT_EQ(moves, 0);
+}
+
+// The menu's "New Game" entry reaches the chooser, and its captions answer the stylus as
+// the player taps them on the screen.
+TEST_F(Chooser, FromTheMenuToANewDeal) {
+  constexpr int kGameButtonX = 20, kGameButtonY = 307, kEntryX = 30, kNewGameEntryY = 264;
+  bool opened = false, closed = false;
+  std::vector<int> shown;
+  handheld::HeadlessScript script;
+  script.Tap(kGameButtonX, kGameButtonY).Tap(kEntryX, kNewGameEntryY);
+  script.Call([&] {
+    opened = GetApp()->chooser != nullptr;
+    handheld::testing::ForceRandValue(1);
+  });
+  // "Standart picture" on the screen: the chooser's client origin is (31, 91).
+  script.Tap(31 + 90, 91 + 40);
+  script.Call([&] {
+    closed = GetApp()->chooser == nullptr;
+    shown = ShownTiles();
+  });
+  EXPECT_EQ(Run(script), 0);
+  EXPECT_TRUE(opened);
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(shown, kDealOfOnes);
+}
+
+}  // namespace
