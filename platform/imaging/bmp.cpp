@@ -146,8 +146,9 @@ class RowReader {
   Channel r_, g_, b_, a_;
 };
 
-// Decodes RLE8 or RLE4 data. Returns false for data that writes past the image; sets
-// rowsDone to the number of stored rows finished when the data ends early.
+// Decodes RLE8 or RLE4 data. Data that would write past the end of a row or below the
+// last row is corrupt; when the data ends early, rowsDone tells how many stored rows were
+// finished.
 enum class RleResult { Done, Truncated, Corrupt };
 
 RleResult DecodeRle(ByteSource& source, const Header& h, int width, int height, bool bottomUp,
@@ -275,12 +276,17 @@ bool DecodeDib(ByteSource& source, const DibOptions& options, DecodedImage& out,
 
   out.width = width;
   out.height = rows;
-  out.pixels.assign(size_t(width) * rows, kFillColour);
-  bool wantAlpha = alpha != nullptr && h.bitCount == 32;
+  const bool wantAlpha = alpha != nullptr && h.bitCount == 32;
   std::vector<uint8_t> ownAlpha;
-  if (wantAlpha) ownAlpha.assign(size_t(width) * rows, 255);
+  // The pixels are allocated only once data for them has arrived, so that a header that
+  // lies about its size costs nothing.
+  auto allocate = [&] {
+    out.pixels.assign(size_t(width) * rows, kFillColour);
+    if (wantAlpha) ownAlpha.assign(size_t(width) * rows, 255);
+  };
 
   if (h.compression == kBiRle8 || h.compression == kBiRle4) {
+    allocate();
     int rowsDone = 0;
     RleResult r = DecodeRle(source, h, width, rows, bottomUp, palette, paletteSize, out, rowsDone);
     if (r == RleResult::Corrupt || (r == RleResult::Truncated && rowsDone == 0)) {
@@ -300,6 +306,7 @@ bool DecodeDib(ByteSource& source, const DibOptions& options, DecodedImage& out,
   for (; done < rows; ++done) {
     size_t got = source.Read(row.data(), stride);
     if (got < needed) break;
+    if (done == 0) allocate();
     int y = bottomUp ? rows - 1 - done : done;
     reader.Convert(row.data(), width, out.pixels.data() + size_t(y) * width,
                    wantAlpha ? ownAlpha.data() + size_t(y) * width : nullptr);

@@ -21,7 +21,13 @@ namespace handheld::imaging {
 // photograph (7728 x 5152) with room to spare and refuses the 65535 x 65535 that a
 // corrupt header can claim. The same bound applies to the size after scaling.
 constexpr int kMaxSidePx = 16384;
+#ifdef HANDHELD_IMAGING_FUZZING
+// The fuzz targets work to a bound of 4 megapixels, so that every input runs in well under
+// a second in an unoptimised sanitizer build; the checks themselves are the same.
+constexpr uint64_t kMaxPixels = uint64_t(4) << 20;
+#else
 constexpr uint64_t kMaxPixels = uint64_t(64) << 20;
+#endif
 bool WithinBound(int64_t width, int64_t height);
 
 // A source that keeps delivering data is cut off after this many bytes, so that a reader
@@ -29,9 +35,9 @@ bool WithinBound(int64_t width, int64_t height);
 constexpr uint64_t kMaxInputBytes = uint64_t(512) << 20;
 
 // The colour that pixels take where the data says nothing: transparent pixels, the rows
-// of a truncated BMP or GIF, pixels an RLE bitmap skips. A truncated JPEG keeps what
-// libjpeg reconstructs for the missing blocks (mid grey for sequential data, the coarser
-// scans for progressive data).
+// that a truncated file did not reach, the pixels that an RLE bitmap skips. (A sequential
+// JPEG cut inside a row of blocks shows libjpeg's mid grey for the blocks of that row that
+// are missing; a progressive one cut after its first scan keeps the coarser scans.)
 constexpr uint32_t kFillColour = 0x00FFFFFF;
 
 struct DecodedImage {

@@ -1,7 +1,21 @@
 // DecompressImageIndirect: the record is checked, the data pulled through its reader
 // callback, the format recognised from the first bytes, and the decoded picture turned
 // upright, scaled, reduced to the requested depth and made into a bitmap.
+//
+// What the call answers:
+// - E_INVALIDARG for a null record or a dwSize other than 60 or the host's record size
+//   (*phBM untouched), a null phBM, and, with *phBM set to null, a null pbBuffer, a
+//   dwBufferMax of 0, a null pfnGetData, an iScale of 0 or less, an iBitDepth outside 1..32
+//   or an hdc that is not a live DC (a null hdc is the screen's). The reader is not called.
+// - E_FAIL for data of no known format or that does not decode; E_OUTOFMEMORY for an image
+//   past the memory bound (decoder.h), before or after scaling. *phBM is null.
+// - S_OK with the bitmap in *phBM; pfnImageProgress, when given, is then called once with
+//   a null render object and TRUE. *ppImageRender, when asked for, is always null.
+// Transparent pixels (a GIF's transparent index, and what lies outside its frame) are white
+// while crTransparentOverride is 0xFFFFFFFF, and take crTransparentOverride otherwise.
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <new>
 
 #include "core/handles.h"
@@ -24,6 +38,22 @@ bool RecordIsValid(const DecompressImageInfo& info) {
   return true;
 }
 
+#ifdef HANDHELD_CHECK_INVARIANTS
+// What every decoder promises of an image it returns.
+void CheckDecodedImage(const DecodedImage& image) {
+  const bool ok = WithinBound(image.width, image.height) &&
+                  image.pixels.size() == size_t(image.width) * size_t(image.height) &&
+                  (image.transparent.empty() || image.transparent.size() == image.pixels.size()) &&
+                  image.orientation >= 1 && image.orientation <= 8 &&
+                  std::all_of(image.pixels.begin(), image.pixels.end(), [](uint32_t p) { return (p >> 24) == 0; });
+  if (!ok) {
+    std::fprintf(stderr, "imaging: decoder broke its promise: %d x %d, %zu pixels\n", image.width, image.height,
+                 image.pixels.size());
+    std::abort();
+  }
+}
+#endif
+
 bool Decode(ByteSource& source, DecodedImage& image) {
   uint8_t head[16];
   size_t got = source.Read(head, sizeof head);
@@ -45,13 +75,15 @@ SIZE ScaledSize(int width, int height, int scalePercent, int maxWidth, int maxHe
   const bool tooWide = maxWidth > 0 && w > maxWidth;
   const bool tooHigh = maxHeight > 0 && h > maxHeight;
   if (tooWide || tooHigh) {
-    // Limited by the side whose ratio to its maximum is larger.
-    bool byWidth = tooWide && (!tooHigh || w * maxHeight >= h * maxWidth);
+    // Limited by the side whose ratio to its maximum is larger. A huge scale makes sides of
+    // up to 2^45, so the products need more than 64 bits.
+    using Wide = __int128;
+    bool byWidth = tooWide && (!tooHigh || Wide(w) * maxHeight >= Wide(h) * maxWidth);
     if (byWidth) {
-      h = std::max<int64_t>(1, (h * maxWidth + w / 2) / w);
+      h = std::max<int64_t>(1, int64_t((Wide(h) * maxWidth + w / 2) / w));
       w = maxWidth;
     } else {
-      w = std::max<int64_t>(1, (w * maxHeight + h / 2) / h);
+      w = std::max<int64_t>(1, int64_t((Wide(w) * maxHeight + h / 2) / h));
       h = maxHeight;
     }
   }
@@ -65,6 +97,9 @@ HRESULT Decompress(DecompressImageInfo& info) {
   CallbackSource source(info.pfnGetData, info.lParam, info.pbBuffer, info.dwBufferMax);
   DecodedImage image;
   if (!Decode(source, image)) return image.tooLarge ? E_OUTOFMEMORY : E_FAIL;
+#ifdef HANDHELD_CHECK_INVARIANTS
+  CheckDecodedImage(image);
+#endif
 
   if (info.crTransparentOverride != kKeepTransparentColour && image.transparent.size() == image.pixels.size()) {
     const uint32_t colour = info.crTransparentOverride & 0x00FFFFFFu;
@@ -87,8 +122,17 @@ HRESULT Decompress(DecompressImageInfo& info) {
   }
   ReduceDepth(picture.pixels.data(), picture.pixels.size(), EffectiveDepth(info.iBitDepth));
 
-  HBITMAP bitmap = gdi::CreateBitmapFromPixels(picture.width, picture.height, picture.pixels.data());
-  if (bitmap == nullptr) return E_OUTOFMEMORY;
+  // The decoded pixels become the bitmap's own: a photograph is tens of megabytes, and a
+  // copy would cost as much as a good part of its decode. The bitmap is made at 1 x 1 and
+  // takes the picture's surface; every pixel already holds a plain COLORREF.
+  const uint32_t placeholder = 0;
+  HBITMAP bitmap = gdi::CreateBitmapFromPixels(1, 1, &placeholder);
+  Surface* surface = gdi::BitmapSurface(bitmap);
+  if (surface == nullptr) {
+    if (bitmap != nullptr) DeleteObject(bitmap);
+    return E_OUTOFMEMORY;
+  }
+  *surface = std::move(picture);
   *info.phBM = bitmap;
   if (info.pfnImageProgress != nullptr) info.pfnImageProgress(nullptr, TRUE, info.lParam);
   return S_OK;

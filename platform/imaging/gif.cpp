@@ -93,14 +93,29 @@ bool DecodeGif(ByteSource& source, DecodedImage& out) {
 
   out.width = int(width);
   out.height = int(height);
-  out.pixels.assign(size_t(width) * size_t(height), kFillColour);
   const bool coversScreen = frame.Left == 0 && frame.Top == 0 && frame.Width >= width && frame.Height >= height;
   const bool anyTransparent = !coversScreen || (transparentIndex >= 0 && transparentIndex < 256);
-  if (anyTransparent) out.transparent.assign(out.pixels.size(), coversScreen ? 0 : 1);
 
   std::vector<GifByteType> line(size_t(frame.Width));
+  // The first line is decoded before the image is allocated, so that a screen size that
+  // no data backs costs nothing.
+  bool pendingFirst = DGifGetLine(gif, line.data(), frame.Width) != GIF_ERROR;
+  if (!pendingFirst) {
+    out = DecodedImage{};
+    return false;
+  }
+  out.pixels.assign(size_t(width) * size_t(height), kFillColour);
+  if (anyTransparent) out.transparent.assign(out.pixels.size(), coversScreen ? 0 : 1);
+  auto nextLine = [&]() {
+    if (pendingFirst) {
+      pendingFirst = false;
+      return true;
+    }
+    return DGifGetLine(gif, line.data(), frame.Width) != GIF_ERROR;
+  };
   const int visibleLeft = std::min<int>(frame.Left, out.width);
   const int visibleRight = int(std::min<int64_t>(int64_t(frame.Left) + frame.Width, out.width));
+  bool sawTransparent = !coversScreen;
   auto store = [&](int row) {
     int y = frame.Top + row;
     if (y >= out.height) return;
@@ -109,7 +124,10 @@ bool DecodeGif(ByteSource& source, DecodedImage& out) {
     for (int x = visibleLeft; x < visibleRight; ++x) {
       GifByteType index = line[size_t(x - frame.Left)];
       dst[x] = palette[index];
-      if (mask) mask[x] = index == transparentIndex ? 1 : 0;
+      if (mask) {
+        mask[x] = index == transparentIndex ? 1 : 0;
+        sawTransparent |= mask[x] != 0;
+      }
     }
   };
 
@@ -120,7 +138,7 @@ bool DecodeGif(ByteSource& source, DecodedImage& out) {
     static const int kStep[4] = {8, 8, 4, 2};
     for (int pass = 0; pass < 4 && complete; ++pass) {
       for (int row = kStart[pass]; row < frame.Height; row += kStep[pass]) {
-        if (DGifGetLine(gif, line.data(), frame.Width) == GIF_ERROR) {
+        if (!nextLine()) {
           complete = false;
           break;
         }
@@ -132,7 +150,7 @@ bool DecodeGif(ByteSource& source, DecodedImage& out) {
     // Rows below the screen are never shown, so decoding stops at the screen's bottom.
     int rows = int(std::min<int64_t>(frame.Height, out.height - int64_t(std::min<int>(frame.Top, out.height))));
     for (int row = 0; row < rows; ++row) {
-      if (DGifGetLine(gif, line.data(), frame.Width) == GIF_ERROR) {
+      if (!nextLine()) {
         complete = false;
         break;
       }
@@ -145,8 +163,7 @@ bool DecodeGif(ByteSource& source, DecodedImage& out) {
     return false;
   }
   out.truncated = !complete;
-  if (anyTransparent && std::none_of(out.transparent.begin(), out.transparent.end(), [](uint8_t t) { return t != 0; }))
-    out.transparent.clear();
+  if (!sawTransparent) out.transparent.clear();
   return true;
 }
 

@@ -4,6 +4,8 @@
 // libjpeg reports fatal errors through a longjmp. The function that sets the jump point
 // (RunDecoder) holds no object with a destructor, and everything that must survive the jump
 // lives in the caller's frame.
+#include <sys/mman.h>
+
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -92,6 +94,35 @@ void OnProgress(j_common_ptr common) {
   }
 }
 
+// A photograph's pixels are tens of megabytes, touched once from start to end; large pages
+// spare the kernel most of its page faults. Only a hint: without it nothing changes.
+void AdviseLargePages(void* data, size_t bytes) {
+#ifdef MADV_HUGEPAGE
+  constexpr uintptr_t kLargePage = uintptr_t(2) << 20;
+  if (bytes < 4 * kLargePage) return;
+  const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + kLargePage - 1) & ~(kLargePage - 1);
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(kLargePage - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+  (void)data;
+  (void)bytes;
+#endif
+}
+
+// Clears the fourth byte of every pixel, eight pixels at a time where it can.
+void ClearFlagBytes(uint32_t* pixels, size_t count) {
+  typedef uint32_t Lanes __attribute__((vector_size(32)));
+  const Lanes mask = {0x00FFFFFF, 0x00FFFFFF, 0x00FFFFFF, 0x00FFFFFF, 0x00FFFFFF, 0x00FFFFFF, 0x00FFFFFF, 0x00FFFFFF};
+  size_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    Lanes v;
+    std::memcpy(&v, pixels + i, sizeof v);
+    v &= mask;
+    std::memcpy(pixels + i, &v, sizeof v);
+  }
+  for (; i < count; ++i) pixels[i] &= 0x00FFFFFFu;
+}
+
 inline uint8_t Mul255(unsigned a, unsigned b) { return uint8_t((a * b + 127) / 255); }
 
 // Turns rows of C, M, Y, K bytes into COLORREF pixels in place. Adobe's files store the
@@ -146,22 +177,38 @@ Outcome RunDecoder(jpeg_decompress_struct& cinfo, ErrorManager& err, SourceManag
 
   const int width = int(cinfo.output_width);
   const int height = int(cinfo.output_height);
-  try {
-    out.pixels.resize(size_t(width) * size_t(height));
-  } catch (const std::bad_alloc&) {
-    return Outcome::TooLarge;
-  }
   out.width = width;
   out.height = height;
-
   JSAMPROW rows[16];
   const int batch = cinfo.rec_outbuf_height < 16 ? cinfo.rec_outbuf_height : 16;
   const bool sequentialEnd = src.ended;
+  // Only the first rows are allocated until they have decoded, so that a header whose size
+  // no data backs costs nothing; growing keeps them in place at the start.
+  // Once they have, the whole image is reserved and grown batch by batch, so that each
+  // batch is cleared while it is in cache, just before libjpeg writes it.
+  const size_t fullSize = size_t(width) * size_t(height);
+  try {
+    out.pixels.resize(size_t(batch < height ? batch : height) * width);
+  } catch (const std::bad_alloc&) {
+    return Outcome::TooLarge;
+  }
   while (cinfo.output_scanline < cinfo.output_height) {
     const JDIMENSION first = cinfo.output_scanline;
     int n = 0;
-    for (; n < batch && first + JDIMENSION(n) < cinfo.output_height; ++n)
-      rows[n] = reinterpret_cast<JSAMPROW>(out.pixels.data() + size_t(first + n) * width);
+    while (n < batch && first + JDIMENSION(n) < cinfo.output_height) ++n;
+    const size_t needed = size_t(first + n) * width;
+    if (out.pixels.size() < needed) {
+      try {
+        if (out.pixels.capacity() < fullSize) {
+          out.pixels.reserve(fullSize);
+          AdviseLargePages(out.pixels.data(), fullSize * sizeof(uint32_t));
+        }
+        out.pixels.resize(needed);
+      } catch (const std::bad_alloc&) {
+        return Outcome::TooLarge;
+      }
+    }
+    for (int i = 0; i < n; ++i) rows[i] = reinterpret_cast<JSAMPROW>(out.pixels.data() + size_t(first + i) * width);
     JDIMENSION got = jpeg_read_scanlines(&cinfo, rows, JDIMENSION(n));
     uint32_t* p = out.pixels.data() + size_t(first) * width;
     const size_t count = size_t(got) * width;
@@ -169,17 +216,31 @@ Outcome RunDecoder(jpeg_decompress_struct& cinfo, ErrorManager& err, SourceManag
       CmykToColour(p, count, cinfo.saw_Adobe_marker);
     } else {
       // libjpeg fills the fourth byte with 0xFF; COLORREF keeps it zero.
-      for (size_t i = 0; i < count; ++i) p[i] &= 0x00FFFFFFu;
+      ClearFlagBytes(p, count);
     }
     if (got == 0) break;
     if (src.ended && !sequentialEnd) {
       // The data of a single-scan file ran out at this row: the rest is fill.
       if (src.endedAtScanline == 0) return Outcome::Failed;
       const size_t done = size_t(cinfo.output_scanline) * width;
-      for (size_t i = done; i < out.pixels.size(); ++i) out.pixels[i] = kFillColour;
+      out.pixels.resize(done);
+      try {
+        out.pixels.resize(fullSize, kFillColour);
+      } catch (const std::bad_alloc&) {
+        return Outcome::TooLarge;
+      }
       out.truncated = true;
       return Outcome::Decoded;
     }
+  }
+  if (out.pixels.size() < fullSize) {
+    // libjpeg gave fewer rows than it promised; the rest is fill.
+    try {
+      out.pixels.resize(fullSize, kFillColour);
+    } catch (const std::bad_alloc&) {
+      return Outcome::TooLarge;
+    }
+    out.truncated = true;
   }
   if (src.ended) out.truncated = true;
   return Outcome::Decoded;

@@ -13,23 +13,23 @@ using handheld::testing::Describe;
 using handheld::testing::ObjectCounts;
 
 Bytes Bmp(int bitCount = 24, uint32_t compression = 0) {
-  imagegen::BmpSpec spec;
-  spec.width = 4;
-  spec.height = 3;
-  spec.bitCount = bitCount;
-  spec.compression = compression;
+  imagegen::BmpRecipe recipe;
+  recipe.width = 4;
+  recipe.height = 3;
+  recipe.bitCount = bitCount;
+  recipe.compression = compression;
   if (bitCount <= 8) {
-    for (int i = 0; i < (1 << bitCount); ++i) spec.palette.push_back(Rgb(i, 255 - i, i / 2));
-    spec.indices.assign(12, 1);
+    for (int i = 0; i < (1 << bitCount); ++i) recipe.palette.push_back(Rgb(i, 255 - i, i / 2));
+    recipe.indices.assign(12, 1);
   } else {
-    spec.pixels = DistinctPixels(4, 3);
+    recipe.pixels = DistinctPixels(4, 3);
   }
-  if (compression == 1) spec.rle = {4, 1, 0, 0, 4, 2, 0, 0, 4, 3, 0, 1};
-  return imagegen::EncodeBmp(spec);
+  if (compression == 1) recipe.rle = {4, 1, 0, 0, 4, 2, 0, 0, 4, 3, 0, 1};
+  return imagegen::EncodeBmp(recipe);
 }
 
 Bytes Gif(int screenWidth = 4, int screenHeight = 3) {
-  imagegen::GifSpec s;
+  imagegen::GifRecipe s;
   s.screenWidth = screenWidth;
   s.screenHeight = screenHeight;
   s.width = 4;
@@ -40,12 +40,12 @@ Bytes Gif(int screenWidth = 4, int screenHeight = 3) {
 }
 
 Bytes Jpeg(bool progressive = false) {
-  imagegen::JpegSpec spec;
-  spec.width = 32;
-  spec.height = 24;
-  spec.pixels = imagegen::PhotoLike(32, 24);
-  spec.progressive = progressive;
-  return imagegen::EncodeJpeg(spec);
+  imagegen::JpegRecipe recipe;
+  recipe.width = 32;
+  recipe.height = 24;
+  recipe.pixels = imagegen::PhotoLike(32, 24);
+  recipe.progressive = progressive;
+  return imagegen::EncodeJpeg(recipe);
 }
 
 Bytes With(Bytes b, size_t at, std::initializer_list<uint8_t> bytes) {
@@ -87,6 +87,20 @@ Bytes Random(size_t size, uint32_t seed, Bytes prefix = {}) {
   Bytes b = prefix;
   while (b.size() < size) b.push_back(uint8_t(rng()));
   return b;
+}
+
+// A progressive file whose last scan repeats hundreds of times: each repeat is a pass over
+// the whole image, so a few kilobytes could keep the decoder busy for minutes.
+Bytes ScanBomb() {
+  Bytes b = Jpeg(true);
+  size_t last = 0;
+  for (size_t i = 0; i + 1 < b.size(); ++i)
+    if (b[i] == 0xFF && b[i + 1] == 0xDA) last = i;
+  Bytes scan(b.begin() + long(last), b.end() - 2);
+  Bytes out(b.begin(), b.end() - 2);
+  for (int i = 0; i < 1000; ++i) out.insert(out.end(), scan.begin(), scan.end());
+  imagegen::Append(out, {0xFF, 0xD9});
+  return out;
 }
 
 struct BadCase {
@@ -144,6 +158,7 @@ std::vector<BadCase> BadCases() {
       {"JPEG bogus Huffman table", With(Jpeg(), Find(Jpeg(), {0xFF, 0xC4}) + 5, {0xFF, 0xFF, 0xFF, 0xFF}), E_FAIL},
       {"JPEG without its frame header", With(Jpeg(), Find(Jpeg(), {0xFF, 0xC0}) + 1, {0xC3}), E_FAIL},
       {"JPEG SOI only", {0xFF, 0xD8, 0xFF, 0xD9}, E_FAIL},
+      {"progressive JPEG with a thousand repeated scans", ScanBomb(), E_FAIL},
   };
 }
 

@@ -7,7 +7,7 @@ namespace {
 
 using handheld::imaging::DecodedImage;
 using handheld::imaging::kFillColour;
-using imagegen::BmpSpec;
+using imagegen::BmpRecipe;
 
 constexpr int kW = 5;  // odd, so that every depth pads its rows
 constexpr int kH = 3;
@@ -64,25 +64,25 @@ const Variant kVariants[] = {
 TEST(Bmp, EveryVariantGivesItsPixels) {
   for (const Variant& v : kVariants) {
     SCOPED_TRACE(v.name);
-    BmpSpec spec;
-    spec.width = kW;
-    spec.height = kH;
-    spec.bitCount = v.bitCount;
-    spec.compression = v.compression;
-    spec.headerSize = v.headerSize;
-    spec.topDown = v.topDown;
-    spec.fileHeader = v.fileHeader;
-    std::copy(std::begin(v.masks), std::end(v.masks), spec.masks);
+    BmpRecipe recipe;
+    recipe.width = kW;
+    recipe.height = kH;
+    recipe.bitCount = v.bitCount;
+    recipe.compression = v.compression;
+    recipe.headerSize = v.headerSize;
+    recipe.topDown = v.topDown;
+    recipe.fileHeader = v.fileHeader;
+    std::copy(std::begin(v.masks), std::end(v.masks), recipe.masks);
     std::vector<uint32_t> want;
     if (v.paletteSize > 0) {
-      spec.palette = Palette(v.paletteSize);
-      spec.indices = Indices(v.paletteSize);
-      for (uint8_t i : spec.indices) want.push_back(spec.palette[i]);
+      recipe.palette = Palette(v.paletteSize);
+      recipe.indices = Indices(v.paletteSize);
+      for (uint8_t i : recipe.indices) want.push_back(recipe.palette[i]);
     } else {
-      spec.pixels = DistinctPixels(kW, kH);
-      want = spec.pixels;
+      recipe.pixels = DistinctPixels(kW, kH);
+      want = recipe.pixels;
     }
-    Bytes file = imagegen::EncodeBmp(spec);
+    Bytes file = imagegen::EncodeBmp(recipe);
     DecodedImage image;
     ASSERT_TRUE(handheld::imaging::DecodeBmpMemory(file.data(), file.size(), image));
     EXPECT_EQ(image.width, kW);
@@ -141,65 +141,65 @@ TEST(Bmp, RunLengthEncodedBitmaps) {
   };
   for (const RleCase& c : cases) {
     SCOPED_TRACE(c.name);
-    BmpSpec spec;
-    spec.width = c.width;
-    spec.height = c.height;
-    spec.bitCount = c.bitCount;
-    spec.compression = c.compression;
-    spec.palette = Palette(16);
-    spec.rle = c.rle;
-    Bytes file = imagegen::EncodeBmp(spec);
+    BmpRecipe recipe;
+    recipe.width = c.width;
+    recipe.height = c.height;
+    recipe.bitCount = c.bitCount;
+    recipe.compression = c.compression;
+    recipe.palette = Palette(16);
+    recipe.rle = c.rle;
+    Bytes file = imagegen::EncodeBmp(recipe);
     DecodedImage image;
     ASSERT_TRUE(DecodeBytes(file, image));
     std::vector<uint32_t> want;
-    for (int i : c.want) want.push_back(i < 0 ? kFillColour : spec.palette[size_t(i)]);
+    for (int i : c.want) want.push_back(i < 0 ? kFillColour : recipe.palette[size_t(i)]);
     EXPECT_EQ(image.pixels, want) << DescribeMismatch(c.width, c.height, image.pixels, want, 0);
   }
 }
 
 TEST(Bmp, PaletteIndexPastThePaletteIsBlack) {
-  BmpSpec spec;
-  spec.width = 2;
-  spec.height = 1;
-  spec.bitCount = 8;
-  spec.palette = Palette(3);
-  spec.indices = {2, 200};
-  Bytes file = imagegen::EncodeBmp(spec);
+  BmpRecipe recipe;
+  recipe.width = 2;
+  recipe.height = 1;
+  recipe.bitCount = 8;
+  recipe.palette = Palette(3);
+  recipe.indices = {2, 200};
+  Bytes file = imagegen::EncodeBmp(recipe);
   DecodedImage image;
   ASSERT_TRUE(DecodeBytes(file, image));
-  EXPECT_EQ(image.pixels, (std::vector<uint32_t>{spec.palette[2], 0}));
+  EXPECT_EQ(image.pixels, (std::vector<uint32_t>{recipe.palette[2], 0}));
 }
 
 // A pixel offset past the palette: the gap is skipped, not read as pixels.
 TEST(Bmp, PixelOffsetPastTheHeadersIsHonoured) {
-  BmpSpec spec;
-  spec.width = 3;
-  spec.height = 2;
-  spec.pixels = DistinctPixels(3, 2);
-  Bytes file = imagegen::EncodeBmp(spec);
+  BmpRecipe recipe;
+  recipe.width = 3;
+  recipe.height = 2;
+  recipe.pixels = DistinctPixels(3, 2);
+  Bytes file = imagegen::EncodeBmp(recipe);
   file.insert(file.begin() + 54, 10, 0xEE);
   imagegen::Set32(file, 10, 64);
   DecodedImage image;
   ASSERT_TRUE(DecodeBytes(file, image));
-  EXPECT_EQ(image.pixels, spec.pixels);
+  EXPECT_EQ(image.pixels, recipe.pixels);
 }
 
 // The resource helper's entry point gives the same pixels for a file and a packed DIB.
 TEST(Bmp, MemoryDecoderTakesFilesAndPackedDibs) {
-  BmpSpec spec;
-  spec.width = 4;
-  spec.height = 2;
-  spec.bitCount = 4;
-  spec.palette = Palette(16);
-  spec.indices = {0, 1, 2, 3, 15, 14, 13, 12};
-  Bytes file = imagegen::EncodeBmp(spec);
-  spec.fileHeader = false;
-  Bytes dib = imagegen::EncodeBmp(spec);
+  BmpRecipe recipe;
+  recipe.width = 4;
+  recipe.height = 2;
+  recipe.bitCount = 4;
+  recipe.palette = Palette(16);
+  recipe.indices = {0, 1, 2, 3, 15, 14, 13, 12};
+  Bytes file = imagegen::EncodeBmp(recipe);
+  recipe.fileHeader = false;
+  Bytes dib = imagegen::EncodeBmp(recipe);
   DecodedImage a, b;
   ASSERT_TRUE(handheld::imaging::DecodeBmpMemory(file.data(), file.size(), a));
   ASSERT_TRUE(handheld::imaging::DecodeBmpMemory(dib.data(), dib.size(), b));
   EXPECT_EQ(a.pixels, b.pixels);
-  EXPECT_EQ(a.pixels[4], spec.palette[15]);
+  EXPECT_EQ(a.pixels[4], recipe.palette[15]);
   DecodedImage none;
   EXPECT_FALSE(handheld::imaging::DecodeBmpMemory(nullptr, 0, none));
   EXPECT_FALSE(handheld::imaging::DecodeBmpMemory(dib.data(), 3, none));
@@ -208,17 +208,17 @@ TEST(Bmp, MemoryDecoderTakesFilesAndPackedDibs) {
 // Cut inside the pixels: the rows that arrived (the bottom ones, as stored first) decode and
 // the rest is fill; cut before the first whole row: nothing.
 TEST(Bmp, TruncatedPixelsKeepTheRowsThatArrived) {
-  BmpSpec spec;
-  spec.width = 2;
-  spec.height = 3;
-  spec.pixels = DistinctPixels(2, 3);
-  Bytes file = imagegen::EncodeBmp(spec);
+  BmpRecipe recipe;
+  recipe.width = 2;
+  recipe.height = 3;
+  recipe.pixels = DistinctPixels(2, 3);
+  Bytes file = imagegen::EncodeBmp(recipe);
   const size_t stride = 8;
   Bytes cut(file.begin(), file.begin() + 54 + stride + 3);  // one row and a bit
   DecodedImage image;
   ASSERT_TRUE(DecodeBytes(cut, image));
   EXPECT_TRUE(image.truncated);
-  std::vector<uint32_t> want = {kFillColour, kFillColour, kFillColour, kFillColour, spec.pixels[4], spec.pixels[5]};
+  std::vector<uint32_t> want = {kFillColour, kFillColour, kFillColour, kFillColour, recipe.pixels[4], recipe.pixels[5]};
   EXPECT_EQ(image.pixels, want) << DescribeMismatch(2, 3, image.pixels, want, 0);
 
   Bytes tooShort(file.begin(), file.begin() + 54 + 5);

@@ -10,15 +10,15 @@ using handheld::testing::CountObjects;
 using handheld::testing::Describe;
 
 Bytes SmallBmp(int width = 6, int height = 4) {
-  imagegen::BmpSpec spec;
-  spec.width = width;
-  spec.height = height;
-  spec.pixels = DistinctPixels(width, height);
-  return imagegen::EncodeBmp(spec);
+  imagegen::BmpRecipe recipe;
+  recipe.width = width;
+  recipe.height = height;
+  recipe.pixels = DistinctPixels(width, height);
+  return imagegen::EncodeBmp(recipe);
 }
 
 Bytes SmallGif(int transparentIndex = -1) {
-  imagegen::GifSpec s;
+  imagegen::GifRecipe s;
   s.screenWidth = s.width = 4;
   s.screenHeight = s.height = 2;
   s.palette = {Rgb(10, 20, 30), Rgb(40, 50, 60), Rgb(70, 80, 90), Rgb(100, 110, 120)};
@@ -28,13 +28,13 @@ Bytes SmallGif(int transparentIndex = -1) {
 }
 
 Bytes SmallJpeg(int width = 48, int height = 40) {
-  imagegen::JpegSpec spec;
-  spec.width = width;
-  spec.height = height;
-  spec.pixels = imagegen::PhotoLike(width, height);
-  spec.quality = 90;
-  spec.restartRows = 1;
-  return imagegen::EncodeJpeg(spec);
+  imagegen::JpegRecipe recipe;
+  recipe.width = width;
+  recipe.height = height;
+  recipe.pixels = imagegen::PhotoLike(width, height);
+  recipe.quality = 90;
+  recipe.restartRows = 1;
+  return imagegen::EncodeJpeg(recipe);
 }
 
 DWORD CALLBACK NeverCalled(LPSTR, DWORD, LPARAM lParam) {
@@ -159,6 +159,28 @@ TEST(Decompress, ReaderContract) {
   }
 }
 
+// A reader that claims to have delivered more than it was asked for is believed only up to
+// the buffer's size: nothing past the buffer is read.
+TEST(Decompress, ReaderClaimingMoreThanTheBufferIsClamped) {
+  static Bytes file;
+  static size_t pos;
+  file = SmallBmp(8, 8);
+  pos = 0;
+  auto liar = [](LPSTR out, DWORD max, LPARAM) -> DWORD {
+    size_t n = std::min<size_t>(max, file.size() - pos);
+    if (n > 0) std::memcpy(out, file.data() + pos, n);
+    pos += n;
+    return n == 0 ? 0 : max + 100000;
+  };
+  std::vector<BYTE> buffer(64);  // exactly dwBufferMax, so that a read past it shows
+  HBITMAP bitmap = nullptr;
+  DecompressImageInfo info{60, buffer.data(), DWORD(buffer.size()), 0, &bitmap, nullptr, 32, 0,
+                           nullptr, 100, 10000, 10000, liar, nullptr, 0xFFFFFFFF};
+  EXPECT_EQ(DecompressImageIndirect(&info), S_OK);
+  EXPECT_NE(bitmap, nullptr);
+  DeleteObject(bitmap);
+}
+
 // A truncated file: the reader answers 0 once and the decoder stops asking.
 TEST(Decompress, ReaderIsNotAskedAgainAfterTheEnd) {
   const Bytes files[] = {SmallBmp(), SmallGif(), SmallJpeg()};
@@ -171,14 +193,31 @@ TEST(Decompress, ReaderIsNotAskedAgainAfterTheEnd) {
   }
 }
 
-// The reader stops being asked once the image is complete, even when more data follows.
+// The reader stops being asked once the image is complete, even when more data follows
+// (the second frame of a GIF, whatever lies after a JPEG's last row or a BMP's pixels).
 TEST(Decompress, TrailingDataIsNotRead) {
-  Bytes file = SmallJpeg();
-  const size_t size = file.size();
-  file.resize(size + (1 << 20), 0x55);
-  Result r = Decompress(file);
-  EXPECT_EQ(r.hr, S_OK);
-  EXPECT_LT(r.reader.pos, size + 4096);
+  const Bytes files[] = {SmallBmp(), SmallGif(), SmallJpeg()};
+  for (Bytes file : files) {
+    const size_t size = file.size();
+    file.resize(size + (1 << 20), 0x55);
+    Result r = Decompress(file);
+    EXPECT_EQ(r.hr, S_OK);
+    EXPECT_LT(r.reader.pos, size + 4096);
+  }
+}
+
+// The bound admits a 40-megapixel photograph and refuses what no picture needs.
+TEST(Decompress, MemoryBound) {
+  using handheld::imaging::WithinBound;
+  EXPECT_TRUE(WithinBound(7728, 5152));
+  EXPECT_TRUE(WithinBound(5152, 7728));
+  EXPECT_TRUE(WithinBound(16384, 4096));
+  EXPECT_TRUE(WithinBound(1, 16384));
+  EXPECT_FALSE(WithinBound(16385, 1));
+  EXPECT_FALSE(WithinBound(16384, 4097));
+  EXPECT_FALSE(WithinBound(65535, 65535));
+  EXPECT_FALSE(WithinBound(0, 10));
+  EXPECT_FALSE(WithinBound(10, -1));
 }
 
 TEST(Decompress, ScaledSizes) {
@@ -198,6 +237,8 @@ TEST(Decompress, ScaledSizes) {
       {1000, 1, 100, 10, 10, 10, 1},      // never thinner than a pixel
       {1, 1, 1, 10000, 10000, 1, 1},      // never smaller than a pixel
       {4000, 3000, 100, 10000, 10000, 4000, 3000},
+      {16384, 16384, INT32_MAX, 10000, 10000, 10000, 10000},  // no overflow on the way
+      {16384, 3, INT32_MAX, 0, 0, INT32_MAX, 64424509},       // saturates, for the bound to refuse
   };
   for (const Case& c : cases) {
     SIZE s = handheld::imaging::ScaledSize(c.width, c.height, c.scale, c.maxWidth, c.maxHeight);
@@ -210,12 +251,12 @@ TEST(Decompress, ScaledSizes) {
 
 TEST(Decompress, ScalingAndFittingShapeTheBitmap) {
   // Two flat halves, so that the averaged pixels are known.
-  imagegen::BmpSpec spec;
-  spec.width = 40;
-  spec.height = 30;
+  imagegen::BmpRecipe recipe;
+  recipe.width = 40;
+  recipe.height = 30;
   for (int y = 0; y < 30; ++y)
-    for (int x = 0; x < 40; ++x) spec.pixels.push_back(x < 20 ? Rgb(200, 10, 60) : Rgb(10, 150, 250));
-  Bytes file = imagegen::EncodeBmp(spec);
+    for (int x = 0; x < 40; ++x) recipe.pixels.push_back(x < 20 ? Rgb(200, 10, 60) : Rgb(10, 150, 250));
+  Bytes file = imagegen::EncodeBmp(recipe);
 
   Result half = Decompress(file, Options{.scale = 50});
   ASSERT_EQ(half.hr, S_OK);

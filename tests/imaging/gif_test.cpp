@@ -7,7 +7,7 @@ namespace {
 
 using handheld::imaging::DecodedImage;
 using handheld::imaging::kFillColour;
-using imagegen::GifSpec;
+using imagegen::GifRecipe;
 
 std::vector<uint32_t> Palette(int count) {
   std::vector<uint32_t> p;
@@ -15,8 +15,8 @@ std::vector<uint32_t> Palette(int count) {
   return p;
 }
 
-GifSpec Frame(int width, int height, int colours) {
-  GifSpec s;
+GifRecipe Frame(int width, int height, int colours) {
+  GifRecipe s;
   s.screenWidth = s.width = width;
   s.screenHeight = s.height = height;
   s.palette = Palette(colours);
@@ -24,7 +24,7 @@ GifSpec Frame(int width, int height, int colours) {
   return s;
 }
 
-std::vector<uint32_t> Expected(const GifSpec& s) {
+std::vector<uint32_t> Expected(const GifRecipe& s) {
   std::vector<uint32_t> want;
   for (uint8_t i : s.indices) want.push_back(int(i) == s.transparentIndex ? kFillColour : s.palette[i]);
   return want;
@@ -33,41 +33,41 @@ std::vector<uint32_t> Expected(const GifSpec& s) {
 TEST(Gif, VariantsGiveTheirPixels) {
   struct Case {
     const char* name;
-    GifSpec spec;
+    GifRecipe recipe;
   };
   std::vector<Case> cases;
   cases.push_back({"89a, global palette", Frame(7, 5, 8)});
-  GifSpec v87 = Frame(7, 5, 4);
+  GifRecipe v87 = Frame(7, 5, 4);
   v87.gif89 = false;
   cases.push_back({"87a", v87});
-  GifSpec local = Frame(6, 4, 16);
+  GifRecipe local = Frame(6, 4, 16);
   local.localPalette = true;
   cases.push_back({"local palette only", local});
   // Eleven rows visit every interlace pass, with passes that end early.
-  GifSpec interlaced = Frame(3, 11, 8);
+  GifRecipe interlaced = Frame(3, 11, 8);
   interlaced.interlace = true;
   cases.push_back({"interlaced", interlaced});
-  GifSpec two = Frame(4, 3, 4);
+  GifRecipe two = Frame(4, 3, 4);
   two.secondFrame = true;
   cases.push_back({"two frames: the first is kept", two});
-  GifSpec big = Frame(40, 3, 256);
+  GifRecipe big = Frame(40, 3, 256);
   cases.push_back({"256 colours", big});
 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Bytes file = imagegen::EncodeGif(c.spec);
+    Bytes file = imagegen::EncodeGif(c.recipe);
     DecodedImage image;
     ASSERT_TRUE(DecodeBytes(file, image));
-    EXPECT_EQ(image.width, c.spec.width);
-    EXPECT_EQ(image.height, c.spec.height);
-    std::vector<uint32_t> want = Expected(c.spec);
-    EXPECT_EQ(image.pixels, want) << DescribeMismatch(c.spec.width, c.spec.height, image.pixels, want, 0);
+    EXPECT_EQ(image.width, c.recipe.width);
+    EXPECT_EQ(image.height, c.recipe.height);
+    std::vector<uint32_t> want = Expected(c.recipe);
+    EXPECT_EQ(image.pixels, want) << DescribeMismatch(c.recipe.width, c.recipe.height, image.pixels, want, 0);
     EXPECT_TRUE(image.transparent.empty());
   }
 }
 
 TEST(Gif, TransparentIndexTakesTheFillAndIsMarked) {
-  GifSpec s = Frame(4, 2, 4);
+  GifRecipe s = Frame(4, 2, 4);
   s.indices = {0, 1, 2, 3, 3, 2, 1, 0};
   s.transparentIndex = 2;
   Bytes file = imagegen::EncodeGif(s);
@@ -80,7 +80,7 @@ TEST(Gif, TransparentIndexTakesTheFillAndIsMarked) {
 // A frame smaller than the logical screen: the screen's size, the frame at its place, and
 // the rest transparent.
 TEST(Gif, FrameInsideALargerScreen) {
-  GifSpec s;
+  GifRecipe s;
   s.screenWidth = 5;
   s.screenHeight = 4;
   s.left = 1;
@@ -107,7 +107,7 @@ TEST(Gif, FrameInsideALargerScreen) {
 
 // A frame that hangs over the screen's edge is clipped to it.
 TEST(Gif, FramePastTheScreenIsClipped) {
-  GifSpec s = Frame(4, 4, 8);
+  GifRecipe s = Frame(4, 4, 8);
   s.screenWidth = 3;
   s.screenHeight = 2;
   Bytes file = imagegen::EncodeGif(s);
@@ -122,7 +122,7 @@ TEST(Gif, FramePastTheScreenIsClipped) {
 }
 
 TEST(Gif, TruncatedLzwKeepsTheRowsThatDecoded) {
-  GifSpec s = Frame(64, 64, 256);
+  GifRecipe s = Frame(64, 64, 256);
   for (size_t i = 0; i < s.indices.size(); ++i) s.indices[i] = uint8_t((i * 2654435761u) >> 24);  // hard to compress
   Bytes file = imagegen::EncodeGif(s);
   Bytes cut(file.begin(), file.begin() + long(file.size() / 2));

@@ -35,7 +35,7 @@ struct Reader {
     if (r->ended) ++r->callsAfterEnd;
     r->asked.push_back(bufferMax);
     size_t n = std::min({size_t(bufferMax), r->chunk, r->data->size() - r->pos});
-    std::memcpy(buffer, r->data->data() + r->pos, n);
+    if (n > 0) std::memcpy(buffer, r->data->data() + r->pos, n);
     r->pos += n;
     if (n == 0) r->ended = true;
     r->delivered.push_back(DWORD(n));

@@ -8,7 +8,7 @@ namespace {
 using handheld::imaging::DecodedImage;
 using handheld::imaging::kFillColour;
 using imagegen::JpegColour;
-using imagegen::JpegSpec;
+using imagegen::JpegRecipe;
 
 // Flat 8 x 8 blocks survive JPEG almost unchanged, so each block's colour can be checked
 // with a small tolerance.
@@ -48,21 +48,21 @@ TEST(Jpeg, VariantsGiveTheirPixels) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    JpegSpec spec;
-    spec.width = 24;
-    spec.height = 16;
-    spec.pixels = BlockImage();
-    spec.colour = c.colour;
-    spec.progressive = c.progressive;
-    spec.restartRows = c.restartRows;
-    spec.fullChroma = c.fullChroma;
-    Bytes file = imagegen::EncodeJpeg(spec);
+    JpegRecipe recipe;
+    recipe.width = 24;
+    recipe.height = 16;
+    recipe.pixels = BlockImage();
+    recipe.colour = c.colour;
+    recipe.progressive = c.progressive;
+    recipe.restartRows = c.restartRows;
+    recipe.fullChroma = c.fullChroma;
+    Bytes file = imagegen::EncodeJpeg(recipe);
     DecodedImage image;
     ASSERT_TRUE(DecodeBytes(file, image));
     ASSERT_EQ(image.width, 24);
     ASSERT_EQ(image.height, 16);
     EXPECT_FALSE(image.truncated);
-    std::vector<uint32_t> want = spec.pixels;
+    std::vector<uint32_t> want = recipe.pixels;
     if (c.colour == JpegColour::Grey)
       for (uint32_t& p : want) p = Grey(p);
     if (!c.fullChroma) {
@@ -77,30 +77,30 @@ TEST(Jpeg, VariantsGiveTheirPixels) {
 
 // A baseline file cut inside its scan: the rows that decoded, the rest fill.
 TEST(Jpeg, TruncatedScanKeepsTheRowsThatDecoded) {
-  JpegSpec spec;
-  spec.width = 64;
-  spec.height = 64;
-  spec.pixels = imagegen::PhotoLike(64, 64);
-  spec.quality = 90;
-  Bytes file = imagegen::EncodeJpeg(spec);
+  JpegRecipe recipe;
+  recipe.width = 64;
+  recipe.height = 64;
+  recipe.pixels = imagegen::PhotoLike(64, 64);
+  recipe.quality = 90;
+  Bytes file = imagegen::EncodeJpeg(recipe);
   Bytes cut(file.begin(), file.begin() + long(file.size() * 6 / 10));
   DecodedImage image;
   ASSERT_TRUE(DecodeBytes(cut, image));
   EXPECT_TRUE(image.truncated);
-  ASSERT_EQ(image.pixels.size(), spec.pixels.size());
+  ASSERT_EQ(image.pixels.size(), recipe.pixels.size());
   std::vector<uint32_t> top(image.pixels.begin(), image.pixels.begin() + 64 * 8);
-  std::vector<uint32_t> wantTop(spec.pixels.begin(), spec.pixels.begin() + 64 * 8);
+  std::vector<uint32_t> wantTop(recipe.pixels.begin(), recipe.pixels.begin() + 64 * 8);
   EXPECT_TRUE(SamePixels(top, wantTop, 40)) << DescribeMismatch(64, 8, top, wantTop, 40);
   EXPECT_EQ(image.pixels.back(), kFillColour);
 }
 
 // Cut right after the headers: no row decoded, so no image.
 TEST(Jpeg, CutBeforeAnyRowGivesNothing) {
-  JpegSpec spec;
-  spec.width = 32;
-  spec.height = 32;
-  spec.pixels = imagegen::PhotoLike(32, 32);
-  Bytes file = imagegen::EncodeJpeg(spec);
+  JpegRecipe recipe;
+  recipe.width = 32;
+  recipe.height = 32;
+  recipe.pixels = imagegen::PhotoLike(32, 32);
+  Bytes file = imagegen::EncodeJpeg(recipe);
   size_t sos = 0;
   for (size_t i = 0; i + 1 < file.size(); ++i)
     if (file[i] == 0xFF && file[i + 1] == 0xDA) sos = i;
@@ -155,13 +155,13 @@ TEST(Exif, EveryOrientationComesOutUpright) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.orientation);
-    JpegSpec spec;
-    spec.width = 24;
-    spec.height = 16;
-    spec.pixels = BlockImage();
-    spec.orientation = c.orientation;
-    spec.bigEndianExif = c.orientation % 2 == 0;
-    Result r = Decompress(imagegen::EncodeJpeg(spec));
+    JpegRecipe recipe;
+    recipe.width = 24;
+    recipe.height = 16;
+    recipe.pixels = BlockImage();
+    recipe.orientation = c.orientation;
+    recipe.bigEndianExif = c.orientation % 2 == 0;
+    Result r = Decompress(imagegen::EncodeJpeg(recipe));
     ASSERT_EQ(r.hr, S_OK);
     ASSERT_EQ(r.width, c.columns * 8);
     ASSERT_EQ(r.height, c.rows * 8);

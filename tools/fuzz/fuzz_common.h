@@ -22,7 +22,7 @@ struct Input {
 inline DWORD CALLBACK Read(LPSTR buffer, DWORD bufferMax, LPARAM lParam) {
   Input* in = reinterpret_cast<Input*>(lParam);
   size_t n = in->size - in->pos < bufferMax ? in->size - in->pos : bufferMax;
-  std::memcpy(buffer, in->data + in->pos, n);
+  if (n > 0) std::memcpy(buffer, in->data + in->pos, n);
   in->pos += n;
   return DWORD(n);
 }

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <stdexcept>
 #include <vector>
 
@@ -26,6 +27,10 @@ inline int Red(uint32_t c) { return int(c & 0xFF); }
 inline int Green(uint32_t c) { return int((c >> 8) & 0xFF); }
 inline int Blue(uint32_t c) { return int((c >> 16) & 0xFF); }
 
+// Appends bytes one by one (GCC 12 sees a false overflow in vector::insert of a list).
+inline void Append(Bytes& b, std::initializer_list<uint8_t> bytes) {
+  for (uint8_t v : bytes) b.push_back(v);
+}
 inline void Put16(Bytes& b, uint32_t v) {
   b.push_back(uint8_t(v));
   b.push_back(uint8_t(v >> 8));
@@ -40,7 +45,7 @@ inline void Set32(Bytes& b, size_t at, uint32_t v) {
 
 // ---- BMP --------------------------------------------------------------------------------
 
-struct BmpSpec {
+struct BmpRecipe {
   int width = 0;
   int height = 0;
   int bitCount = 24;
@@ -65,10 +70,10 @@ inline uint32_t PackField(int value, uint32_t mask) {
   return ((uint32_t(value) * max + 127) / 255) << shift;
 }
 
-inline Bytes EncodeBmp(const BmpSpec& s) {
+inline Bytes EncodeBmp(const BmpRecipe& s) {
   Bytes out;
   if (s.fileHeader) {
-    out.insert(out.end(), {'B', 'M'});
+    Append(out, {'B', 'M'});
     Put32(out, 0);  // file size, filled below
     Put32(out, 0);
     Put32(out, 0);  // pixel offset, filled below
@@ -146,7 +151,7 @@ inline Bytes EncodeBmp(const BmpSpec& s) {
 
 // ---- GIF --------------------------------------------------------------------------------
 
-struct GifSpec {
+struct GifRecipe {
   int screenWidth = 0;
   int screenHeight = 0;
   int left = 0, top = 0, width = 0, height = 0;  // the first frame
@@ -165,7 +170,7 @@ inline int WriteToBytes(GifFileType* gif, const GifByteType* data, int size) {
   return size;
 }
 
-inline Bytes EncodeGif(const GifSpec& s) {
+inline Bytes EncodeGif(const GifRecipe& s) {
   Bytes out;
   int error = 0;
   GifFileType* gif = EGifOpen(&out, WriteToBytes, &error);
@@ -215,7 +220,7 @@ inline Bytes EncodeGif(const GifSpec& s) {
 
 enum class JpegColour { Rgb, Grey, Cmyk, Ycck };
 
-struct JpegSpec {
+struct JpegRecipe {
   int width = 0;
   int height = 0;
   std::vector<uint32_t> pixels;  // width * height COLORREF
@@ -232,15 +237,15 @@ struct JpegSpec {
 inline Bytes ExifPayload(int orientation, bool bigEndian) {
   Bytes b = {'E', 'x', 'i', 'f', 0, 0};
   auto p16 = [&](uint32_t v) {
-    if (bigEndian) b.insert(b.end(), {uint8_t(v >> 8), uint8_t(v)});
-    else b.insert(b.end(), {uint8_t(v), uint8_t(v >> 8)});
+    if (bigEndian) Append(b, {uint8_t(v >> 8), uint8_t(v)});
+    else Append(b, {uint8_t(v), uint8_t(v >> 8)});
   };
   auto p32 = [&](uint32_t v) {
     if (bigEndian) { p16(v >> 16); p16(v & 0xFFFF); }
     else { p16(v & 0xFFFF); p16(v >> 16); }
   };
-  if (bigEndian) b.insert(b.end(), {'M', 'M'});
-  else b.insert(b.end(), {'I', 'I'});
+  if (bigEndian) Append(b, {'M', 'M'});
+  else Append(b, {'I', 'I'});
   p16(42);
   p32(8);
   p16(2);  // two entries: a resolution unit first, then the orientation
@@ -250,7 +255,7 @@ inline Bytes ExifPayload(int orientation, bool bigEndian) {
   return b;
 }
 
-inline Bytes EncodeJpeg(const JpegSpec& s) {
+inline Bytes EncodeJpeg(const JpegRecipe& s) {
   jpeg_compress_struct cinfo;
   jpeg_error_mgr err;
   cinfo.err = jpeg_std_error(&err);

@@ -25,8 +25,8 @@ bool Write(const std::string& path, const Bytes& data) {
   return std::fclose(f) == 0 && ok;
 }
 
-BmpSpec Bmp(int bitCount, uint32_t compression = 0, uint32_t headerSize = 40, bool topDown = false) {
-  BmpSpec s;
+BmpRecipe Bmp(int bitCount, uint32_t compression = 0, uint32_t headerSize = 40, bool topDown = false) {
+  BmpRecipe s;
   s.width = 9;
   s.height = 5;
   s.bitCount = bitCount;
@@ -47,8 +47,8 @@ BmpSpec Bmp(int bitCount, uint32_t compression = 0, uint32_t headerSize = 40, bo
   return s;
 }
 
-GifSpec Gif(int colours) {
-  GifSpec s;
+GifRecipe Gif(int colours) {
+  GifRecipe s;
   s.screenWidth = s.width = 10;
   s.screenHeight = s.height = 9;
   for (int i = 0; i < colours; ++i) s.palette.push_back(Rgb(i * 255 / colours, (i * 91) % 256, 255 - i * 255 / colours));
@@ -56,8 +56,8 @@ GifSpec Gif(int colours) {
   return s;
 }
 
-JpegSpec Jpeg(JpegColour colour = JpegColour::Rgb) {
-  JpegSpec s;
+JpegRecipe Jpeg(JpegColour colour = JpegColour::Rgb) {
+  JpegRecipe s;
   s.width = 20;
   s.height = 14;
   s.pixels = PhotoLike(20, 14);
@@ -89,25 +89,25 @@ int main(int argc, char** argv) {
   put("fuzz_bmp/pal8.bmp", EncodeBmp(Bmp(8)));
   put("fuzz_bmp/os2-pal8.bmp", EncodeBmp(Bmp(8, 0, 12)));
   put("fuzz_bmp/os2v2-rgb24.bmp", EncodeBmp(Bmp(24, 0, 64)));
-  BmpSpec rle8 = Bmp(8, 1);
+  BmpRecipe rle8 = Bmp(8, 1);
   rle8.rle = {3, 1, 0, 3, 5, 6, 7, 0, 0, 0, 2, 1, 1, 9, 2, 0, 0, 4, 1, 2, 3, 4, 0, 0, 0, 1};
   put("fuzz_bmp/rle8.bmp", EncodeBmp(rle8));
-  BmpSpec rle4 = Bmp(4, 2);
+  BmpRecipe rle4 = Bmp(4, 2);
   rle4.rle = {9, 0x12, 0, 0, 0, 5, 0x34, 0x56, 0x70, 0, 0, 0, 0, 2, 0, 2, 2, 0xAB, 0, 1};
   put("fuzz_bmp/rle4.bmp", EncodeBmp(rle4));
 
   put("fuzz_gif/global89a.gif", EncodeGif(Gif(16)));
-  GifSpec v87 = Gif(4);
+  GifRecipe v87 = Gif(4);
   v87.gif89 = false;
   put("fuzz_gif/v87a.gif", EncodeGif(v87));
-  GifSpec interlaced = Gif(8);
+  GifRecipe interlaced = Gif(8);
   interlaced.interlace = true;
   put("fuzz_gif/interlaced.gif", EncodeGif(interlaced));
-  GifSpec local = Gif(32);
+  GifRecipe local = Gif(32);
   local.localPalette = true;
   local.transparentIndex = 3;
   put("fuzz_gif/local-transparent.gif", EncodeGif(local));
-  GifSpec offset = Gif(2);
+  GifRecipe offset = Gif(2);
   offset.screenWidth = 16;
   offset.screenHeight = 12;
   offset.left = 3;
@@ -116,19 +116,19 @@ int main(int argc, char** argv) {
   put("fuzz_gif/offset-two-frames.gif", EncodeGif(offset));
 
   put("fuzz_jpeg/baseline.jpg", EncodeJpeg(Jpeg()));
-  JpegSpec sub = Jpeg();
+  JpegRecipe sub = Jpeg();
   sub.fullChroma = false;
   sub.restartRows = 1;
   put("fuzz_jpeg/subsampled-restart.jpg", EncodeJpeg(sub));
-  JpegSpec progressive = Jpeg();
+  JpegRecipe progressive = Jpeg();
   progressive.progressive = true;
   put("fuzz_jpeg/progressive.jpg", EncodeJpeg(progressive));
   put("fuzz_jpeg/grey.jpg", EncodeJpeg(Jpeg(JpegColour::Grey)));
   put("fuzz_jpeg/cmyk.jpg", EncodeJpeg(Jpeg(JpegColour::Cmyk)));
-  JpegSpec ycck = Jpeg(JpegColour::Ycck);
+  JpegRecipe ycck = Jpeg(JpegColour::Ycck);
   ycck.progressive = true;
   put("fuzz_jpeg/ycck-progressive.jpg", EncodeJpeg(ycck));
-  JpegSpec exif = Jpeg();
+  JpegRecipe exif = Jpeg();
   exif.orientation = 6;
   exif.bigEndianExif = true;
   put("fuzz_jpeg/exif6.jpg", EncodeJpeg(exif));
