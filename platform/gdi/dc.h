@@ -91,6 +91,10 @@ void NoteScreenChanged(const RECT& rect);
 // A bitmap from top-down COLORREF pixels (width * height values). Null when the size is
 // not positive or the bitmap cannot be allocated.
 HBITMAP CreateBitmapFromPixels(int width, int height, const uint32_t* pixels);
+// A bitmap that takes over a surface's pixels without copying them (a decoded photograph
+// is tens of megabytes). Its pixels must be plain COLORREFs (top byte 0). The surface is
+// left empty; null when its size is not valid.
+HBITMAP CreateBitmapFromSurface(Surface&& surface);
 // The surface behind a bitmap handle, or null.
 Surface* BitmapSurface(HBITMAP bitmap);
 

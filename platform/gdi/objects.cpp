@@ -3,6 +3,7 @@
 // are handled like any other object.
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstring>
 #include <new>
 
@@ -113,6 +114,29 @@ HBITMAP CreateBitmapFromPixels(int width, int height, const uint32_t* pixels) {
   Surface& s = *BitmapSurface(bitmap);
   for (size_t i = 0; i < s.pixels.size(); ++i) s.pixels[i] = StoredColour(pixels[i]);
   return bitmap;
+}
+
+HBITMAP CreateBitmapFromSurface(Surface&& surface) {
+  const int width = surface.width, height = surface.height;
+  if (width <= 0 || height <= 0 || surface.pixels.size() != size_t(width) * size_t(height)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  if (width > kMaxSide || height > kMaxSide || int64_t(width) * height > kMaxPixels) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  try {
+    auto bitmap = std::make_unique<BitmapObject>();
+#if HANDHELD_CHECK_INVARIANTS
+    for (uint32_t pixel : surface.pixels) assert(pixel == StoredColour(pixel) && "surfaces hold plain COLORREFs");
+#endif
+    bitmap->surface = std::move(surface);
+    return static_cast<HBITMAP>(HandleTable::Get().Add(ObjectKind::Bitmap, std::move(bitmap)));
+  } catch (const std::bad_alloc&) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
 }
 
 Surface* BitmapSurface(HBITMAP bitmap) {

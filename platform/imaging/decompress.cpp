@@ -122,17 +122,9 @@ HRESULT Decompress(DecompressImageInfo& info) {
   }
   ReduceDepth(picture.pixels.data(), picture.pixels.size(), EffectiveDepth(info.iBitDepth));
 
-  // The decoded pixels become the bitmap's own: a photograph is tens of megabytes, and a
-  // copy would cost as much as a good part of its decode. The bitmap is made at 1 x 1 and
-  // takes the picture's surface; every pixel already holds a plain COLORREF.
-  const uint32_t placeholder = 0;
-  HBITMAP bitmap = gdi::CreateBitmapFromPixels(1, 1, &placeholder);
-  Surface* surface = gdi::BitmapSurface(bitmap);
-  if (surface == nullptr) {
-    if (bitmap != nullptr) DeleteObject(bitmap);
-    return E_OUTOFMEMORY;
-  }
-  *surface = std::move(picture);
+  // The decoded pixels become the bitmap's own: a copy would cost a good part of the decode.
+  HBITMAP bitmap = gdi::CreateBitmapFromSurface(std::move(picture));
+  if (bitmap == nullptr) return E_OUTOFMEMORY;
   *info.phBM = bitmap;
   if (info.pfnImageProgress != nullptr) info.pfnImageProgress(nullptr, TRUE, info.lParam);
   return S_OK;
