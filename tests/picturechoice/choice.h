@@ -1,0 +1,58 @@
+// The picture-selection dialog run in-process on the headless device, over a temporary
+// device folder. A run opens the dialog through StartGame's custom kind once for each
+// opening; each opening runs its steps while the dialog waits for input and then presses
+// the OK button in the navigation bar.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "fixtures.h"
+#include "handheld/handheld.h"
+#include "handheld/headless.h"
+
+namespace choice_test {
+
+using Step = std::function<void()>;
+
+class ChoiceTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Runs one dialog opening per entry, each with its steps, then OK.
+  void RunOpenings(const std::vector<std::vector<Step>>& openings);
+  void RunDialog(const std::vector<Step>& steps) { RunOpenings({steps}); }
+
+  game_test::DeviceFolder device_;
+};
+
+// While a dialog runs.
+HWND Tree();
+// The item at a path of texts from the top: {"\\", "Folder", "a.jpg"}; null if absent.
+HTREEITEM Item(const std::vector<std::u16string>& path);
+std::vector<std::string> Children(HTREEITEM item);
+int Icon(HTREEITEM item);
+int ChildrenFlag(HTREEITEM item);
+void Expand(HTREEITEM item);
+void Collapse(HTREEITEM item);
+void Select(HTREEITEM item);
+std::u16string Chosen();
+// A screen pixel in the preview pane's client area.
+COLORREF PanePixel(int x, int y);
+// A tap at a point of the tree's client area, given to the platform's input as a tap.
+void TapTree(int x, int y);
+RECT LabelRect(HTREEITEM item);
+
+std::string Narrow(const std::u16string& s);
+// A 8 x 8 BMP of one colour.
+std::vector<uint8_t> Solid(COLORREF colour);
+
+// What StartGame's custom kind returned, one entry per opening of the last run.
+extern std::vector<int> startResults;
+
+}  // namespace choice_test

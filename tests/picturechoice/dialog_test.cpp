@@ -1,0 +1,180 @@
+// The selection dialog: its look, the chosen path and the preview pane, the stylus on the
+// tree, OK without a choice, and opening it again.
+#include <malloc.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "choice.h"
+#include "handheld/testing.h"
+#include "newgame/directory_view.h"
+#include "newgame/select_picture.h"
+
+namespace choice_test {
+namespace {
+
+using Strings = std::vector<std::string>;
+constexpr int kDialogTop = 26;  // the dialog's client area starts below the navigation bar
+constexpr COLORREF kRed = RGB(200, 30, 40);
+constexpr COLORREF kBlue = RGB(20, 40, 220);
+
+COLORREF DialogPixel(int x, int y) { return handheld::ScreenPixel(x, kDialogTop + y); }
+
+TEST_F(ChoiceTest, TheDialogShowsItsBlocksTheTreeAndAWhitePane) {
+  RunDialog({[&] {
+    EXPECT_EQ(DialogPixel(230, 5), kSelectOrange);     // the block at the top right
+    EXPECT_EQ(DialogPixel(10, 60), kSelectOrange);     // left, beside the tree
+    EXPECT_EQ(DialogPixel(10, 250), kSelectOrange);    // bottom left, beside the pane
+    EXPECT_EQ(DialogPixel(230, 200), kSelectOrange);   // bottom right
+    EXPECT_EQ(DialogPixel(100, 115), kSelectWhite);    // between the tree and the pane
+    EXPECT_EQ(DialogPixel(100, 160), kSelectWhite) << "the pane is white before a choice";
+    // The tree's host, bordered, at (20, 10) and 200 x 100.
+    RECT host;
+    GetWindowRect(GetApp()->selectPicture->directoryView->hostWindow, &host);
+    EXPECT_EQ(host.left, 20);
+    EXPECT_EQ(host.top, kDialogTop + 10);
+    EXPECT_EQ(host.right - host.left, 200);
+    EXPECT_EQ(host.bottom - host.top, 100);
+    // The root item's closed folder icon is drawn from bitmap 109: somewhere in its row
+    // there is colour that is neither the tree's white nor the line grey.
+    const RECT label = LabelRect(Item({u"\\"}));
+    POINT p{label.left - 19, label.top};
+    ClientToScreen(Tree(), &p);
+    bool iconSeen = false;
+    for (int y = 0; y < 15; ++y)
+      for (int x = 0; x < 16; ++x) {
+        const COLORREF c = handheld::ScreenPixel(p.x + x, p.y + y);
+        iconSeen |= c != RGB(255, 255, 255) && c != RGB(128, 128, 128) && c != RGB(0, 255, 0);
+      }
+    EXPECT_TRUE(iconSeen);
+  }});
+}
+
+TEST_F(ChoiceTest, ASelectedPictureBecomesTheChoiceAndFillsThePane) {
+  device_.WriteFile("red.bmp", Solid(kRed));
+  device_.WriteFile("blue.bmp", Solid(kBlue));
+  device_.WriteFile("gone.jpg", Solid(kBlue));
+  device_.MakeFolder("Folder");
+  RunDialog({[&] {
+    Expand(Item({u"\\"}));
+    Select(Item({u"\\", u"red.bmp"}));
+    EXPECT_EQ(Chosen(), u"\\red.bmp");
+    EXPECT_EQ(PanePixel(1, 1), kRed);
+    EXPECT_EQ(PanePixel(130, 130), kRed) << "stretched over the pane";
+    Select(Item({u"\\", u"blue.bmp"}));
+    EXPECT_EQ(Chosen(), u"\\blue.bmp");
+    EXPECT_EQ(PanePixel(60, 60), kBlue);
+    // A folder changes neither the choice nor the pane.
+    Select(Item({u"\\", u"Folder"}));
+    EXPECT_EQ(Chosen(), u"\\blue.bmp");
+    EXPECT_EQ(PanePixel(60, 60), kBlue);
+    // A picture deleted since it was listed is chosen all the same; the pane stays.
+    Select(Item({u"\\", u"red.bmp"}));
+    std::filesystem::remove(std::filesystem::path(device_.host()) / "gone.jpg");
+    Select(Item({u"\\", u"gone.jpg"}));
+    EXPECT_EQ(Chosen(), u"\\gone.jpg");
+    EXPECT_EQ(PanePixel(60, 60), kRed);
+    // A repaint shows the pane's bitmap again without reading the file.
+    InvalidateRect(GetApp()->selectPicture->preview.paneWindow, nullptr, TRUE);
+    UpdateWindow(GetApp()->selectPicture->preview.paneWindow);
+    EXPECT_EQ(PanePixel(60, 60), kRed);
+  }});
+}
+
+TEST_F(ChoiceTest, TheStylusExpandsSelectsAndToggles) {
+  device_.WriteFile("Folder/red.bmp", Solid(kRed));
+  const auto middle = [](const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; };
+  const auto tapButton = [&](HTREEITEM item) {
+    const RECT r = LabelRect(item);
+    TapTree(r.left - kTreeIconWidth - 3 - 9, (r.top + r.bottom) / 2);
+  };
+  RunDialog({
+      [&] { tapButton(Item({u"\\"})); },
+      [&] {
+        EXPECT_EQ(Children(Item({u"\\"})), Strings{"Folder"});
+        const POINT p = middle(LabelRect(Item({u"\\", u"Folder"})));
+        TapTree(p.x, p.y);  // a double tap: selected by the first, expanded by the second
+        TapTree(p.x, p.y);
+      },
+      [&] {
+        EXPECT_EQ(Children(Item({u"\\", u"Folder"})), Strings{"red.bmp"});
+        const POINT p = middle(LabelRect(Item({u"\\", u"Folder", u"red.bmp"})));
+        TapTree(p.x, p.y);
+      },
+      [&] {
+        EXPECT_EQ(Chosen(), u"\\Folder\\red.bmp");
+        EXPECT_EQ(PanePixel(60, 60), kRed);
+      },
+  });
+}
+
+TEST_F(ChoiceTest, OkWithoutAChoiceBeginsNothingAndASecondOpeningStartsAfresh) {
+  device_.WriteFile("red.bmp", Solid(kRed));
+  std::vector<size_t> counts;
+  RunOpenings({
+      {[&] { EXPECT_EQ(Chosen(), u""); }},
+      {[&] {
+         EXPECT_EQ(Chosen(), u"");
+         EXPECT_EQ(SendMessageW(Tree(), TVM_GETCOUNT, 0, 0), 1) << "only the root again";
+         Expand(Item({u"\\"}));
+         Select(Item({u"\\", u"red.bmp"}));
+         EXPECT_EQ(PanePixel(60, 60), kRed);
+       }},
+      {[&] { EXPECT_EQ(DialogPixel(100, 160), kSelectWhite) << "a fresh pane"; }},
+  });
+  // No board in this program: a choice is read, but no game can be dealt.
+  EXPECT_EQ(startResults, (std::vector<int>{0, 0, 0}));
+  EXPECT_EQ(GetApp()->selectPicture, nullptr);
+}
+
+TEST_F(ChoiceTest, ASecondDialogDoesNotOpenWhileOneRuns) {
+  RunDialog({[&] {
+    SelectPicture* running = GetApp()->selectPicture;
+    HWND dialog = running->dialog;
+    SelectPicture other{};
+    other.dialog = reinterpret_cast<HWND>(uintptr_t(1));
+    SelectPicture::ShowModal(&other);
+    EXPECT_EQ(other.dialog, nullptr);
+    EXPECT_EQ(GetApp()->selectPicture, running);
+    EXPECT_TRUE(IsWindow(dialog));
+  }});
+}
+
+// Open and close the dialog 200 times, expanding and collapsing folders 1,000 times in all,
+// and selecting a picture each time: windows, GDI objects, local allocations and the heap
+// end where they were after the first opening.
+TEST_F(ChoiceTest, Soak) {
+  device_.WriteFile("Folder/a.jpg", Solid(kRed));
+  device_.WriteFile("Folder/Sub/b.bmp", Solid(kBlue));
+  device_.WriteFile("c.gif", Solid(kBlue));
+  handheld::testing::ObjectCounts first, last;
+  size_t firstHeap = 0, lastHeap = 0;
+  constexpr int kOpenings = 200;
+  std::vector<std::vector<Step>> openings;
+  for (int i = 0; i < kOpenings; ++i) {
+    openings.push_back({[&, i] {
+      HTREEITEM root = Item({u"\\"});
+      for (int round = 0; round < 2; ++round) {
+        Expand(root);
+        Expand(Item({u"\\", u"Folder"}));
+        Expand(Item({u"\\", u"Folder", u"Sub"}));
+        Select(Item({u"\\", u"Folder", u"Sub", u"b.bmp"}));
+        Collapse(Item({u"\\", u"Folder"}));
+        if (round == 0) Collapse(root);
+      }
+      Expand(Item({u"\\", u"Folder"}));
+      if (i == 0 || i == kOpenings - 1) {
+        (i == 0 ? first : last) = handheld::testing::CountObjects();
+        (i == 0 ? firstHeap : lastHeap) = mallinfo2().uordblks;
+      }
+    }});
+  }
+  RunOpenings(openings);
+  ASSERT_EQ(startResults.size(), size_t(kOpenings));
+  EXPECT_EQ(first, last) << handheld::testing::Describe(first) << " then " << handheld::testing::Describe(last);
+  EXPECT_LT(lastHeap, firstHeap + 64 * 1024) << "heap grew from " << firstHeap << " to " << lastHeap;
+}
+
+}  // namespace
+}  // namespace choice_test

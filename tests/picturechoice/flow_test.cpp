@@ -1,0 +1,150 @@
+// The whole game on the headless device: New Game, "Custom picture", the tree, the
+// preview, OK, and the board dealt from the chosen picture.
+#include "app/resources.h"
+#include "board/ecran.h"
+#include "choice.h"
+#include "handheld/testing.h"
+#include "newgame/directory_view.h"
+#include "newgame/newgame.h"
+#include "newgame/select_picture.h"
+#include "user/wm.h"
+
+namespace choice_test {
+namespace {
+
+constexpr int kBoardTop = 26;
+
+COLORREF StartColour(int cell) { return RGB(30 + cell * 13, 230 - cell * 12, 40 + (cell % 4) * 50); }
+COLORREF ChosenColour(int cell) { return RGB(250 - cell * 11, 20 + cell * 7, 200 - (cell % 4) * 40); }
+
+COLORREF CellCentre(int cell) {
+  return handheld::ScreenPixel((cell % 4) * kCellWidth + kCellWidth / 2,
+                               kBoardTop + (cell / 4) * kCellHeight + kCellHeight / 2);
+}
+
+void TapScreen(POINT p) {
+  handheld::user::DeliverStylus(handheld::user::StylusAction::Down, p.x, p.y);
+  handheld::user::DeliverStylus(handheld::user::StylusAction::Up, p.x, p.y);
+}
+
+class FlowTest : public ChoiceTest {
+ protected:
+  void SetUp() override {
+    ChoiceTest::SetUp();
+    device_.WriteFile("Pictures/start.bmp", game_test::MakeBmp(4, 4, [](int x, int y) { return StartColour(y * 4 + x); }));
+    device_.WriteFile("My Pictures/Chosen.BMP",
+                      game_test::MakeBmp(4, 4, [](int x, int y) { return ChosenColour(y * 4 + x); }));
+    // Every draw 0: the start-up picture is the only file, and every deal is the solved order.
+    handheld::testing::ForceRandValue(0);
+  }
+  void TearDown() override {
+    handheld::testing::ClearForcedRand();
+    ChoiceTest::TearDown();
+  }
+
+  static void NewGameThenCustom(handheld::HeadlessScript& script) {
+    script.Call([] { PostMessageW(GetApp()->mainWindow, WM_COMMAND, MAKEWPARAM(kCommandNewGame, 0), 0); });
+    script.Call([] {
+      NewGame* chooser = GetApp()->chooser;
+      ASSERT_NE(chooser, nullptr);
+      POINT p{(kCustomCaptionRect.left + kCustomCaptionRect.right) / 2,
+              (kCustomCaptionRect.top + kCustomCaptionRect.bottom) / 2};
+      ClientToScreen(chooser->window, &p);
+      TapScreen(p);
+    });
+  }
+  static void TapOk(handheld::HeadlessScript& script) { script.Tap(219, 13); }
+
+  void Run(const handheld::HeadlessScript& script) {
+    handheld::HeadlessOptions options;
+    options.rootDir = device_.host();
+    handheld::RunHeadless(WinMain, TessarineResources(), options, script.Actions());
+  }
+};
+
+TEST_F(FlowTest, CustomPictureDealsTheGameFromThePictureChosenInTheTree) {
+  handheld::HeadlessScript script;
+  bool dialogSeen = false, dealt = false;
+  script.Call([] { EXPECT_EQ(CellCentre(5), StartColour(5)); });
+  NewGameThenCustom(script);
+  script.Call([&] {
+    ASSERT_NE(GetApp()->selectPicture, nullptr);
+    dialogSeen = true;
+    const RECT root = LabelRect(Item({u"\\"}));
+    TapTree(root.left - kTreeIconWidth - 3 - 9, (root.top + root.bottom) / 2);
+  });
+  script.Call([] {
+    const RECT folder = LabelRect(Item({u"\\", u"My Pictures"}));
+    TapTree(folder.left - kTreeIconWidth - 3 - 9, (folder.top + folder.bottom) / 2);
+  });
+  script.Call([] {
+    const RECT picture = LabelRect(Item({u"\\", u"My Pictures", u"Chosen.BMP"}));
+    TapTree((picture.left + picture.right) / 2, (picture.top + picture.bottom) / 2);
+  });
+  script.Call([] {
+    EXPECT_EQ(Chosen(), u"\\My Pictures\\Chosen.BMP");
+    EXPECT_EQ(PanePixel(5, 5), ChosenColour(0));
+  });
+  TapOk(script);
+  script.Call([&] {
+    EXPECT_EQ(GetApp()->selectPicture, nullptr);
+    EXPECT_EQ(GetApp()->chooser, nullptr) << "the chooser closes once a game was begun";
+    for (int cell : {0, 5, 10, 14}) EXPECT_EQ(CellCentre(cell), ChosenColour(cell)) << cell;
+    EXPECT_EQ(CellCentre(15), RGB(0, 0, 0)) << "the blank";
+    dealt = true;
+  });
+  Run(script);
+  EXPECT_TRUE(dialogSeen);
+  EXPECT_TRUE(dealt);
+}
+
+// The menu bar stays usable under the dialog, and New Game brings the open chooser
+// forward: its "Custom picture" must not start a second dialog, nor take the running one's
+// record from it.
+TEST_F(FlowTest, CustomPictureWhileTheDialogRunsIsTurnedAway) {
+  handheld::HeadlessScript script;
+  bool dealt = false;
+  SelectPicture* running = nullptr;
+  NewGameThenCustom(script);
+  script.Call([&] { running = GetApp()->selectPicture; });
+  NewGameThenCustom(script);
+  script.Call([&] {
+    EXPECT_EQ(GetApp()->selectPicture, running);
+    ASSERT_NE(running, nullptr);
+    ASSERT_NE(Tree(), nullptr);
+    Expand(Item({u"\\"}));
+    Expand(Item({u"\\", u"My Pictures"}));
+    Select(Item({u"\\", u"My Pictures", u"Chosen.BMP"}));
+    EXPECT_EQ(Chosen(), u"\\My Pictures\\Chosen.BMP");
+  });
+  TapOk(script);
+  script.Call([&] {
+    EXPECT_EQ(GetApp()->selectPicture, nullptr);
+    EXPECT_EQ(CellCentre(5), ChosenColour(5));
+    dealt = true;
+  });
+  Run(script);
+  EXPECT_TRUE(dealt);
+}
+
+TEST_F(FlowTest, OkWithNothingChosenBeginsNoGameAndLeavesTheChooserOpen) {
+  handheld::HeadlessScript script;
+  bool checked = false;
+  NewGameThenCustom(script);
+  script.Call([] { ASSERT_NE(GetApp()->selectPicture, nullptr); });
+  TapOk(script);
+  script.Call([&] {
+    EXPECT_EQ(GetApp()->selectPicture, nullptr);
+    ASSERT_NE(GetApp()->chooser, nullptr);
+    EXPECT_TRUE(IsWindow(GetApp()->chooser->window));
+    const Ecran* board = GetApp()->board;
+    ASSERT_NE(board, nullptr);
+    for (int cell = 0; cell < kCellCount; ++cell) EXPECT_EQ(board->cells[cell], cell) << "the game is the same";
+    checked = true;
+  });
+  Run(script);
+  EXPECT_TRUE(checked);
+}
+
+}  // namespace
+}  // namespace choice_test
