@@ -285,7 +285,9 @@ void RegisterMenuBarClass() {
   WNDCLASSW wc{};
   wc.lpfnWndProc = MenuBarProc;
   wc.lpszClassName = kMenuBarClassName;
-  user::RegisterSystemClass(wc);
+  user::SystemClassOptions options;
+  options.shell = true;
+  user::RegisterSystemClass(wc, options);
 }
 
 }  // namespace handheld::shell

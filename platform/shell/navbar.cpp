@@ -194,6 +194,7 @@ void RegisterNavBarClass() {
   wc.lpszClassName = kNavBarClassName;
   user::SystemClassOptions options;
   options.outOfProcess = true;
+  options.shell = true;
   user::RegisterSystemClass(wc, options);
 }
 

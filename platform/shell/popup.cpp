@@ -128,7 +128,9 @@ void RegisterPopupClass() {
   WNDCLASSW wc{};
   wc.lpfnWndProc = PopupProc;
   wc.lpszClassName = kPopupClassName;
-  user::RegisterSystemClass(wc);
+  user::SystemClassOptions options;
+  options.shell = true;
+  user::RegisterSystemClass(wc, options);
 }
 
 PopupOutcome TrackPopup(HWND bar, const std::vector<PopupEntry>& entries, int anchorX,

@@ -2,6 +2,11 @@
 // top-level windows. The navigation bar appears with the program's first shell call (the
 // game's is SHCreateMenuBar, made before its first paint) and stays until the window
 // system is reset.
+//
+// The listener is there from the process's start, before any window, and every event makes
+// the bar choose its claimant again from the windows as they stand: nothing depends on
+// having heard a window's creation, so windows made before the first shell call are
+// followed like any other.
 #include <cstring>
 
 #include "shell/shellwin.h"
@@ -30,6 +35,10 @@ void OnWindowEvent(user::WmEvent event, HWND) {
   RefreshNavBar();
 }
 
+// Registered while the process starts; the window system's listener list is made on first
+// use, so the order of static initialisation does not matter.
+[[maybe_unused]] const int g_listener = user::AddListener(OnWindowEvent);
+
 }  // namespace
 
 void StartShell() {
@@ -38,7 +47,6 @@ void StartShell() {
   RegisterNavBarClass();
   RegisterMenuBarClass();
   RegisterPopupClass();
-  user::AddListener(OnWindowEvent);
 }
 
 bool IsShellWindow(HWND window) {

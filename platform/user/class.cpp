@@ -32,7 +32,7 @@ std::shared_ptr<WindowClass> Find(LPCWSTR name) {
   return nullptr;
 }
 
-WORD Register(const WNDCLASSW& wc, bool system, bool outOfProcess) {
+WORD Register(const WNDCLASSW& wc, bool system, SystemClassOptions options) {
   if (wc.lpszClassName == nullptr || IS_INTRESOURCE(wc.lpszClassName) || wc.lpszClassName[0] == 0 ||
       wc.lpfnWndProc == nullptr || wc.cbWndExtra < 0 || wc.cbClsExtra < 0) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -50,7 +50,8 @@ WORD Register(const WNDCLASSW& wc, bool system, bool outOfProcess) {
   cls->atom = g_nextAtom++;
   if (g_nextAtom == 0) g_nextAtom = 0xC000;
   cls->system = system;
-  cls->outOfProcess = outOfProcess;
+  cls->outOfProcess = options.outOfProcess;
+  cls->shell = options.shell;
   State().classes.push_back(cls);
   return cls->atom;
 }
@@ -59,10 +60,10 @@ WORD Register(const WNDCLASSW& wc, bool system, bool outOfProcess) {
 
 std::shared_ptr<WindowClass> FindClass(LPCWSTR name) { return Find(name); }
 
-WORD RegisterProgramClass(const WNDCLASSW& wc) { return Register(wc, false, false); }
+WORD RegisterProgramClass(const WNDCLASSW& wc) { return Register(wc, false, SystemClassOptions{}); }
 
 WORD RegisterSystemClass(const WNDCLASSW& wc, SystemClassOptions options) {
-  return Register(wc, true, options.outOfProcess);
+  return Register(wc, true, options);
 }
 
 void ResetClasses() {

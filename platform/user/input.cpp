@@ -7,8 +7,11 @@
 // window holds an implicit capture and receives every move and the release, wherever the
 // stylus is. Positions are in the target's client coordinates, each wrapped to 16 bits:
 // a point above the window arrives with a y near 65535.
+//
+// A close request goes to the program's main screen, chosen by ChooseCloseTarget.
 #include "device/device.h"
 #include "handheld/runtime.h"
+#include "user/closerule.h"
 #include "user/wm.h"
 
 namespace handheld::user {
@@ -72,21 +75,31 @@ void DeliverStylus(StylusAction action, int x, int y) {
   Deliver(target, message, s.stylusDown ? kLeftButton : 0, lParam, x, y);
 }
 
-// The close request goes to the foreground window's top-level window, or, when nothing is
-// in front, to the highest visible window of the program.
+// The close request goes to the program's main screen (see closerule.h), as WM_CLOSE
+// through the queue, so that whatever loop the program waits in dispatches it.
 void DeliverClose() {
-  WmState& s = State();
-  HWND target = TopLevelOf(s.foreground);
-  if (!target) {
-    for (HWND t : s.topLevels) {
-      Window* w = FromHandle(t, false);
-      if (w && (w->style & WS_VISIBLE) && !w->cls->outOfProcess) {
-        target = t;
-        break;
-      }
-    }
+  std::vector<CloseWindowInfo> windows;
+  for (HWND t : State().topLevels) {
+    Window* w = FromHandle(t, false);
+    if (!w || w->destroying) continue;
+    CloseWindowInfo info;
+    info.window = t;
+    info.visible = (w->style & WS_VISIBLE) != 0;
+    info.owned = w->owner != nullptr;
+    info.dialog = w->dialog != nullptr;
+    info.shell = IsShellClassWindow(w) || w->cls->outOfProcess;
+    info.rect = ScreenWindowRect(w);
+    info.createdSerial = w->serial;
+    windows.push_back(info);
   }
-  if (target) PostMessageW(target, WM_CLOSE, 0, 0);
+  const CloseDecision decision = ChooseCloseTarget(windows, TopLevelOf(State().foreground));
+  if (decision.target) {
+    PostMessageW(decision.target, WM_CLOSE, 0, 0);
+  } else if (decision.shutdown) {
+    // Nothing of the program is left to ask: the request ends the run as the device's own
+    // shutdown does.
+    Queue().shuttingDown = true;
+  }
 }
 
 void ForgetCapture(HWND hwnd) {

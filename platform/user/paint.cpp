@@ -109,12 +109,19 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
   return dc;
 }
 
+// The paint's DC is released even when its window went meanwhile (a procedure that
+// destroyed its own window while painting still ends the paint).
 BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint) {
-  (void)hwnd;
-  if (paint == nullptr) return FALSE;
+  if (paint == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
   auto& dcs = DCs();
   auto it = std::find_if(dcs.begin(), dcs.end(), [&](const HandedDC& d) { return d.dc == paint->hdc && d.paint; });
-  if (it == dcs.end()) return FALSE;
+  if (it == dcs.end()) {
+    if (FromHandle(hwnd)) SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
   gdi::DeleteDisplayDC(it->dc);
   dcs.erase(it);
   return TRUE;
@@ -137,7 +144,10 @@ int ReleaseDC(HWND hwnd, HDC dc) {
   (void)hwnd;
   auto& dcs = DCs();
   auto it = std::find_if(dcs.begin(), dcs.end(), [&](const HandedDC& d) { return d.dc == dc && !d.paint; });
-  if (it == dcs.end()) return 0;
+  if (it == dcs.end()) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return 0;
+  }
   gdi::DeleteDisplayDC(it->dc);
   dcs.erase(it);
   return 1;

@@ -79,7 +79,11 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, void* unusedTimerProc) 
 BOOL KillTimer(HWND hwnd, UINT_PTR id) {
   auto& t = Timers();
   auto it = std::find_if(t.begin(), t.end(), [&](const Timer& x) { return x.hwnd == hwnd && x.id == id; });
-  if (it == t.end()) return FALSE;
+  if (it == t.end()) {
+    if (hwnd && !FromHandle(hwnd)) return FALSE;  // FromHandle set the error
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
   t.erase(it);
   return TRUE;
 }

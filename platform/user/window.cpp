@@ -76,6 +76,8 @@ std::u16string WindowText(HWND hwnd) {
   return w ? w->text : std::u16string();
 }
 
+bool IsShellClassWindow(const Window* w) { return w && w->cls && w->cls->shell; }
+
 bool IsDialog(HWND hwnd) {
   Window* w = FromHandle(hwnd, false);
   return w && w->dialog;
@@ -258,6 +260,8 @@ HWND CreateWindowInternal(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD
   window->owner = parent ? nullptr : owner;
   window->rect = RECT{x, y, x + width, y + height};
   window->instance = instance;
+  static uint64_t nextSerial = 1;
+  window->serial = nextSerial++;
   window->id = parent ? reinterpret_cast<UINT_PTR>(menu) : 0;
   window->extra.assign(size_t(cls->wc.cbWndExtra), 0);
   window->dialog = std::move(dialog);

@@ -7,6 +7,7 @@
 // shared pointer that the call holds.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -25,6 +26,7 @@ struct WindowClass {
   WORD atom = 0;
   bool system = false;        // registered by the platform; survives ResetWindowSystem
   bool outOfProcess = false;  // a shell window: see SystemClassOptions
+  bool shell = false;         // the shell's own windows: never the program's foreground
 };
 
 struct DialogState {
@@ -48,6 +50,7 @@ struct Window {
   std::vector<HWND> children;   // z-order, topmost first
   RECT rect{};                  // in the parent's client coordinates, or the screen's
   HINSTANCE instance = nullptr;
+  uint64_t serial = 0;          // creation order over the whole process
   UINT_PTR id = 0;
   LONG userData = 0;
   std::vector<uint8_t> extra;   // cbWndExtra bytes
@@ -127,7 +130,8 @@ std::vector<HWND> AllWindows();
 std::u16string WindowText(HWND hwnd);
 
 // What the shell needs to follow the top-level windows.
-enum class WmEvent { Created, Destroyed, Shown, Hidden, ZOrder, Foreground, Text, Style, Reset };
+// Moved: a top-level window's rectangle changed (MoveWindow, SetWindowPos).
+enum class WmEvent { Created, Destroyed, Shown, Hidden, ZOrder, Foreground, Text, Style, Reset, Moved };
 using WmListener = std::function<void(WmEvent event, HWND hwnd)>;
 int AddListener(WmListener listener);
 void RemoveListener(int id);
@@ -137,9 +141,14 @@ void Notify(WmEvent event, HWND hwnd);
 // window of the shell, which on the handheld runs in its own process: its stylus input and
 // its paints are handled at once, whatever loop the program waits in and whatever window
 // that loop filters on, as the shell's own thread would handle them.
+// A shell class's windows (the bars and popups) are the shell's, not the program's: they
+// never take the foreground when it is passed on, nor a close request.
 struct SystemClassOptions {
   bool outOfProcess = false;
+  bool shell = false;
 };
+// One of the shell's windows (see SystemClassOptions).
+bool IsShellClassWindow(const Window* w);
 WORD RegisterSystemClass(const WNDCLASSW& wc, SystemClassOptions options = {});
 WORD RegisterProgramClass(const WNDCLASSW& wc);
 std::shared_ptr<WindowClass> FindClass(LPCWSTR name);

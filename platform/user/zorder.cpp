@@ -45,6 +45,17 @@ void Move(Window* w, int x, int y, int width, int height) {
   if (moved && FromHandle(hwnd, false)) CallProc(hwnd, WM_MOVE, 0, MAKELPARAM(x, y));
 }
 
+// The shell follows where the top-level windows are (the navigation bar speaks for the
+// window that covers the work area); it hears of a move once the layout has settled.
+void NotifyMoved(HWND hwnd, const RECT& before) {
+  Window* w = FromHandle(hwnd, false);
+  if (!w || w->parent) return;
+  const RECT& now = w->rect;
+  if (now.left == before.left && now.top == before.top && now.right == before.right && now.bottom == before.bottom)
+    return;
+  Notify(WmEvent::Moved, hwnd);
+}
+
 }  // namespace
 
 void BringToTop(HWND hwnd) {
@@ -64,12 +75,15 @@ void BringToTop(HWND hwnd) {
 }
 
 // The foreground window went away or was hidden: its owner takes its place when it can,
-// or else the highest visible window of the program. The shell's windows never do.
+// or else the highest visible window of the program. The shell's windows never do: the
+// menu bar lies above the program's windows, and taking the foreground would make it the
+// window that close requests and the navigation bar follow.
 void PassForeground(HWND gone, HWND owner) {
   WmState& s = State();
   auto eligible = [&](HWND h) {
     Window* w = FromHandle(h, false);
-    return h != gone && w && !w->destroying && (w->style & WS_VISIBLE) && !w->cls->outOfProcess;
+    return h != gone && w && !w->destroying && (w->style & WS_VISIBLE) && !w->cls->outOfProcess &&
+           !IsShellClassWindow(w);
   };
   HWND next = eligible(owner) ? owner : nullptr;
   for (HWND t : s.topLevels) {
@@ -110,10 +124,13 @@ BOOL ShowWindow(HWND hwnd, int command) {
 BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {
   Window* w = FromHandle(hwnd);
   if (!w) return FALSE;
+  const RECT before = w->rect;
   {
     LayoutChange change;
     Move(w, x, y, width, height);
   }
+  NotifyMoved(hwnd, before);
+  if ((w = FromHandle(hwnd, false)) == nullptr) return TRUE;
   if (repaint) {
     // The window and everything in it are drawn again.
     std::vector<HWND> subtree{hwnd};
@@ -129,6 +146,10 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {
 BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
   Window* w = FromHandle(hwnd);
   if (!w) return FALSE;
+  const bool special = insertAfter == HWND_TOP || insertAfter == HWND_BOTTOM || insertAfter == HWND_TOPMOST ||
+                       insertAfter == HWND_NOTOPMOST;
+  if (!(flags & kNoZOrder) && !special && !FromHandle(insertAfter)) return FALSE;
+  const RECT before = w->rect;
   {
     LayoutChange change;
     if (!(flags & kNoZOrder)) {
@@ -164,6 +185,8 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     int nh = (flags & kNoSize) ? r.bottom - r.top : cy;
     Move(w, nx, ny, nw, nh);
   }
+  if (!FromHandle(hwnd, false)) return FALSE;
+  NotifyMoved(hwnd, before);
   if (!FromHandle(hwnd, false)) return FALSE;
   if (!w->parent && !(flags & kNoZOrder)) Notify(WmEvent::ZOrder, hwnd);
   if (flags & kShowWindow) ShowWindow(hwnd, SW_SHOWNA);

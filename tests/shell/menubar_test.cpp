@@ -222,21 +222,25 @@ TEST(MenuBar, CloseRequestWhileThePopupIsOpen) {
   EXPECT_TRUE(Program().Commands().empty());
 }
 
-// After a small window of the program closes, the platform may bring any of the program's
-// windows to the front, the menu bar included; a close request still reaches the program.
+// After a small window of the program closes, the foreground passes to the main window,
+// never to the menu bar above it; a close request reaches the program.
 TEST(MenuBar, CloseRequestAfterASmallWindowClosed) {
   bool scriptRanOut = false;
+  HWND foreground = nullptr;
   HeadlessScript script;
-  script.Call([] {
+  script.Call([&] {
     HWND chooser = CreateWindowExW(0, u"Dialog", u"NewGame", WS_POPUP | WS_VISIBLE | WS_BORDER, 30, 90, 180, 120,
                                    nullptr, nullptr, nullptr, nullptr);
+    SetForegroundWindow(Program().menuBar);
     SetForegroundWindow(chooser);
     DestroyWindow(chooser);
+    foreground = GetForegroundWindow();
   });
   script.Close();
   script.Call([&] { scriptRanOut = true; });
   EXPECT_EQ(RunTestProgram(script), 0);
   EXPECT_FALSE(scriptRanOut);
+  EXPECT_EQ(foreground, Program().main);
   ASSERT_FALSE(Program().received.empty());
   EXPECT_EQ(Program().received.back().message, UINT(WM_CLOSE));
 }

@@ -38,7 +38,7 @@ struct NavStep {
 };
 
 TEST(NavigationBar, FollowsTheWindowsAsTheyComeAndGo) {
-  HWND chooser = nullptr, exitScreen = nullptr, later = nullptr, quiet = nullptr;
+  HWND chooser = nullptr, exitScreen = nullptr, later = nullptr, quiet = nullptr, grows = nullptr;
   const std::vector<NavStep> steps = {
       {"start-up: the main window's text", [] {}, {}, u"Tessarine", false},
       {"after a move", [] { SHSetNavBarText(Program().main, u"1 moves"); }, {}, u"1 moves", false},
@@ -100,6 +100,20 @@ TEST(NavigationBar, FollowsTheWindowsAsTheyComeAndGo) {
        {},
        u"Renamed",
        false},
+      {"a small window in front leaves the claim",
+       [&] {
+         grows = MakeWindow(0, u"Grows", WS_VISIBLE, RECT{30, 90, 210, 210});
+         SetForegroundWindow(grows);
+       },
+       {},
+       u"Renamed",
+       false},
+      {"moved over the work area, it claims", [&] { MoveWindow(grows, 0, 26, 240, 268, TRUE); }, {}, u"Grows", false},
+      {"moved off again, the claim passes to the topmost covering window",
+       [&] { SetWindowPos(grows, nullptr, 30, 90, 180, 120, 0x0004 | 0x0010); },
+       {},
+       u"Quiet",
+       false},
   };
 
   std::vector<NavBarSeen> seen(steps.size());
@@ -152,6 +166,29 @@ TEST(NavigationBar, NoOkButtonWithoutDoneButton) {
   EXPECT_EQ(Describe(during), Describe(NavBarSeen{u"Help", false, true}));
   // Closed only by the script's end, not by the tap.
   EXPECT_EQ(Program().infoScreensClosed, 1);
+}
+
+// A program whose windows were made, retitled, moved and brought forward before its first
+// shell call: the bar speaks for them from its first paint.
+int WINAPI LateShellWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
+  HWND early = MakeWindow(0, u"Early", WS_VISIBLE, RECT{30, 90, 210, 210});
+  SetForegroundWindow(early);
+  SetWindowTextW(early, u"Early bird");
+  SetWindowLongW(early, GWL_EXSTYLE, LONG(WS_EX_CAPTIONOKBTN));
+  MoveWindow(early, 0, 26, 240, 268, TRUE);
+  SHSipPreference(early, SIP_DOWN);  // the first shell call
+  (void)instance;
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0)) DispatchMessageW(&msg);
+  return 0;
+}
+
+TEST(NavigationBar, FollowsWindowsMadeBeforeTheFirstShellCall) {
+  NavBarSeen seen;
+  HeadlessScript script;
+  script.Call([&] { seen = SeeNavBar({u"Early bird", true}); });
+  handheld::RunHeadless(LateShellWinMain, TestResources(), handheld::HeadlessOptions{}, script.Actions());
+  EXPECT_EQ(Describe(seen), Describe(NavBarSeen{u"Early bird", true, true}));
 }
 
 // The exit screen's loop polls for its own window only; OK reaches it all the same.

@@ -44,14 +44,46 @@ TEST_F(WmTest, ListenersHearOfTopLevelChanges) {
   SetForegroundWindow(main);
   SetWindowTextW(main, u"Help");
   SetWindowLongW(main, GWL_EXSTYLE, LONG(WS_EX_CAPTIONOKBTN));
+  MoveWindow(main, 0, 26, 240, 269, TRUE);
+  MoveWindow(main, 0, 26, 240, 269, TRUE);  // where it is already: nothing to hear
+  MoveWindow(board, 5, 5, 10, 10, TRUE);    // a child: not heard
+  SetWindowPos(main, nullptr, 0, 20, 0, 0, 0x0001 | 0x0004 | 0x0010);  // moved only
   DestroyWindow(main);
   user::RemoveListener(id);
   MakeWindow(u"unheard", RGB(0, 0, 0), 0, 0, 1, 1);
   using E = user::WmEvent;
   std::vector<std::pair<E, HWND>> expected = {
       {E::Created, main}, {E::Shown, main},      {E::ZOrder, main},     {E::Foreground, main},
-      {E::Text, main},    {E::Style, main},      {E::Destroyed, main},  {E::Foreground, nullptr}};
+      {E::Text, main},    {E::Style, main},      {E::Moved, main},      {E::Moved, main},
+      {E::Destroyed, main},  {E::Foreground, nullptr}};
   EXPECT_EQ(g_events, expected);
+}
+
+// The shell's bars lie above the program's windows; when the foreground window goes, the
+// foreground passes to the program's window below them, never to a bar.
+TEST_F(WmTest, ForegroundPassesOverTheShellsWindows) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.lpszClassName = u"TestMenuBar";
+  if (!user::FindClass(wc.lpszClassName)) {
+    user::SystemClassOptions options;
+    options.shell = true;
+    user::RegisterSystemClass(wc, options);
+  }
+  HWND main = MakeWindow(u"main", RGB(0, 0, 0), 0, 26, 240, 268);
+  HWND bar = user::CreateWindowInternal(0, u"TestMenuBar", u"", WS_POPUP | WS_VISIBLE, 0, 294, 240, 26, nullptr,
+                                        main, nullptr, nullptr, nullptr);
+  ASSERT_NE(bar, nullptr);
+  HWND chooser = MakeWindow(u"chooser", RGB(0, 0, 0), 30, 90, 180, 120);
+  SetForegroundWindow(bar);  // the bar asked for itself, as a tap on it may
+  SetForegroundWindow(chooser);
+  ASSERT_EQ(user::TopLevelWindows(), (std::vector<HWND>{chooser, bar, main}));
+  DestroyWindow(chooser);
+  EXPECT_EQ(GetForegroundWindow(), main);
+  HWND small = MakeWindow(u"small", RGB(0, 0, 0), 30, 90, 180, 120);
+  SetForegroundWindow(small);
+  ShowWindow(small, SW_HIDE);
+  EXPECT_EQ(GetForegroundWindow(), main) << "hiding passes the foreground on the same way";
 }
 
 TEST_F(WmTest, TopLevelWindowsAreListedInZOrder) {
