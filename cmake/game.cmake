@@ -34,5 +34,5 @@ install(FILES ${CMAKE_SOURCE_DIR}/res/tessarine.desktop DESTINATION ${CMAKE_INST
 foreach(size 16 32 48 64 256)
   install(FILES ${CMAKE_BINARY_DIR}/res/generated/icon-${size}.png
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
-    RENAME tessarine.png OPTIONAL)
+    RENAME tessarine.png)
 endforeach()

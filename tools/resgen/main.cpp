@@ -91,6 +91,9 @@ int Run(const Options& o) {
     std::vector<Image8> icons;
     for (int size : {16, 24, 32, 48, 64, 256}) icons.push_back(MakeAppIcon(size));
     ok = WriteIco(R + "/tessarine.ico", icons) && ok;
+    // The same icon as PNGs, for the desktop entry's icon theme (share/icons/hicolor).
+    for (const Image8& icon : icons)
+        if (icon.width != 24) ok = WritePng(R + "/icon-" + std::to_string(icon.width) + ".png", icon) && ok;
     for (const Image8& icon : icons) preview("icon" + std::to_string(icon.width), icon, icon.width < 64 ? 8 : 2);
 
     Indexed tree;
