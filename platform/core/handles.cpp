@@ -72,7 +72,7 @@ bool HandleTable::Decode(const void* handle, uint32_t& index, uint32_t& generati
 }
 
 Object* HandleTable::Lookup(const void* handle, ObjectKind kind) const {
-  uint32_t index, generation;
+  uint32_t index = 0, generation = 0;
   if (!Decode(handle, index, generation)) return nullptr;
   const Slot& slot = slots_[index];
   if (slot.kind != kind || (slot.generation & kGenerationMask) != generation) return nullptr;
@@ -80,7 +80,7 @@ Object* HandleTable::Lookup(const void* handle, ObjectKind kind) const {
 }
 
 ObjectKind HandleTable::KindOf(const void* handle) const {
-  uint32_t index, generation;
+  uint32_t index = 0, generation = 0;
   if (!Decode(handle, index, generation)) return ObjectKind::None;
   const Slot& slot = slots_[index];
   if ((slot.generation & kGenerationMask) != generation) return ObjectKind::None;
@@ -89,7 +89,7 @@ ObjectKind HandleTable::KindOf(const void* handle) const {
 
 bool HandleTable::Remove(const void* handle, ObjectKind kind) {
   if (Lookup(handle, kind) == nullptr) return false;
-  uint32_t index, generation;
+  uint32_t index = 0, generation = 0;
   Decode(handle, index, generation);
   Slot& slot = slots_[index];
   // Detach before destroying, so that a destructor that looks the handle up finds nothing.

@@ -297,7 +297,7 @@ bool HostToDevicePath(const std::string& hostPath, std::u16string& devicePath) {
     out += u'\\';
     out += name;
   }
-  if (out.empty()) out = u"\\";
+  if (out.empty()) out.push_back(u'\\');
   if (out.size() >= MAX_PATH) {
     SetLastError(ERROR_FILENAME_EXCED_RANGE);
     return false;

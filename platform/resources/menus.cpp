@@ -91,14 +91,14 @@ bool ParseMenuBarResource(const uint8_t* data, size_t size, MenuBarResource& out
   if (data == nullptr) return false;
   WordReader reader(data, size);
   MenuBarResource parsed;
-  uint16_t count;
+  uint16_t count = 0;
   if (!reader.Word(parsed.menuId) || !reader.Word(count)) return false;
   // Check the declared count against the data before reserving anything for it.
   if ((size - 4) / 14 < count) return false;
   parsed.buttons.reserve(count);
   for (uint16_t i = 0; i < count; ++i) {
     MenuBarButton button;
-    uint16_t image;
+    uint16_t image = 0;
     reader.Word(image);
     button.image = int16_t(image);
     reader.Word(button.command);
