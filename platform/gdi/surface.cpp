@@ -4,6 +4,11 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__) && defined(__x86_64__)
+#include <emmintrin.h>
+#define HANDHELD_SURFACE_SSE2 1
+#endif
+
 namespace handheld {
 
 Surface::Surface(int w, int h, uint32_t fill)
@@ -92,6 +97,48 @@ struct Axis {
 
 constexpr uint64_t kLaneMask = (uint64_t(1) << 21) - 1;
 
+// One pixel's red, green and blue, 21 bits apart (see `packable`).
+inline uint64_t Spread(uint64_t px) { return (px & 0xFF) | ((px & 0xFF00) << 13) | ((px & 0xFF0000) << 26); }
+
+// The channel sums of count pixels, packed as Spread packs one. The caller makes sure that
+// no sum outgrows its 21 bits.
+inline uint64_t SumSpread(const uint32_t* p, int count) {
+#ifdef HANDHELD_SURFACE_SSE2
+  // Each pixel's bytes widen to four 16-bit lanes; the two halves of the accumulator take
+  // every other pixel. Chunks of 256 pixels keep a lane within 256 * 255 < 65536.
+  const __m128i zero = _mm_setzero_si128();
+  uint64_t total = 0;
+  while (count > 0) {
+    const int chunk = std::min(count, 256);
+    __m128i acc = zero;
+    int k = 0;
+    for (; k + 4 <= chunk; k += 4) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+      acc = _mm_add_epi16(acc, _mm_unpacklo_epi8(v, zero));
+      acc = _mm_add_epi16(acc, _mm_unpackhi_epi8(v, zero));
+    }
+    if (k + 2 <= chunk) {
+      const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + k));
+      acc = _mm_add_epi16(acc, _mm_unpacklo_epi8(v, zero));
+      k += 2;
+    }
+    if (k < chunk) {
+      acc = _mm_add_epi16(acc, _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(p[k])), zero));
+    }
+    acc = _mm_add_epi16(acc, _mm_srli_si128(acc, 8));
+    const uint64_t lanes = static_cast<uint64_t>(_mm_cvtsi128_si64(acc));
+    total += (lanes & 0xFFFF) | ((lanes & 0xFFFF0000) << 5) | ((lanes & 0xFFFF00000000) << 10);
+    p += chunk;
+    count -= chunk;
+  }
+  return total;
+#else
+  uint64_t total = 0;
+  for (int k = 0; k < count; ++k) total += Spread(p[k]);
+  return total;
+#endif
+}
+
 // dstLength and srcLength are positive; from..to are destination indices relative to the
 // destination rectangle's start.
 Axis BuildAxis(int dstLength, int srcStart, int srcLength, bool mirror, int srcLimit, int from, int to) {
@@ -135,33 +182,33 @@ Axis BuildAxis(int dstLength, int srcStart, int srcLength, bool mirror, int srcL
 }
 
 // Weighted channel sums of one source row for every destination column: three values a
-// column (red, green, blue).
-void FilterRow(const uint32_t* row, const Axis& axis, uint64_t* out) {
+// column (red, green, blue). A packable axis gives 32-bit sums, any other 64-bit ones.
+void FilterRow(const uint32_t* row, const Axis& axis, uint32_t* out) {
   const uint32_t* weights = axis.weights.data();
-  if (axis.packable) {
+  {
     // The three channels side by side in one 64-bit word, 21 bits apart; no lane can carry
     // into the next (see `packable`). Only the two end pixels of a span overlap it in part:
     // the ones between all weigh the same (the destination length), so they are added up
     // first and multiplied once.
-    auto spread = [](uint64_t px) { return (px & 0xFF) | ((px & 0xFF00) << 13) | ((px & 0xFF0000) << 26); };
     for (const Tap& tap : axis.taps) {
       const uint32_t* p = row + tap.first;
       const uint32_t* w = weights + tap.offset;
       const int last = tap.count - 1;
-      uint64_t sum = last >= 0 ? w[0] * spread(p[0]) : 0;
+      uint64_t sum = last >= 0 ? w[0] * Spread(p[0]) : 0;
       if (last > 0) {
-        uint64_t inner = 0;
-        for (int k = 1; k < last; ++k) inner += spread(p[k]);
-        sum += w[last] * spread(p[last]);
-        if (last > 1) sum += uint64_t(w[1]) * inner;
+        sum += w[last] * Spread(p[last]);
+        if (last > 1) sum += uint64_t(w[1]) * SumSpread(p + 1, last - 1);
       }
-      out[0] = sum & kLaneMask;
-      out[1] = (sum >> 21) & kLaneMask;
-      out[2] = sum >> 42;
+      out[0] = static_cast<uint32_t>(sum & kLaneMask);
+      out[1] = static_cast<uint32_t>((sum >> 21) & kLaneMask);
+      out[2] = static_cast<uint32_t>(sum >> 42);
       out += 3;
     }
-    return;
   }
+}
+
+void FilterRow(const uint32_t* row, const Axis& axis, uint64_t* out) {
+  const uint32_t* weights = axis.weights.data();
   for (const Tap& tap : axis.taps) {
     uint64_t r = 0, g = 0, b = 0;
     const uint32_t* p = row + tap.first;
@@ -177,6 +224,13 @@ void FilterRow(const uint32_t* row, const Axis& axis, uint64_t* out) {
     out[2] = b;
     out += 3;
   }
+}
+
+// sums += weight * filtered, lane by lane. With 32-bit filtered sums this is a widening
+// multiply that the compiler does two lanes at a time.
+template <class Sum>
+void AddWeighted(uint64_t* sums, const Sum* filtered, size_t count, uint32_t weight) {
+  for (size_t i = 0; i < count; ++i) sums[i] += uint64_t(weight) * filtered[i];
 }
 
 }  // namespace
@@ -210,10 +264,13 @@ void SurfaceStretch(Surface& dst, int x, int y, int width, int height, const Sur
   const Axis ay = BuildAxis(height, srcY, srcHeight, mirrorY, src.height, area.top - y, area.bottom - y);
   const int columns = area.right - area.left;
 
-  std::vector<uint64_t> filtered(size_t(columns) * 3);
-  std::vector<uint64_t> sums(size_t(columns) * 3);
+  // One source row filtered along x: 32-bit sums when the x axis is packable.
+  const size_t lanes = size_t(columns) * 3;
+  std::vector<uint32_t> narrow(ax.packable ? lanes : 0);
+  std::vector<uint64_t> wide(ax.packable ? 0 : lanes);
+  std::vector<uint64_t> sums(lanes);
   std::vector<uint32_t> out(static_cast<size_t>(columns));
-  int cachedRow = -1;  // the source row that `filtered` holds
+  int cachedRow = -1;  // the source row that `narrow` or `wide` holds
 
   const bool nearest = srcWidth <= width && srcHeight <= height;
   // Destination row `ty` as the weighted sums of the source rows under it, normalised by
@@ -223,11 +280,13 @@ void SurfaceStretch(Surface& dst, int x, int y, int width, int height, const Sur
     for (int k = 0; k < ty.count; ++k) {
       const int sy = ty.first + k;
       if (sy != cachedRow) {
-        FilterRow(src.Row(sy), ax, filtered.data());
+        if (ax.packable) FilterRow(src.Row(sy), ax, narrow.data());
+        else FilterRow(src.Row(sy), ax, wide.data());
         cachedRow = sy;
       }
-      const uint64_t wy = ay.weights[size_t(ty.offset + k)];
-      for (size_t i = 0; i < filtered.size(); ++i) sums[i] += wy * filtered[i];
+      const uint32_t wy = ay.weights[size_t(ty.offset + k)];
+      if (ax.packable) AddWeighted(sums.data(), narrow.data(), lanes, wy);
+      else AddWeighted(sums.data(), wide.data(), lanes, wy);
     }
     for (int c = 0; c < columns; ++c) {
       const uint64_t total = uint64_t(ax.taps[size_t(c)].total) * ty.total;

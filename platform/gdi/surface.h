@@ -2,7 +2,11 @@
 // returns exactly what SetPixel or a fill wrote. Everything that draws ends here.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "gdi/region.h"
@@ -10,10 +14,42 @@
 
 namespace handheld {
 
+// An allocator whose containers leave new elements uninitialised when no value is given
+// (resize(n), vector(n)), while resize(n, value) and vector(n, value) still fill. A decoded
+// photograph is tens of megabytes that the decoder writes in full; clearing them first
+// would cost a tenth of the start-up.
+template <class T>
+struct UninitialisedAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = UninitialisedAllocator<U>;
+  };
+  UninitialisedAllocator() = default;
+  template <class U>
+  UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
+
+  template <class U>
+  void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+
+// Pixels of surfaces and decoded images: a resize without a value leaves the new pixels
+// undefined, so whoever grows one writes every new pixel.
+using PixelVector = std::vector<uint32_t, UninitialisedAllocator<uint32_t>>;
+
+inline bool operator==(const PixelVector& a, const std::vector<uint32_t>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end());
+}
+
 struct Surface {
   int width = 0;
   int height = 0;
-  std::vector<uint32_t> pixels;  // row-major, top row first, width * height entries
+  PixelVector pixels;  // row-major, top row first, width * height entries
 
   Surface() = default;
   Surface(int w, int h, uint32_t fill = 0);

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "gdi/surface.h"
 #include "handheld/imgdecmp.h"
 
 namespace handheld::imaging {
@@ -43,7 +44,7 @@ constexpr uint32_t kFillColour = 0x00FFFFFF;
 struct DecodedImage {
   int width = 0;
   int height = 0;
-  std::vector<uint32_t> pixels;  // top-down COLORREF 0x00BBGGRR, width * height entries
+  PixelVector pixels;  // top-down COLORREF 0x00BBGGRR, width * height entries
   // One byte a pixel, nonzero where the pixel is transparent; empty when none is.
   std::vector<uint8_t> transparent;
   // The EXIF orientation (1 to 8) that the file asks for; 1 when it asks nothing.

@@ -51,9 +51,11 @@ struct Mapping {
   }
 };
 
-template <class T>
-std::vector<T> Remap(const std::vector<T>& src, const Mapping& map, int outWidth) {
-  std::vector<T> dst(src.size());
+// Every destination element is written once, so the result needs no clearing first.
+template <class Vector>
+Vector Remap(const Vector& src, const Mapping& map, int outWidth) {
+  using T = typename Vector::value_type;
+  Vector dst(src.size());
   // Tiles keep both the rows read and the columns written in cache.
   constexpr int kTile = 64;
   for (int ty = 0; ty < map.height; ty += kTile) {

@@ -184,8 +184,9 @@ Outcome RunDecoder(jpeg_decompress_struct& cinfo, ErrorManager& err, SourceManag
   const bool sequentialEnd = src.ended;
   // Only the first rows are allocated until they have decoded, so that a header whose size
   // no data backs costs nothing; growing keeps them in place at the start.
-  // Once they have, the whole image is reserved and grown batch by batch, so that each
-  // batch is cleared while it is in cache, just before libjpeg writes it.
+  // Once they have, the whole image is reserved and grown batch by batch. Growing leaves
+  // the new pixels as they are (see PixelVector): libjpeg writes every row it returns, and
+  // the rows it never returns are cut off and filled below.
   const size_t fullSize = size_t(width) * size_t(height);
   try {
     out.pixels.resize(size_t(batch < height ? batch : height) * width);
@@ -233,8 +234,11 @@ Outcome RunDecoder(jpeg_decompress_struct& cinfo, ErrorManager& err, SourceManag
       return Outcome::Decoded;
     }
   }
-  if (out.pixels.size() < fullSize) {
-    // libjpeg gave fewer rows than it promised; the rest is fill.
+  const size_t done = size_t(cinfo.output_scanline) * width;
+  if (done < fullSize) {
+    // libjpeg gave fewer rows than it promised; the rest is fill, including the rows of
+    // the last batch that it allocated but never wrote.
+    out.pixels.resize(done);
     try {
       out.pixels.resize(fullSize, kFillColour);
     } catch (const std::bad_alloc&) {

@@ -42,7 +42,7 @@ Result Decompress(const Bytes& data, const Options& options) {
     EXPECT_EQ(GetObjectW(bitmap, sizeof bm, &bm), int(sizeof bm));
     result.width = bm.bmWidth;
     result.height = bm.bmHeight;
-    if (const handheld::Surface* s = handheld::gdi::BitmapSurface(bitmap)) result.pixels = s->pixels;
+    if (const handheld::Surface* s = handheld::gdi::BitmapSurface(bitmap)) result.pixels.assign(s->pixels.begin(), s->pixels.end());
     EXPECT_TRUE(DeleteObject(bitmap));
   }
   return result;
@@ -59,7 +59,7 @@ bool DecodeBytes(const Bytes& data, handheld::imaging::DecodedImage& out) {
   }
 }
 
-bool SamePixels(const std::vector<uint32_t>& got, const std::vector<uint32_t>& want, int tolerance) {
+bool SamePixels(std::span<const uint32_t> got, std::span<const uint32_t> want, int tolerance) {
   if (got.size() != want.size()) return false;
   for (size_t i = 0; i < got.size(); ++i) {
     for (int shift : {0, 8, 16}) {
@@ -71,7 +71,7 @@ bool SamePixels(const std::vector<uint32_t>& got, const std::vector<uint32_t>& w
   return true;
 }
 
-std::string DescribeMismatch(int width, int height, const std::vector<uint32_t>& got, const std::vector<uint32_t>& want,
+std::string DescribeMismatch(int width, int height, std::span<const uint32_t> got, std::span<const uint32_t> want,
                              int tolerance) {
   std::ostringstream out;
   out << "got " << got.size() << " pixels, want " << want.size() << " (" << width << " x " << height
@@ -81,7 +81,7 @@ std::string DescribeMismatch(int width, int height, const std::vector<uint32_t>&
   for (int y = 0; y < height && y < 16; ++y) {
     for (int x = 0; x < width && x < 8; ++x) {
       size_t i = size_t(y) * width + x;
-      bool bad = !SamePixels({got[i]}, {want[i]}, tolerance);
+      bool bad = !SamePixels(got.subspan(i, 1), want.subspan(i, 1), tolerance);
       std::snprintf(cell, sizeof cell, "%c%06X/%06X ", bad ? '*' : ' ', got[i], want[i]);
       out << cell;
     }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -71,10 +72,10 @@ Result Decompress(const Bytes& data, const Options& options = {});
 bool DecodeBytes(const Bytes& data, handheld::imaging::DecodedImage& out);
 
 // Side-by-side dump of two images, for a failed comparison.
-std::string DescribeMismatch(int width, int height, const std::vector<uint32_t>& got, const std::vector<uint32_t>& want,
+std::string DescribeMismatch(int width, int height, std::span<const uint32_t> got, std::span<const uint32_t> want,
                              int tolerance);
 // True when every channel of every pixel is within tolerance.
-bool SamePixels(const std::vector<uint32_t>& got, const std::vector<uint32_t>& want, int tolerance);
+bool SamePixels(std::span<const uint32_t> got, std::span<const uint32_t> want, int tolerance);
 
 // A small image whose every pixel has three distinct channel values, different from every
 // other pixel's, so that a swapped channel, a mirrored row or a skipped row shows.

@@ -169,8 +169,8 @@ TEST(Exif, EveryOrientationComesOutUpright) {
       for (int bx = 0; bx < c.columns; ++bx) {
         const uint32_t want = kBlocks[c.grid[by * c.columns + bx] - 'A'];
         const uint32_t got = r.At(bx * 8 + 4, by * 8 + 4);
-        EXPECT_TRUE(SamePixels({got}, {want}, 6)) << "block " << bx << "," << by << " should be "
-                                                  << c.grid[by * c.columns + bx];
+        EXPECT_TRUE(SamePixels({&got, 1}, {&want, 1}, 6))
+            << "block " << bx << "," << by << " should be " << c.grid[by * c.columns + bx];
       }
   }
 }
