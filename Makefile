@@ -6,7 +6,7 @@ JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 ARGS       ?=
 
-.PHONY: all setup configure build run test test-san fuzz bench clean
+.PHONY: all setup configure build game run test test-san fuzz bench clean
 
 all: build
 
@@ -19,7 +19,11 @@ configure: setup
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS) -- --no-print-directory
 
-run: build
+# Only the game and what it needs (its resources and the Pictures folder), not the suite.
+game: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target tessarine -- --no-print-directory
+
+run: game
 	@./$(BUILD)/tessarine $(ARGS)
 
 test: build
