@@ -80,19 +80,27 @@ int CopyRecord(const Record& record, int bytes, LPVOID out) {
 
 }  // namespace
 
-HBITMAP NewBitmap(int width, int height) {
+namespace {
+
+// Whether a bitmap of this size may be made; sets the last error when not.
+bool BitmapSizeAllowed(int width, int height) {
   if (width <= 0 || height <= 0) {
     SetLastError(ERROR_INVALID_PARAMETER);
-    return nullptr;
+    return false;
   }
   if (width > kMaxSide || height > kMaxSide || int64_t(width) * height > kMaxPixels) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return nullptr;
+    return false;
   }
+  return true;
+}
+
+}  // namespace
+
+HBITMAP NewBitmap(int width, int height) {
+  if (!BitmapSizeAllowed(width, height)) return nullptr;
   try {
-    auto bitmap = std::make_unique<BitmapObject>();
-    bitmap->surface = Surface(width, height, 0);
-    return static_cast<HBITMAP>(HandleTable::Get().Add(ObjectKind::Bitmap, std::move(bitmap)));
+    return CreateBitmapFromSurface(Surface(width, height, 0));
   } catch (const std::bad_alloc&) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
@@ -117,20 +125,16 @@ HBITMAP CreateBitmapFromPixels(int width, int height, const uint32_t* pixels) {
 }
 
 HBITMAP CreateBitmapFromSurface(Surface&& surface) {
-  const int width = surface.width, height = surface.height;
-  if (width <= 0 || height <= 0 || surface.pixels.size() != size_t(width) * size_t(height)) {
+  if (!BitmapSizeAllowed(surface.width, surface.height)) return nullptr;
+  if (surface.pixels.size() != size_t(surface.width) * size_t(surface.height)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  if (width > kMaxSide || height > kMaxSide || int64_t(width) * height > kMaxPixels) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return nullptr;
-  }
+#if HANDHELD_CHECK_INVARIANTS
+  for (uint32_t pixel : surface.pixels) assert(pixel == StoredColour(pixel) && "surfaces hold plain COLORREFs");
+#endif
   try {
     auto bitmap = std::make_unique<BitmapObject>();
-#if HANDHELD_CHECK_INVARIANTS
-    for (uint32_t pixel : surface.pixels) assert(pixel == StoredColour(pixel) && "surfaces hold plain COLORREFs");
-#endif
     bitmap->surface = std::move(surface);
     return static_cast<HBITMAP>(HandleTable::Get().Add(ObjectKind::Bitmap, std::move(bitmap)));
   } catch (const std::bad_alloc&) {
