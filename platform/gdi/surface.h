@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -17,7 +18,7 @@ namespace handheld {
 // An allocator whose containers leave new elements uninitialised when no value is given
 // (resize(n), vector(n)), while resize(n, value) and vector(n, value) still fill. A decoded
 // photograph is tens of megabytes that the decoder writes in full; clearing them first
-// would cost a tenth of the start-up.
+// would be a whole pass over that memory for nothing.
 template <class T>
 struct UninitialisedAllocator : std::allocator<T> {
   template <class U>
