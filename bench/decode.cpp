@@ -6,9 +6,6 @@
 //   stretch / decode  goal: under 0.25
 // The pictures are made on the first run, into the build folder.
 #include <benchmark/benchmark.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <cstdio>
@@ -16,9 +13,8 @@
 #include <string>
 
 #include "handheld/handheld.h"
+#include "bench/support.h"
 #include "tools/imagegen/encoders.h"
-
-extern char** environ;
 
 namespace {
 
@@ -32,25 +28,7 @@ struct Picture {
 Picture MakePicture(int width, int height) {
   Picture p;
   p.path = kDataDir + "/photo-" + std::to_string(width) + "x" + std::to_string(height) + "-q90.jpg";
-  if (FILE* f = std::fopen(p.path.c_str(), "rb")) {
-    uint8_t chunk[65536];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) p.bytes.insert(p.bytes.end(), chunk, chunk + n);
-    std::fclose(f);
-    if (!p.bytes.empty()) return p;
-  }
-  mkdir(kDataDir.c_str(), 0755);
-  imagegen::JpegRecipe recipe;
-  recipe.width = width;
-  recipe.height = height;
-  recipe.pixels = imagegen::PhotoLike(width, height);
-  recipe.quality = 90;
-  recipe.fullChroma = false;  // 4:2:0, as cameras write
-  p.bytes = imagegen::EncodeJpeg(recipe);
-  if (FILE* f = std::fopen(p.path.c_str(), "wb")) {
-    std::fwrite(p.bytes.data(), 1, p.bytes.size(), f);
-    std::fclose(f);
-  }
+  p.bytes = bench::PhotoJpeg(p.path, width, height);
   return p;
 }
 
@@ -157,16 +135,7 @@ void BM_Stretch4000x3000To240x268(benchmark::State& state) {
 void BM_Djpeg4000x3000(benchmark::State& state) {
   const Picture& p = Large();
   Timed(state, "djpeg", [&](benchmark::State& s) {
-    char* argv[] = {const_cast<char*>("djpeg"), const_cast<char*>("-outfile"), const_cast<char*>("/dev/null"),
-                    const_cast<char*>(p.path.c_str()), nullptr};
-    pid_t pid;
-    if (posix_spawn(&pid, "/usr/bin/djpeg", nullptr, nullptr, argv, environ) != 0) {
-      s.SkipWithError("cannot run /usr/bin/djpeg");
-      return;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) s.SkipWithError("djpeg failed");
+    if (bench::DjpegSeconds(p.path) < 0) s.SkipWithError("/usr/bin/djpeg did not run or failed");
   });
 }
 

@@ -21,6 +21,7 @@
 #include "handheld/handheld.h"
 #include "handheld/headless.h"
 #include "handheld/testing.h"
+#include "bench/support.h"
 #include "tools/imagegen/encoders.h"
 
 namespace {
@@ -33,19 +34,7 @@ constexpr int kBoardTop = 26;  // the board window's top on the screen
 std::string MakeRoot() {
   const std::string root = std::string(TESS_BINARY_DIR) + "/bench-data/drag";
   const std::string file = root + "/Pictures/photo.jpg";
-  std::error_code error;
-  if (std::filesystem::exists(file, error)) return root;
-  std::filesystem::create_directories(root + "/Pictures", error);
-  imagegen::JpegRecipe recipe;
-  recipe.width = kBoardWidth;
-  recipe.height = kBoardHeight;
-  recipe.pixels = imagegen::PhotoLike(kBoardWidth, kBoardHeight);
-  recipe.quality = 90;
-  const imagegen::Bytes bytes = imagegen::EncodeJpeg(recipe);
-  if (FILE* f = std::fopen(file.c_str(), "wb")) {
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-  }
+  bench::PhotoJpeg(file, kBoardWidth, kBoardHeight, /*fullChroma=*/true);
   return root;
 }
 

@@ -8,9 +8,6 @@
 // The last benchmark takes the two in turn, which keeps the ratio steady on a busy machine.
 // The pictures are made on the first run, into the build folder.
 #include <benchmark/benchmark.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <cstdio>
@@ -24,9 +21,8 @@
 #include "files/paths.h"
 #include "handheld/handheld.h"
 #include "handheld/headless.h"
+#include "bench/support.h"
 #include "tools/imagegen/encoders.h"
-
-extern char** environ;
 
 namespace {
 
@@ -40,31 +36,25 @@ std::string MakeRoot(int width, int height, std::string& file) {
   const std::string name = "photo-" + std::to_string(width) + "x" + std::to_string(height) + "-q90.jpg";
   const std::string root = kDataDir + "/startup-" + std::to_string(width) + "x" + std::to_string(height);
   file = root + "/Pictures/" + name;
-  std::error_code error;
-  if (std::filesystem::file_size(file, error) > 0 && !error) return root;
-  std::filesystem::create_directories(root + "/Pictures", error);
-  imagegen::JpegRecipe recipe;
-  recipe.width = width;
-  recipe.height = height;
-  recipe.pixels = imagegen::PhotoLike(width, height);
-  recipe.quality = 90;
-  recipe.fullChroma = false;  // 4:2:0, as cameras write
-  const imagegen::Bytes bytes = imagegen::EncodeJpeg(recipe);
-  if (FILE* f = std::fopen(file.c_str(), "wb")) {
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-  }
+  bench::PhotoJpeg(file, width, height);
   return root;
 }
 
-// The headless device, noting when the program first asks for input. With no script it
-// then tells every loop to end, so the run unwinds at once.
+// The headless device, noting when the program first asks for input. Then it asks the
+// program to close, twice (the exit screen waits for a second close), so that every run
+// goes through the game's own exit and releases what it made; a run that only unwound
+// would leave its board's objects behind, and later runs would pay for them.
 class FirstPaintDevice : public handheld::headless::HeadlessDevice {
  public:
   bool WaitEvent(handheld::DeviceEvent& out, int timeoutMs) override {
     if (!waited_) {
       waited_ = true;
       firstWait_ = Clock::now();
+    }
+    if (closes_ < 2) {
+      ++closes_;
+      out = handheld::DeviceEvent{handheld::DeviceEventKind::Close, 0, 0};
+      return true;
     }
     return HeadlessDevice::WaitEvent(out, timeoutMs);
   }
@@ -73,6 +63,7 @@ class FirstPaintDevice : public handheld::headless::HeadlessDevice {
 
  private:
   bool waited_ = false;
+  int closes_ = 0;
   Clock::time_point firstWait_;
 };
 
@@ -118,27 +109,14 @@ void StartUp(benchmark::State& state, int width, int height, const char* key) {
   if (state.iterations() > 0) g_seconds[key] = total / double(state.iterations());
 }
 
-// libjpeg-turbo's own decoder, to nothing: seconds, or a negative number when it failed.
-// Includes starting the process (about a millisecond), which favours the game slightly at
-// the large size and much at the small.
-double DjpegOnce(std::string& file) {
-  char* argv[] = {const_cast<char*>("djpeg"), const_cast<char*>("-outfile"), const_cast<char*>("/dev/null"),
-                  file.data(), nullptr};
-  const Clock::time_point start = Clock::now();
-  pid_t pid;
-  if (posix_spawn(&pid, "/usr/bin/djpeg", nullptr, nullptr, argv, environ) != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
-}
-
+// djpeg's time includes starting the process (about a millisecond), which favours the game
+// slightly at the large size and much at the small.
 void Djpeg(benchmark::State& state, int width, int height, const char* key) {
   std::string file;
   MakeRoot(width, height, file);
   double total = 0;
   for (auto _ : state) {
-    const double seconds = DjpegOnce(file);
+    const double seconds = bench::DjpegSeconds(file);
     if (seconds < 0) {
       state.SkipWithError("/usr/bin/djpeg did not run or failed");
       return;
@@ -157,7 +135,7 @@ void StartUpBesideDjpeg(benchmark::State& state, int width, int height) {
   const std::string root = MakeRoot(width, height, file);
   double startUp = 0, djpeg = 0;
   for (auto _ : state) {
-    const double d = DjpegOnce(file);
+    const double d = bench::DjpegSeconds(file);
     bool ok = false;
     const double s = StartUpOnce(root, ok);
     if (d < 0 || !ok) {

@@ -1,0 +1,64 @@
+// What the benchmarks share: the photograph-like JPEGs they measure, and libjpeg-turbo's own
+// djpeg, which they measure beside the game.
+#pragma once
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "tools/imagegen/encoders.h"
+
+extern char** environ;
+
+namespace bench {
+
+// Where the benchmarks keep the files they make, so that later runs reuse them.
+inline std::string DataDir() { return std::string(TESS_BINARY_DIR) + "/bench-data"; }
+
+// A photograph-like JPEG at quality 90 (4:2:0 unless fullChroma, as cameras write), made
+// once at `path` and kept. Returns its bytes.
+inline imagegen::Bytes PhotoJpeg(const std::string& path, int width, int height, bool fullChroma = false) {
+  imagegen::Bytes bytes;
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    uint8_t chunk[65536];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
+    std::fclose(f);
+    if (!bytes.empty()) return bytes;
+  }
+  std::error_code error;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
+  imagegen::JpegRecipe recipe;
+  recipe.width = width;
+  recipe.height = height;
+  recipe.pixels = imagegen::PhotoLike(width, height);
+  recipe.quality = 90;
+  recipe.fullChroma = fullChroma;
+  bytes = imagegen::EncodeJpeg(recipe);
+  if (FILE* f = std::fopen(path.c_str(), "wb")) {
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  }
+  return bytes;
+}
+
+// libjpeg-turbo's own decoder, decoding the file to nothing: the seconds it took, starting
+// the process included (about a millisecond), or a negative number when it failed.
+inline double DjpegSeconds(const std::string& file) {
+  std::string path = file;
+  char* argv[] = {const_cast<char*>("djpeg"), const_cast<char*>("-outfile"), const_cast<char*>("/dev/null"),
+                  path.data(), nullptr};
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid;
+  if (posix_spawn(&pid, "/usr/bin/djpeg", nullptr, nullptr, argv, environ) != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
+}
+
+}  // namespace bench
