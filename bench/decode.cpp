@@ -147,10 +147,7 @@ BENCHMARK(BM_Decode240x268)->Unit(benchmark::kMicrosecond)->UseRealTime();
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  if (!bench::RunBenchmarks(argc, argv)) return 1;
   auto has = [](const char* k) { return g_seconds.count(k) != 0 && g_seconds[k] > 0; };
   if (has("decode") && has("djpeg"))
     std::printf("decode / djpeg   = %.3f  (goal: at most 1.15)\n", g_seconds["decode"] / g_seconds["djpeg"]);

@@ -131,10 +131,7 @@ BENCHMARK(BM_DragVertical)->Unit(benchmark::kMicrosecond)->UseRealTime();
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  if (!bench::RunBenchmarks(argc, argv)) return 1;
   for (const auto& [name, pixels] : g_pixelsPerEvent)
     std::printf("%-10s drag: %.1f px drawn to the screen per event (its strip: 8040)\n", name.c_str(), pixels);
   return 0;

@@ -167,10 +167,7 @@ BENCHMARK(BM_StartUpBesideDjpeg4000x3000)->Unit(benchmark::kMillisecond)->UseMan
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  if (!bench::RunBenchmarks(argc, argv)) return 1;
   auto has = [](const char* k) { return g_seconds.count(k) != 0 && g_seconds[k] > 0; };
   if (has("startup-small") && has("djpeg-small"))
     std::printf("start-up / djpeg, 240 x 268   = %.3f\n", g_seconds["startup-small"] / g_seconds["djpeg-small"]);
