@@ -36,21 +36,16 @@ void HeadlessDevice::SetScript(const std::vector<ScriptAction>& actions) {
         Step s;
         s.kind = StepKind::Wait;
         s.ms = a.ms;
-        steps_.push_back(s);
+        steps_.push_back(std::move(s));
         break;
       }
-      case ScriptActionKind::Shot: {
-        Step s;
-        s.kind = StepKind::Shot;
-        s.file = a.file;
-        steps_.push_back(s);
-        break;
-      }
+      case ScriptActionKind::Shot:
       case ScriptActionKind::Call: {
         Step s;
-        s.kind = StepKind::Call;
+        s.kind = a.kind == ScriptActionKind::Shot ? StepKind::Shot : StepKind::Call;
+        s.file = a.file;
         s.call = a.call;
-        steps_.push_back(s);
+        steps_.push_back(std::move(s));
         break;
       }
     }
