@@ -1,27 +1,16 @@
 // RunProgram: the device's options, then the program on the desktop device (or, with
 // --headless, on the headless one).
-#include <unistd.h>
-
-#include <climits>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
-#include <vector>
 
 #include "device/desktop/desktop_device.h"
+#include "device/options.h"
 #include "files/paths.h"
 #include "handheld/handheld.h"
+#include "handheld/headless.h"
 #include "handheld/program.h"
 #include "runtime/debug.h"
 
-#if __has_include("handheld/headless.h")
-#include "handheld/headless.h"
-#else
-namespace handheld {
-int RunHeadlessCommandLine(int argc, char** argv, WINMAINPROC winMain, const ResourceTable& resources);
-}
-#endif
 
 namespace handheld::desktop {
 namespace {
@@ -41,66 +30,6 @@ const char kUsage[] =
     "  --debug            copy the debugger output to stderr\n"
     "  --help             show this help and exit\n";
 
-struct CommandLine {
-  bool help = false;
-  bool headless = false;
-  bool debug = false;
-  std::string root = "/";
-  std::string module;  // UTF-8 device path, empty: the executable's own
-  DesktopOptions desktop;
-  std::string error;  // what was wrong with the options, empty when they were fine
-};
-
-CommandLine ParseCommandLine(int argc, char** argv) {
-  CommandLine line;
-  for (int i = 1; i < argc && line.error.empty(); ++i) {
-    const std::string arg = argv[i];
-    auto value = [&](std::string& out) {
-      if (i + 1 >= argc) {
-        line.error = "option " + arg + " needs a value";
-        return false;
-      }
-      out = argv[++i];
-      return true;
-    };
-    std::string text;
-    if (arg == "--help" || arg == "-h") {
-      line.help = true;
-    } else if (arg == "--headless" || arg == "--script") {
-      // The headless runner reads its own options; the desktop only needs to know.
-      line.headless = true;
-      if (arg == "--script") value(text);
-    } else if (arg == "--root") {
-      value(line.root);
-    } else if (arg == "--module") {
-      value(line.module);
-    } else if (arg == "--zoom") {
-      if (!value(text)) break;
-      char* end = nullptr;
-      long zoom = std::strtol(text.c_str(), &end, 10);
-      if (text.empty() || *end != '\0' || zoom < 1 || zoom > kMaxZoom)
-        line.error = "--zoom needs a whole number from 1 to " + std::to_string(kMaxZoom) + ", not '" + text + "'";
-      else
-        line.desktop.zoom = int(zoom);
-    } else if (arg == "--mute") {
-      line.desktop.mute = true;
-    } else if (arg == "--debug") {
-      line.debug = true;
-    } else {
-      line.error = "unknown option '" + arg + "'";
-    }
-  }
-  return line;
-}
-
-bool ExecutablePath(std::string& path) {
-  std::vector<char> buffer(PATH_MAX + 1);
-  ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
-  if (n <= 0) return false;
-  path.assign(buffer.data(), size_t(n));
-  return true;
-}
-
 }  // namespace
 }  // namespace handheld::desktop
 
@@ -108,37 +37,30 @@ namespace handheld {
 
 int RunProgram(int argc, char** argv, WINMAINPROC winMain, const ResourceTable& resources) {
   using namespace desktop;
-  CommandLine line = ParseCommandLine(argc, argv);
-  if (!line.error.empty()) {
-    std::fprintf(stderr, "tessarine: %s\nTry 'tessarine --help' for the options.\n", line.error.c_str());
+  const DeviceOptions options = ParseDeviceOptions(argc, argv);
+  if (!options.error.empty()) {
+    std::fprintf(stderr, "tessarine: %s\nTry 'tessarine --help' for the options.\n", options.error.c_str());
     return 2;
   }
-  if (line.help) {
+  if (options.help) {
     std::fputs(kUsage, stdout);
     return 0;
   }
-  if (line.debug) SetDebugToStderr(true);
-  if (line.headless) return RunHeadlessCommandLine(argc, argv, winMain, resources);
+  if (options.debug) SetDebugToStderr(true);
+  if (options.headless) return RunHeadlessCommandLine(argc, argv, winMain, resources);
 
-  files::SetDeviceRoot(line.root);
+  files::SetDeviceRoot(options.root);
   std::u16string modulePath;
-  if (!line.module.empty()) {
-    modulePath = files::NameFromHost(line.module);  // UTF-8, like host names
-  } else {
-    std::string exe;
-    if (!ExecutablePath(exe) || !files::HostToDevicePath(exe, modulePath)) {
-      std::fprintf(stderr,
-                   "tessarine: the executable lies outside the device root %s; give its device path with "
-                   "--module\n",
-                   files::DeviceRoot().c_str());
-      return 2;
-    }
+  std::string moduleError;
+  if (!ProgramModulePath(options, modulePath, moduleError)) {
+    std::fprintf(stderr, "tessarine: %s\n", moduleError.c_str());
+    return 2;
   }
   HINSTANCE instance = RegisterModule(resources, modulePath.c_str());
 
   std::string error;
   bool noDisplay = false;
-  std::unique_ptr<DesktopDevice> device = DesktopDevice::Open(line.desktop, error, noDisplay);
+  std::unique_ptr<DesktopDevice> device = DesktopDevice::Open(DesktopOptions{options.zoom, options.mute}, error, noDisplay);
   if (device == nullptr) {
     if (noDisplay)
       std::fputs("tessarine: no display found (set DISPLAY, or run with --headless --script FILE)\n", stderr);

@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "device/options.h"
+
 namespace handheld::desktop {
 
 constexpr int kScreenWidth = 240;
 constexpr int kScreenHeight = 320;
-constexpr int kMaxZoom = 16;
+using handheld::kMaxZoom;
 
 // The zoom a window opens with: the largest whole number at which the screen takes at most
 // 85% of the display's usable area in both directions, and never less than 1.
