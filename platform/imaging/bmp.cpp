@@ -146,23 +146,88 @@ class RowReader {
   Channel r_, g_, b_, a_;
 };
 
+// The picture's rows as the file stores them (bottom-up or top-down). The whole picture is
+// allocated only once the data read so far can describe it by the compression-ratio bound;
+// until then the stored rows are gathered in file order, so that a header that lies about
+// its size, or a file cut off long before its end, costs only what it holds.
+class RowCanvas {
+ public:
+  RowCanvas(DecodedImage& out, int width, int rows, bool bottomUp, uint64_t pixelsPerByte)
+      : out_(out), width_(width), rows_(rows), bottomUp_(bottomUp), pixelsPerByte_(pixelsPerByte) {}
+
+  // The pixels of stored row y, or null when the rows so far already cost more than the
+  // data read can describe.
+  uint32_t* Row(int y, uint64_t bytesRead) {
+    if (!placed_ && WithinRatio(Pixels(rows_), bytesRead, pixelsPerByte_)) Place();
+    if (placed_) return out_.pixels.data() + size_t(bottomUp_ ? rows_ - 1 - y : y) * width_;
+    if (size_t(y) >= gathered_) {
+      if (!WithinRatio(Pixels(y + 1), bytesRead, pixelsPerByte_)) return nullptr;
+      staged_.resize(size_t(Pixels(y + 1)), kFillColour);
+      gathered_ = size_t(y) + 1;
+    }
+    return staged_.data() + size_t(y) * width_;
+  }
+
+  // The whole picture, with fill where no row came; false when it is refused.
+  bool Finish(uint64_t bytesRead, bool complete) {
+    if (!placed_ && !complete && !WithinRatio(Pixels(rows_), bytesRead, pixelsPerByte_)) return false;
+    if (!placed_) Place();
+    return true;
+  }
+
+ private:
+  uint64_t Pixels(int rows) const { return uint64_t(width_) * uint64_t(rows); }
+
+  void Place() {
+    out_.pixels.assign(size_t(Pixels(rows_)), kFillColour);
+    for (size_t y = 0; y < gathered_; ++y) {
+      const uint32_t* src = staged_.data() + y * width_;
+      std::copy(src, src + width_, out_.pixels.data() + (bottomUp_ ? rows_ - 1 - y : y) * width_);
+    }
+    staged_ = PixelVector();
+    placed_ = true;
+  }
+
+  DecodedImage& out_;
+  const int width_;
+  const int rows_;
+  const bool bottomUp_;
+  const uint64_t pixelsPerByte_;
+  bool placed_ = false;
+  size_t gathered_ = 0;
+  PixelVector staged_;
+};
+
 // Decodes RLE8 or RLE4 data. Data that would write past the end of a row or below the
 // last row is corrupt; when the data ends early, rowsDone tells how many stored rows were
 // finished.
-enum class RleResult { Done, Truncated, Corrupt };
+// A run or delta that a file leans on to claim far more pixels than it holds ends the decode
+// as TooLarge.
+enum class RleResult { Done, Truncated, Corrupt, TooLarge };
 
-RleResult DecodeRle(ByteSource& source, const Header& h, int width, int height, bool bottomUp,
-                    const uint32_t* palette, size_t paletteSize, DecodedImage& out, int& rowsDone) {
+RleResult DecodeRle(ByteSource& source, const Header& h, int width, int height, RowCanvas& canvas,
+                    const uint32_t* palette, size_t paletteSize, int& rowsDone) {
   const bool four = h.compression == kBiRle4;
   int x = 0, y = 0;  // y counts stored rows
+  uint32_t* row = nullptr;
+  int rowY = -1;
+  bool tooLarge = false;
   auto put = [&](uint32_t index) -> bool {
     if (x >= width || y >= height) return false;
-    int row = bottomUp ? height - 1 - y : y;
-    out.pixels[size_t(row) * width + x] = index < paletteSize ? palette[index] : 0;
+    if (rowY != y) {
+      row = canvas.Row(y, source.BytesRead());
+      rowY = y;
+      if (row == nullptr) {
+        tooLarge = true;
+        return false;
+      }
+    }
+    row[x] = index < paletteSize ? palette[index] : 0;
     ++x;
     return true;
   };
   for (;;) {
+    if (rowsDone != y) source.Progress(uint64_t(width) * uint64_t(y - rowsDone));
     rowsDone = y;
     uint8_t pair[2];
     if (source.Read(pair, 2) != 2) return RleResult::Truncated;
@@ -170,7 +235,7 @@ RleResult DecodeRle(ByteSource& source, const Header& h, int width, int height, 
       // An encoded run: pair[0] pixels of one index (RLE4: two alternating indices).
       for (int i = 0; i < pair[0]; ++i) {
         uint32_t index = four ? ((i & 1) ? (pair[1] & 0x0F) : (pair[1] >> 4)) : pair[1];
-        if (!put(index)) return RleResult::Corrupt;
+        if (!put(index)) return tooLarge ? RleResult::TooLarge : RleResult::Corrupt;
       }
       continue;
     }
@@ -198,7 +263,7 @@ RleResult DecodeRle(ByteSource& source, const Header& h, int width, int height, 
         if (source.Read(data, padded) != padded) return RleResult::Truncated;
         for (int i = 0; i < count; ++i) {
           uint32_t index = four ? ((i & 1) ? (data[i / 2] & 0x0F) : (data[i / 2] >> 4)) : data[i];
-          if (!put(index)) return RleResult::Corrupt;
+          if (!put(index)) return tooLarge ? RleResult::TooLarge : RleResult::Corrupt;
         }
         break;
       }
@@ -278,19 +343,16 @@ bool DecodeDib(ByteSource& source, const DibOptions& options, DecodedImage& out,
   out.height = rows;
   const bool wantAlpha = alpha != nullptr && h.bitCount == 32;
   std::vector<uint8_t> ownAlpha;
-  // The pixels are allocated only once data for them has arrived, so that a header that
-  // lies about its size costs nothing.
-  auto allocate = [&] {
-    out.pixels.assign(size_t(width) * rows, kFillColour);
-    if (wantAlpha) ownAlpha.assign(size_t(width) * rows, 255);
-  };
-
   if (h.compression == kBiRle8 || h.compression == kBiRle4) {
-    allocate();
+    RowCanvas canvas(out, width, rows, bottomUp, kRlePixelsPerByte);
     int rowsDone = 0;
-    RleResult r = DecodeRle(source, h, width, rows, bottomUp, palette, paletteSize, out, rowsDone);
-    if (r == RleResult::Corrupt || (r == RleResult::Truncated && rowsDone == 0)) {
+    RleResult r = DecodeRle(source, h, width, rows, canvas, palette, paletteSize, rowsDone);
+    // Runs, deltas and an early end of bitmap all claim pixels, so even a complete RLE
+    // picture must keep to the ratio.
+    const bool refused = r == RleResult::TooLarge || !canvas.Finish(source.BytesRead(), false);
+    if (refused || r == RleResult::Corrupt || (r == RleResult::Truncated && rowsDone == 0)) {
       out = DecodedImage{};
+      out.tooLarge = refused && r != RleResult::Corrupt;
       return false;
     }
     out.truncated = r == RleResult::Truncated;
@@ -302,14 +364,18 @@ bool DecodeDib(ByteSource& source, const DibOptions& options, DecodedImage& out,
   const uint64_t needed = (uint64_t(width) * h.bitCount + 7) / 8;
   std::vector<uint8_t> row(stride);
   RowReader reader(h, palette, paletteSize);
+  // Stored pixels are what they are: the whole picture is allocated once a sixteenth of its
+  // pixel data has arrived, and a file cut off before that is refused.
+  RowCanvas canvas(out, width, rows, bottomUp, std::max<uint64_t>(1, 8 * kStoredRowsFraction / h.bitCount));
   int done = 0;
   for (; done < rows; ++done) {
     size_t got = source.Read(row.data(), stride);
     if (got < needed) break;
-    if (done == 0) allocate();
+    if (done == 0 && wantAlpha) ownAlpha.assign(size_t(width) * rows, 255);
     int y = bottomUp ? rows - 1 - done : done;
-    reader.Convert(row.data(), width, out.pixels.data() + size_t(y) * width,
+    reader.Convert(row.data(), width, canvas.Row(done, source.BytesRead()),
                    wantAlpha ? ownAlpha.data() + size_t(y) * width : nullptr);
+    source.Progress(uint64_t(width));
     if (got < stride) {
       ++done;
       break;
@@ -317,6 +383,11 @@ bool DecodeDib(ByteSource& source, const DibOptions& options, DecodedImage& out,
   }
   if (done == 0) {
     out = DecodedImage{};
+    return false;
+  }
+  if (!canvas.Finish(source.BytesRead(), done == rows)) {
+    out = DecodedImage{};
+    out.tooLarge = true;
     return false;
   }
   out.truncated = done < rows;

@@ -35,6 +35,39 @@ bool WithinBound(int64_t width, int64_t height);
 // callback which never reports the end cannot keep a decoder busy forever.
 constexpr uint64_t kMaxInputBytes = uint64_t(512) << 20;
 
+// The compression-ratio bound. A file cannot describe more pixels than its format's best
+// compression packs into the bytes it holds, so an image whose declared size far exceeds
+// what the data read so far can encode is refused before its pixels are allocated (a header
+// that lies about its size, or a file cut off long before its end). Each format has its own
+// figure, in pixels a byte, chosen above what any real encoder reaches on flat art:
+// - JPEG: an 8 x 8 block costs at least its DC code and its end-of-block code, two bits
+//   with optimised Huffman tables, so 256 pixels a byte is the flattest greyscale file; a
+//   photograph is under 20.
+constexpr uint64_t kJpegPixelsPerByte = 320;
+// - GIF: one 12-bit LZW code stands for at most 4096 pixels, about 2731 pixels a byte.
+constexpr uint64_t kGifPixelsPerByte = 4096;
+// - BMP, RLE8 and RLE4: one two-byte run paints at most 255 pixels; a file that leans on
+//   deltas or an early end of bitmap to claim more than twice that is refused.
+constexpr uint64_t kRlePixelsPerByte = 256;
+// - BMP without compression: the pixels are stored as they are; a file cut off before a
+//   sixteenth of its pixel data is refused (16 x 8 / bits a pixel, pixels a byte).
+constexpr uint64_t kStoredRowsFraction = 16;
+// Images up to this many pixels are never refused for their ratio: they cost little.
+constexpr uint64_t kRatioFreePixels = uint64_t(1) << 16;
+// True when bytes of data of a format with pixelsPerByte can describe pixels.
+bool WithinRatio(uint64_t pixels, uint64_t bytes, uint64_t pixelsPerByte);
+
+// A progressive JPEG's scans are each a pass over the whole image. Their total work (the
+// scan number times the image's pixels) is capped: past the cap the data is cut off there and
+// the decode ends as a truncated file does. Sixteen scans of the largest image decoded fit;
+// real encoders write about ten.
+constexpr uint64_t kMaxScanWork = 16 * kMaxPixels;
+
+// Decoders report their work (pixels decoded, or passed over by a scan) to their source as
+// they go; after every step of this much work the decompression call asks its progress
+// callback whether to go on. A step takes a few milliseconds, about a frame.
+constexpr uint64_t kProgressStepWork = uint64_t(1) << 20;
+
 // The colour that pixels take where the data says nothing: transparent pixels, the rows
 // that a truncated file did not reach, the pixels that an RLE bitmap skips. (A sequential
 // JPEG cut inside a row of blocks shows libjpeg's mid grey for the blocks of that row that
@@ -77,6 +110,17 @@ class ByteSource {
   bool AtEnd();
   uint64_t BytesRead() const { return bytesRead_; }
 
+  // Work done by the decoder; false once the decode has been abandoned. An abandoned
+  // source delivers nothing more, so the decoder ends as at a truncated file, and its
+  // result is then thrown away.
+  using ProgressHook = bool (*)(void* context);
+  void SetProgressHook(ProgressHook hook, void* context) {
+    hook_ = hook;
+    hookContext_ = context;
+  }
+  bool Progress(uint64_t work);
+  bool Abandoned() const { return abandoned_; }
+
  protected:
   // Delivers the next chunk of data; 0 means the end.
   virtual size_t Fetch(const uint8_t*& data) = 0;
@@ -89,6 +133,10 @@ class ByteSource {
   const uint8_t* cur_ = nullptr;
   const uint8_t* end_ = nullptr;
   bool ended_ = false;
+  bool abandoned_ = false;
+  ProgressHook hook_ = nullptr;
+  void* hookContext_ = nullptr;
+  uint64_t workSinceReport_ = 0;
   uint64_t bytesRead_ = 0;
   uint64_t bytesFetched_ = 0;
 };

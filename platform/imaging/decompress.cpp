@@ -9,6 +9,7 @@
 //   or an hdc that is not a live DC (a null hdc is the screen's). The reader is not called.
 // - E_FAIL for data of no known format or that does not decode; E_OUTOFMEMORY for an image
 //   past the memory bound (decoder.h), before or after scaling. *phBM is null.
+// - E_ABORT when the progress callback abandoned the decode (AbandonImageDecompression).
 // - S_OK with the bitmap in *phBM; pfnImageProgress, when given, is then called once with
 //   a null render object and TRUE. *ppImageRender, when asked for, is always null.
 // Transparent pixels (a GIF's transparent index, and what lies outside its frame) are white
@@ -54,6 +55,28 @@ void CheckDecodedImage(const DecodedImage& image) {
 }
 #endif
 
+// The decode in progress on this thread, innermost first: a progress callback may itself
+// decode a picture.
+struct RunningDecode {
+  DecompressImageInfo* info;
+  bool abandon;
+  RunningDecode* outer;
+};
+thread_local RunningDecode* g_running = nullptr;
+// True while a progress callback of the innermost decode runs: only then does
+// AbandonImageDecompression take effect.
+thread_local bool g_inProgressCallback = false;
+
+bool ReportProgress(void* context) {
+  RunningDecode* run = static_cast<RunningDecode*>(context);
+  if (run->info->pfnImageProgress == nullptr) return true;
+  const bool outerInCallback = g_inProgressCallback;
+  g_inProgressCallback = true;
+  run->info->pfnImageProgress(nullptr, FALSE, run->info->lParam);
+  g_inProgressCallback = outerInCallback;
+  return !run->abandon;
+}
+
 bool Decode(ByteSource& source, DecodedImage& image) {
   uint8_t head[16];
   size_t got = source.Read(head, sizeof head);
@@ -95,8 +118,24 @@ SIZE ScaledSize(int width, int height, int scalePercent, int maxWidth, int maxHe
 
 HRESULT Decompress(DecompressImageInfo& info) {
   CallbackSource source(info.pfnGetData, info.lParam, info.pbBuffer, info.dwBufferMax);
+  RunningDecode run{&info, false, g_running};
+  source.SetProgressHook(ReportProgress, &run);
   DecodedImage image;
-  if (!Decode(source, image)) return image.tooLarge ? E_OUTOFMEMORY : E_FAIL;
+  const bool outerInCallback = g_inProgressCallback;
+  g_running = &run;
+  g_inProgressCallback = false;
+  bool decoded;
+  try {
+    decoded = Decode(source, image);
+  } catch (...) {
+    g_running = run.outer;
+    g_inProgressCallback = outerInCallback;
+    throw;
+  }
+  g_running = run.outer;
+  g_inProgressCallback = outerInCallback;
+  if (source.Abandoned()) return E_ABORT;
+  if (!decoded) return image.tooLarge ? E_OUTOFMEMORY : E_FAIL;
 #ifdef HANDHELD_CHECK_INVARIANTS
   CheckDecodedImage(image);
 #endif
@@ -130,7 +169,15 @@ HRESULT Decompress(DecompressImageInfo& info) {
   return S_OK;
 }
 
+namespace {
+void AbandonRunningDecode() {
+  if (g_running != nullptr && g_inProgressCallback) g_running->abandon = true;
+}
+}  // namespace
+
 }  // namespace handheld::imaging
+
+void AbandonImageDecompression(void) { handheld::imaging::AbandonRunningDecode(); }
 
 HRESULT DecompressImageIndirect(DecompressImageInfo* info) {
   using namespace handheld::imaging;

@@ -69,14 +69,14 @@ bool DecodeGif(ByteSource& source, DecodedImage& out) {
     return false;
   }
 
-  // The image is the logical screen; a screen of zero size is taken from the frame. A
-  // screen past the bound is refused even when its frame is small, like any other image.
-  int64_t width = gif->SWidth > 0 ? gif->SWidth : int64_t(frame.Left) + frame.Width;
-  int64_t height = gif->SHeight > 0 ? gif->SHeight : int64_t(frame.Top) + frame.Height;
-  if (!WithinBound(width, height)) {
-    out.tooLarge = true;
-    return false;
-  }
+  // The image is the first frame, clipped to the logical screen (a screen of zero size
+  // clips nothing). The screen alone never sizes the image: a tiny frame on a huge screen is
+  // a tiny picture.
+  int64_t width = frame.Width;
+  int64_t height = frame.Height;
+  if (gif->SWidth > 0) width = std::min<int64_t>(width, int64_t(gif->SWidth) - frame.Left);
+  if (gif->SHeight > 0) height = std::min<int64_t>(height, int64_t(gif->SHeight) - frame.Top);
+  if (width <= 0 || height <= 0) return false;  // the frame lies wholly off the screen
 
   const ColorMapObject* map = frame.ColorMap ? frame.ColorMap : gif->SColorMap;
   uint32_t palette[256];
@@ -89,78 +89,55 @@ bool DecodeGif(ByteSource& source, DecodedImage& out) {
       palette[i] = uint32_t(i) * 0x010101u;  // no colour table at all: a grey ramp
     }
   }
-  if (transparentIndex >= 0 && transparentIndex < 256) palette[transparentIndex] = kFillColour;
+  const bool hasTransparent = transparentIndex >= 0 && transparentIndex < 256;
+  if (hasTransparent) palette[transparentIndex] = kFillColour;
+
+  // The lines are gathered as they decode, in the file's order, and the image is allocated
+  // only at the end: so a frame size that no data backs costs only what did decode. Lines
+  // below the screen are never shown; without interlacing, decoding stops above them.
+  const size_t lineBytes = size_t(frame.Width);
+  const int linesWanted = frame.Interlace ? frame.Height : int(height);
+  std::vector<GifByteType> lines;
+  int linesDone = 0;
+  for (; linesDone < linesWanted; ++linesDone) {
+    lines.resize(lines.size() + lineBytes);
+    if (DGifGetLine(gif, lines.data() + size_t(linesDone) * lineBytes, frame.Width) == GIF_ERROR) break;
+    source.Progress(lineBytes);
+  }
+  lines.resize(size_t(linesDone) * lineBytes);
+  if (linesDone == 0) return false;
+  const bool complete = linesDone == linesWanted;
+  if (!complete && !WithinRatio(uint64_t(width) * uint64_t(height), source.BytesRead(), kGifPixelsPerByte)) {
+    out.tooLarge = true;
+    return false;
+  }
 
   out.width = int(width);
   out.height = int(height);
-  const bool coversScreen = frame.Left == 0 && frame.Top == 0 && frame.Width >= width && frame.Height >= height;
-  const bool anyTransparent = !coversScreen || (transparentIndex >= 0 && transparentIndex < 256);
-
-  std::vector<GifByteType> line(size_t(frame.Width));
-  // The first line is decoded before the image is allocated, so that a screen size that
-  // no data backs costs nothing.
-  bool pendingFirst = DGifGetLine(gif, line.data(), frame.Width) != GIF_ERROR;
-  if (!pendingFirst) {
-    out = DecodedImage{};
-    return false;
-  }
   out.pixels.assign(size_t(width) * size_t(height), kFillColour);
-  if (anyTransparent) out.transparent.assign(out.pixels.size(), coversScreen ? 0 : 1);
-  auto nextLine = [&]() {
-    if (pendingFirst) {
-      pendingFirst = false;
-      return true;
-    }
-    return DGifGetLine(gif, line.data(), frame.Width) != GIF_ERROR;
-  };
-  const int visibleLeft = std::min<int>(frame.Left, out.width);
-  const int visibleRight = int(std::min<int64_t>(int64_t(frame.Left) + frame.Width, out.width));
-  bool sawTransparent = !coversScreen;
-  auto store = [&](int row) {
-    int y = frame.Top + row;
-    if (y >= out.height) return;
-    uint32_t* dst = out.pixels.data() + size_t(y) * out.width;
-    uint8_t* mask = anyTransparent ? out.transparent.data() + size_t(y) * out.width : nullptr;
-    for (int x = visibleLeft; x < visibleRight; ++x) {
-      GifByteType index = line[size_t(x - frame.Left)];
-      dst[x] = palette[index];
-      if (mask) {
-        mask[x] = index == transparentIndex ? 1 : 0;
-        sawTransparent |= mask[x] != 0;
+  if (hasTransparent) out.transparent.assign(out.pixels.size(), 0);
+  bool sawTransparent = false;
+  auto store = [&](int line, int row) {
+    if (row >= out.height) return;
+    const GifByteType* src = lines.data() + size_t(line) * lineBytes;
+    uint32_t* dst = out.pixels.data() + size_t(row) * out.width;
+    uint8_t* mask = hasTransparent ? out.transparent.data() + size_t(row) * out.width : nullptr;
+    for (int x = 0; x < out.width; ++x) {
+      dst[x] = palette[src[x]];
+      if (mask && src[x] == transparentIndex) {
+        mask[x] = 1;
+        sawTransparent = true;
       }
     }
   };
-
-  int linesDone = 0;
-  bool complete = true;
   if (frame.Interlace) {
     static const int kStart[4] = {0, 4, 2, 1};
     static const int kStep[4] = {8, 8, 4, 2};
-    for (int pass = 0; pass < 4 && complete; ++pass) {
-      for (int row = kStart[pass]; row < frame.Height; row += kStep[pass]) {
-        if (!nextLine()) {
-          complete = false;
-          break;
-        }
-        store(row);
-        ++linesDone;
-      }
-    }
+    int line = 0;
+    for (int pass = 0; pass < 4 && line < linesDone; ++pass)
+      for (int row = kStart[pass]; row < frame.Height && line < linesDone; row += kStep[pass]) store(line++, row);
   } else {
-    // Rows below the screen are never shown, so decoding stops at the screen's bottom.
-    int rows = int(std::min<int64_t>(frame.Height, out.height - int64_t(std::min<int>(frame.Top, out.height))));
-    for (int row = 0; row < rows; ++row) {
-      if (!nextLine()) {
-        complete = false;
-        break;
-      }
-      store(row);
-      ++linesDone;
-    }
-  }
-  if (!complete && linesDone == 0) {
-    out = DecodedImage{};
-    return false;
+    for (int line = 0; line < linesDone; ++line) store(line, line);
   }
   out.truncated = !complete;
   if (!sawTransparent) out.transparent.clear();

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <vector>
 
 // jpeglib.h needs size_t and FILE declared first.
 #include <jpeglib.h>
@@ -20,9 +21,6 @@
 namespace handheld::imaging {
 namespace {
 
-// A progressive file can repeat refinement scans without end, each one a pass over the whole
-// image; real encoders write about ten.
-constexpr int kMaxScans = 500;
 // libjpeg's own working memory (coefficient buffers of progressive images) is capped.
 constexpr long kMaxLibraryMemory = 1L << 30;
 
@@ -41,7 +39,48 @@ struct SourceManager {
   // Where decoding stood when the data ran out.
   JDIMENSION endedAtScanline;
   int endedInScan;
+  // Data read ahead to check the compression-ratio bound, handed to libjpeg next.
+  std::vector<uint8_t> ahead;
+  // The scan budget: the last scan that may be read (0 while the budget allows more), and
+  // whether its end has been found and cut off.
+  int lastScan;
+  bool cutAtScanEnd;
+  // The data handed to libjpeg so far ends in 0xFF, which the next byte makes a marker or not.
+  bool pendingFF;
 };
+
+bool EndsEntropyData(uint8_t code) { return code != 0 && (code < 0xD0 || code > 0xD7) && code != 0xFF; }
+
+// How much of data comes before the marker that ends the current scan's coded data (any
+// marker but a restart); all of it when there is none.
+size_t UntilScanEnd(SourceManager* src, const uint8_t* data, size_t size) {
+  size_t i = 0;
+  if (src->pendingFF) {
+    while (i < size && data[i] == 0xFF) ++i;
+    if (i == size) return size;
+    src->pendingFF = false;
+    if (EndsEntropyData(data[i])) return 0;
+  }
+  for (; i < size; ++i) {
+    if (data[i] != 0xFF) continue;
+    size_t j = i + 1;
+    while (j < size && data[j] == 0xFF) ++j;
+    if (j == size) {
+      src->pendingFF = true;
+      return size;
+    }
+    if (EndsEntropyData(data[j])) return i;
+    i = j;
+  }
+  return size;
+}
+
+void MarkEnded(j_decompress_ptr cinfo, SourceManager* src) {
+  if (src->ended) return;
+  src->ended = true;
+  src->endedAtScanline = cinfo->output_scanline;
+  src->endedInScan = cinfo->input_scan_number;
+}
 
 const JOCTET kFakeEoi[2] = {0xFF, JPEG_EOI};
 
@@ -50,14 +89,17 @@ void InitSource(j_decompress_ptr) {}
 boolean FillInputBuffer(j_decompress_ptr cinfo) {
   SourceManager* src = reinterpret_cast<SourceManager*>(cinfo->src);
   size_t size = 0;
-  const uint8_t* data = src->ended ? nullptr : src->source->NextChunk(size);
+  const uint8_t* data = src->ended || src->cutAtScanEnd ? nullptr : src->source->NextChunk(size);
+  if (size != 0 && src->lastScan != 0) {
+    const size_t keep = UntilScanEnd(src, data, size);
+    if (keep < size) {
+      src->cutAtScanEnd = true;
+      size = keep;
+    }
+  }
   if (size == 0) {
     // The data ended early: an end-of-image marker lets libjpeg finish what it has.
-    if (!src->ended) {
-      src->ended = true;
-      src->endedAtScanline = cinfo->output_scanline;
-      src->endedInScan = cinfo->input_scan_number;
-    }
+    MarkEnded(cinfo, src);
     WARNMS(cinfo, JWRN_JPEG_EOF);
     src->pub.next_input_byte = kFakeEoi;
     src->pub.bytes_in_buffer = sizeof kFakeEoi;
@@ -85,13 +127,56 @@ void TermSource(j_decompress_ptr) {}
 
 struct Progress {
   jpeg_progress_mgr pub;
+  JDIMENSION lastScanline;
 };
 
+// libjpeg calls this before each row of blocks that a scan decodes, and before each batch of
+// output rows. It reports the work to the source, which may abandon the decode, and keeps
+// the scans within their budget: the data is cut off at the end of the last scan that the
+// budget allows, and libjpeg finishes with what it has, as at the end of a truncated file.
 void OnProgress(j_common_ptr common) {
-  if (common->is_decompressor) {
-    j_decompress_ptr cinfo = reinterpret_cast<j_decompress_ptr>(common);
-    if (cinfo->input_scan_number > kMaxScans) ERREXIT(common, JERR_NOT_COMPILED);
+  if (!common->is_decompressor) return;
+  j_decompress_ptr cinfo = reinterpret_cast<j_decompress_ptr>(common);
+  SourceManager* src = reinterpret_cast<SourceManager*>(cinfo->src);
+  Progress* progress = reinterpret_cast<Progress*>(cinfo->progress);
+  uint64_t work = uint64_t(cinfo->image_width) * DCTSIZE;
+  if (cinfo->output_scanline > progress->lastScanline) {
+    work = uint64_t(cinfo->output_scanline - progress->lastScanline) * cinfo->output_width;
+    progress->lastScanline = cinfo->output_scanline;
   }
+  if (!src->source->Progress(work)) ERREXIT(common, JERR_NOT_COMPILED);
+  const uint64_t pixels = uint64_t(cinfo->image_width) * cinfo->image_height;
+  if (src->lastScan == 0 && uint64_t(cinfo->input_scan_number + 1) * pixels > kMaxScanWork) {
+    // This scan is the last one the budget allows: the data is cut off where it ends, so
+    // that the scan itself still decodes whole.
+    src->lastScan = cinfo->input_scan_number;
+    const size_t keep = UntilScanEnd(src, src->pub.next_input_byte, src->pub.bytes_in_buffer);
+    if (keep < src->pub.bytes_in_buffer) {
+      src->pub.bytes_in_buffer = keep;
+      src->cutAtScanEnd = true;
+    }
+  }
+}
+
+// Reads ahead until the data seen can describe pixels by the compression-ratio bound, and
+// hands what was read to libjpeg. False when the data ends first.
+bool ReadAheadForRatio(SourceManager& src, uint64_t pixels) {
+  if (WithinRatio(pixels, src.source->BytesRead(), kJpegPixelsPerByte)) return true;
+  src.ahead.assign(src.pub.next_input_byte, src.pub.next_input_byte + src.pub.bytes_in_buffer);
+  bool within = false;
+  for (;;) {
+    if (WithinRatio(pixels, src.source->BytesRead(), kJpegPixelsPerByte)) {
+      within = true;
+      break;
+    }
+    size_t size = 0;
+    const uint8_t* data = src.source->NextChunk(size);
+    if (size == 0) break;
+    src.ahead.insert(src.ahead.end(), data, data + size);
+  }
+  src.pub.next_input_byte = src.ahead.data();
+  src.pub.bytes_in_buffer = src.ahead.size();
+  return within;
 }
 
 // A photograph's pixels are tens of megabytes, touched once from start to end; large pages
@@ -152,6 +237,11 @@ Outcome RunDecoder(jpeg_decompress_struct& cinfo, ErrorManager& err, SourceManag
   if (src.ended) return Outcome::Failed;  // the headers themselves were cut off
   if (cinfo.image_width == 0 || cinfo.image_height == 0) return Outcome::Failed;
   if (!WithinBound(cinfo.image_width, cinfo.image_height)) return Outcome::TooLarge;
+  try {
+    if (!ReadAheadForRatio(src, uint64_t(cinfo.image_width) * cinfo.image_height)) return Outcome::TooLarge;
+  } catch (const std::bad_alloc&) {
+    return Outcome::TooLarge;
+  }
 
   for (jpeg_saved_marker_ptr m = cinfo.marker_list; m != nullptr; m = m->next) {
     if (m->marker == JPEG_APP0 + 1) {

@@ -11,6 +11,25 @@ bool WithinBound(int64_t width, int64_t height) {
          uint64_t(width) * uint64_t(height) <= kMaxPixels;
 }
 
+bool WithinRatio(uint64_t pixels, uint64_t bytes, uint64_t pixelsPerByte) {
+  if (pixels <= kRatioFreePixels) return true;
+  if (pixelsPerByte == 0) return false;
+  return pixels / pixelsPerByte + (pixels % pixelsPerByte != 0 ? 1 : 0) <= bytes;
+}
+
+bool ByteSource::Progress(uint64_t work) {
+  if (abandoned_) return false;
+  workSinceReport_ += work;
+  if (workSinceReport_ < kProgressStepWork || hook_ == nullptr) return true;
+  workSinceReport_ = 0;
+  if (hook_(hookContext_)) return true;
+  abandoned_ = true;
+  ended_ = true;
+  cur_ = end_ = nullptr;
+  unreadPos_ = unreadEnd_ = 0;
+  return false;
+}
+
 bool ByteSource::Refill() {
   if (cur_ != end_) return true;
   if (ended_) return false;

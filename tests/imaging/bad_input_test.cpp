@@ -4,6 +4,7 @@
 #include <random>
 
 #include "imaging_test.h"
+#include "tools/imagegen/hostile.h"
 
 namespace imaging_test {
 namespace {
@@ -89,8 +90,8 @@ Bytes Random(size_t size, uint32_t seed, Bytes prefix = {}) {
   return b;
 }
 
-// A progressive file whose last scan repeats hundreds of times: each repeat is a pass over
-// the whole image, so a few kilobytes could keep the decoder busy for minutes.
+// A progressive file whose last scan repeats a thousand times: each repeat is a pass over
+// the whole image, cheap on a small one.
 Bytes ScanBomb() {
   Bytes b = Jpeg(true);
   size_t last = 0;
@@ -146,8 +147,6 @@ std::vector<BadCase> BadCases() {
       {"RLE8 absolute run past the row", With(rle, rle.size() - 12, {0, 6, 1, 1, 1, 1, 1, 1}), E_FAIL},
       {"RLE8 delta past the image", With(rle, rle.size() - 12, {0, 2, 0, 9}), E_FAIL},
       {"RLE8 rows past the image", Concat(With(rle, rle.size() - 2, {0, 0}), {4, 1, 0, 0, 4, 1, 0, 1}), E_FAIL},
-      {"GIF 65535 x 65535 screen", Gif(65535, 65535), E_OUTOFMEMORY},
-      {"GIF 16384 x 16384 screen", Gif(16384, 16384), E_OUTOFMEMORY},
       {"GIF broken LZW", BrokenLzw(), E_FAIL},
       {"GIF without a frame", Concat(Bytes(gif.begin(), gif.begin() + 13 + 12), {0x3B}), E_FAIL},
       {"GIF frame of width 0", With(Gif(), Find(Gif(), {0x2C}) + 5, {0, 0}), E_FAIL},
@@ -158,8 +157,38 @@ std::vector<BadCase> BadCases() {
       {"JPEG bogus Huffman table", With(Jpeg(), Find(Jpeg(), {0xFF, 0xC4}) + 5, {0xFF, 0xFF, 0xFF, 0xFF}), E_FAIL},
       {"JPEG without its frame header", With(Jpeg(), Find(Jpeg(), {0xFF, 0xC0}) + 1, {0xC3}), E_FAIL},
       {"JPEG SOI only", {0xFF, 0xD8, 0xFF, 0xD9}, E_FAIL},
-      {"progressive JPEG with a thousand repeated scans", ScanBomb(), E_FAIL},
   };
+}
+
+// Files that declare far more than they hold: each is refused, or decodes to what it
+// really holds, without allocating what it declares.
+TEST(BadInput, HostileFilesAreRefusedOrDecodeToWhatTheyHold) {
+  struct Case {
+    std::string name;
+    Bytes data;
+    HRESULT want;
+    int width, height;  // when decoded
+  };
+  std::vector<Case> cases;
+  for (imagegen::HostileFile& f : imagegen::HostileFiles()) {
+    const bool decodes = f.name == "tiny-frame.gif";
+    cases.push_back({f.name, std::move(f.bytes), decodes ? S_OK : E_OUTOFMEMORY, 1, 1});
+  }
+  cases.push_back({"GIF 4 x 3 frame on a 65535 x 65535 screen", Gif(65535, 65535), S_OK, 4, 3});
+  cases.push_back({"GIF 4 x 3 frame on a 16384 x 16384 screen", Gif(16384, 16384), S_OK, 4, 3});
+  cases.push_back({"small progressive JPEG with a thousand repeated scans", ScanBomb(), S_OK, 32, 24});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ObjectCounts before = CountObjects();
+    Result r = Decompress(c.data);
+    EXPECT_EQ(r.hr, c.want) << std::hex << r.hr;
+    EXPECT_EQ(r.bitmap, c.want == S_OK);
+    if (c.want == S_OK) {
+      EXPECT_EQ(r.width, c.width);
+      EXPECT_EQ(r.height, c.height);
+    }
+    EXPECT_EQ(CountObjects(), before) << Describe(CountObjects()) << " vs " << Describe(before);
+  }
 }
 
 TEST(BadInput, GivesNoBitmapAndLeaksNothing) {

@@ -77,9 +77,9 @@ TEST(Gif, TransparentIndexTakesTheFillAndIsMarked) {
   EXPECT_EQ(image.transparent, (std::vector<uint8_t>{0, 0, 1, 0, 0, 1, 0, 0}));
 }
 
-// A frame smaller than the logical screen: the screen's size, the frame at its place, and
-// the rest transparent.
-TEST(Gif, FrameInsideALargerScreen) {
+// A frame smaller than the logical screen: the picture is the frame alone, wherever it
+// stands on the screen; the screen's size never makes the picture larger.
+TEST(Gif, FrameInsideALargerScreenIsThePicture) {
   GifRecipe s;
   s.screenWidth = 5;
   s.screenHeight = 4;
@@ -92,17 +92,33 @@ TEST(Gif, FrameInsideALargerScreen) {
   Bytes file = imagegen::EncodeGif(s);
   DecodedImage image;
   ASSERT_TRUE(DecodeBytes(file, image));
-  ASSERT_EQ(image.width, 5);
-  ASSERT_EQ(image.height, 4);
-  std::vector<uint32_t> want(20, kFillColour);
-  std::vector<uint8_t> mask(20, 1);
-  for (int y = 0; y < 2; ++y)
-    for (int x = 0; x < 3; ++x) {
-      want[size_t(y + 2) * 5 + x + 1] = s.palette[s.indices[size_t(y) * 3 + x]];
-      mask[size_t(y + 2) * 5 + x + 1] = 0;
-    }
-  EXPECT_EQ(image.pixels, want) << DescribeMismatch(5, 4, image.pixels, want, 0);
-  EXPECT_EQ(image.transparent, mask);
+  ASSERT_EQ(image.width, 3);
+  ASSERT_EQ(image.height, 2);
+  std::vector<uint32_t> want;
+  for (uint8_t i : s.indices) want.push_back(s.palette[i]);
+  EXPECT_EQ(image.pixels, want) << DescribeMismatch(3, 2, image.pixels, want, 0);
+  EXPECT_TRUE(image.transparent.empty());
+}
+
+// A frame at an offset that hangs over the screen's right and bottom edges keeps only its
+// part on the screen; one wholly off the screen shows nothing.
+TEST(Gif, OffsetFrameIsClippedToTheScreen) {
+  GifRecipe s = Frame(4, 4, 8);
+  s.screenWidth = 3;
+  s.screenHeight = 4;
+  s.left = 1;
+  s.top = 1;
+  DecodedImage image;
+  ASSERT_TRUE(DecodeBytes(imagegen::EncodeGif(s), image));
+  ASSERT_EQ(image.width, 2);
+  ASSERT_EQ(image.height, 3);
+  std::vector<uint32_t> want;
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 2; ++x) want.push_back(s.palette[s.indices[size_t(y) * 4 + x]]);
+  EXPECT_EQ(image.pixels, want) << DescribeMismatch(2, 3, image.pixels, want, 0);
+
+  s.left = 3;
+  EXPECT_FALSE(DecodeBytes(imagegen::EncodeGif(s), image));
 }
 
 // A frame that hangs over the screen's edge is clipped to it.

@@ -8,8 +8,13 @@ namespace {
 
 void CALLBACK CountProgress(IImageRender* render, BOOL complete, LPARAM lParam) {
   EXPECT_EQ(render, nullptr);
-  EXPECT_TRUE(complete);
-  ++reinterpret_cast<Reader*>(lParam)->progressCalls;
+  Reader* reader = reinterpret_cast<Reader*>(lParam);
+  if (complete) {
+    ++reader->progressCalls;
+  } else {
+    EXPECT_EQ(reader->progressCalls, 0) << "a step reported after the end";
+    ++reader->progressSteps;
+  }
 }
 
 }  // namespace

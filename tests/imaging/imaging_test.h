@@ -29,7 +29,8 @@ struct Reader {
   std::vector<DWORD> delivered;  // what each call returned
   int callsAfterEnd = 0;
   bool ended = false;
-  int progressCalls = 0;
+  int progressCalls = 0;  // reports of a complete decode
+  int progressSteps = 0;  // reports while decoding
 
   static DWORD CALLBACK Get(LPSTR buffer, DWORD bufferMax, LPARAM lParam) {
     Reader* r = reinterpret_cast<Reader*>(lParam);

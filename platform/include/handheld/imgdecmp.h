@@ -29,4 +29,12 @@ struct DecompressImageInfo {
   COLORREF crTransparentOverride;
 };
 
+// Decodes the data that pfnGetData delivers. pfnImageProgress, when given, is called with
+// complete FALSE after every few milliseconds of decoding work (a small picture decodes
+// before the first such call), and once with TRUE after a successful decode.
 HRESULT DecompressImageIndirect(DecompressImageInfo* info);
+
+// Called from a progress callback, abandons the decode that called it: the decode stops
+// at once, and DecompressImageIndirect returns E_ABORT with no bitmap. Outside a progress
+// callback it does nothing.
+void AbandonImageDecompression(void);

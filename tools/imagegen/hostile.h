@@ -1,0 +1,172 @@
+// Hostile pictures: small files that declare far more than they hold, each made from its
+// recipe here rather than kept as a binary. The imaging tests expect each to decode or to be
+// refused cheaply, and the bad-input benchmark times them.
+#pragma once
+
+#include <string>
+
+#include "tools/imagegen/encoders.h"
+
+namespace imagegen {
+
+// JPEG entropy-coded data: bits from the most significant down, a 0x00 after every 0xFF.
+class JpegBits {
+ public:
+  explicit JpegBits(Bytes& out) : out_(out) {}
+  void Put(uint32_t code, int length) {
+    for (int i = length - 1; i >= 0; --i) {
+      byte_ = uint8_t((byte_ << 1) | ((code >> i) & 1));
+      if (++count_ == 8) Flush();
+    }
+  }
+  // Pads the last byte with ones.
+  void End() {
+    while (count_ != 0) Put(1, 1);
+  }
+
+ private:
+  void Flush() {
+    out_.push_back(byte_);
+    if (byte_ == 0xFF) out_.push_back(0);
+    byte_ = 0;
+    count_ = 0;
+  }
+  Bytes& out_;
+  uint8_t byte_ = 0;
+  int count_ = 0;
+};
+
+inline void PutMarker(Bytes& b, uint8_t marker, const Bytes& payload) {
+  Append(b, {0xFF, marker, uint8_t((payload.size() + 2) >> 8), uint8_t(payload.size() + 2)});
+  b.insert(b.end(), payload.begin(), payload.end());
+}
+
+// A flat mid-grey progressive JPEG written by hand: one DC scan (dcBits, 1 or 2, a block), then
+// acScans spectral scans of coefficients 1 to 63, each only a few end-of-band runs. With
+// markLast the last of them also gives the first block's coefficient 1 the value +1 (times
+// 255, its quantiser), which shows as a ripple in the top-left block: so a decoder that
+// stopped before that scan leaves the picture flat.
+inline Bytes FlatProgressiveJpeg(int width, int height, int acScans, bool markLast, int dcBits = 1) {
+  Bytes b = {0xFF, 0xD8};
+  Bytes q = {0x00};
+  for (int i = 0; i < 64; ++i) q.push_back(255);
+  PutMarker(b, 0xDB, q);
+  PutMarker(b, 0xC2, {8, uint8_t(height >> 8), uint8_t(height), uint8_t(width >> 8), uint8_t(width), 1, 1, 0x11, 0});
+  // DC: the one symbol 0 (no difference), code 0 or 00.
+  Bytes dc(1 + 16, 0);
+  dc[size_t(dcBits)] = 1;
+  dc.push_back(0x00);
+  PutMarker(b, 0xC4, dc);
+  // AC: symbol 0x01 (one coefficient of size 1) as code 000; the end-of-band runs EOB0 to
+  // EOB14 (symbols 0x00 to 0xE0) as codes 00100 upwards.
+  Bytes ac = {0x10, 0, 0, 1, 0, 15};
+  ac.resize(1 + 16, 0);
+  ac.push_back(0x01);
+  for (int r = 0; r <= 14; ++r) ac.push_back(uint8_t(r << 4));
+  PutMarker(b, 0xC4, ac);
+  auto eobCode = [](int r) { return uint32_t(4 + r); };
+
+  const uint64_t blocks = uint64_t((width + 7) / 8) * uint64_t((height + 7) / 8);
+  PutMarker(b, 0xDA, {1, 1, 0x00, 0, 0, 0x00});
+  {
+    JpegBits bits(b);
+    for (uint64_t i = 0; i < blocks; ++i) bits.Put(0, dcBits);
+    bits.End();
+  }
+  for (int scan = 0; scan < acScans; ++scan) {
+    PutMarker(b, 0xDA, {1, 1, 0x00, 1, 63, 0x00});
+    JpegBits bits(b);
+    uint64_t left = blocks;
+    if (markLast && scan == acScans - 1) {
+      bits.Put(0, 3);           // coefficient 1, size 1
+      bits.Put(1, 1);           // +1
+      bits.Put(eobCode(0), 5);  // and the rest of the block is zero
+      --left;
+    }
+    while (left > 0) {
+      const uint64_t run = std::min<uint64_t>(left, 32767);
+      int r = 0;
+      while ((uint64_t(2) << r) <= run) ++r;
+      bits.Put(eobCode(r), 5);
+      if (r > 0) bits.Put(uint32_t(run - (uint64_t(1) << r)), r);
+      left -= run;
+    }
+    bits.End();
+  }
+  Append(b, {0xFF, 0xD9});
+  return b;
+}
+
+struct HostileFile {
+  std::string name;
+  std::string what;
+  Bytes bytes;
+};
+
+// A 122-byte RLE4 bitmap that declares 16384 x 4096 and ends its data after one run.
+inline Bytes RleBombBmp() {
+  BmpRecipe s;
+  s.width = 16384;
+  s.height = 4096;
+  s.bitCount = 4;
+  s.compression = 2;
+  for (int i = 0; i < 16; ++i) s.palette.push_back(Rgb(i * 17, 255 - i * 17, 128));
+  s.rle = {4, 0x12, 0, 1};  // four pixels, then the end of the bitmap
+  return EncodeBmp(s);
+}
+
+// A 24-bit 16384 x 4096 bitmap whose data stops after its first row (49 KB).
+inline Bytes OneRowBmp() {
+  BmpRecipe s;
+  s.width = 16384;
+  s.height = 1;
+  s.pixels.assign(16384, Rgb(10, 200, 30));
+  Bytes b = EncodeBmp(s);
+  Set32(b, 22, 4096);
+  return b;
+}
+
+// A GIF with a full colour table, a 1 x 1 frame and a 16384 x 4096 logical screen (797
+// bytes).
+inline Bytes TinyFrameGif() {
+  GifRecipe s;
+  s.screenWidth = 16384;
+  s.screenHeight = 4096;
+  s.width = s.height = 1;
+  for (int i = 0; i < 256; ++i) s.palette.push_back(Rgb(i, 255 - i, i / 2));
+  s.indices = {7};
+  return EncodeGif(s);
+}
+
+// A photograph's data (about 155 KB) under a frame header that claims 16000 x 4000.
+inline Bytes ClaimingJpeg() {
+  JpegRecipe s;
+  s.width = 640;
+  s.height = 480;
+  s.pixels = PhotoLike(640, 480, 777);
+  s.quality = 95;
+  s.fullChroma = true;
+  Bytes b = EncodeJpeg(s);
+  for (size_t i = 0; i + 9 < b.size(); ++i) {
+    if (b[i] == 0xFF && b[i + 1] == 0xC0) {
+      const uint8_t size[4] = {uint8_t(4000 >> 8), uint8_t(4000 & 0xFF), uint8_t(16000 >> 8), uint8_t(16000 & 0xFF)};
+      std::memcpy(&b[i + 5], size, 4);
+      break;
+    }
+  }
+  return b;
+}
+
+// The files of the bad-input table, as the hardening work measured them.
+inline std::vector<HostileFile> HostileFiles() {
+  return {
+      {"rle4-bomb.bmp", "122-byte RLE4 BMP declaring 16384 x 4096", RleBombBmp()},
+      {"one-row.bmp", "49 KB 24-bit BMP of 16384 x 4096 with one real row", OneRowBmp()},
+      {"tiny-frame.gif", "797-byte GIF, 1 x 1 frame on a 16384 x 4096 screen", TinyFrameGif()},
+      {"scan-bomb.jpg", "180 KB progressive grey JPEG, 16384 x 4096, 499 scans",
+       FlatProgressiveJpeg(16384, 4096, 498, false)},
+      {"claims-16000x4000.jpg", "155 KB JPEG whose header claims 16000 x 4000", ClaimingJpeg()},
+  };
+}
+
+}  // namespace imagegen
