@@ -59,9 +59,10 @@ bool WithinRatio(uint64_t pixels, uint64_t bytes, uint64_t pixelsPerByte);
 
 // A progressive JPEG's scans are each a pass over the whole image. Their total work (the
 // scan number times the image's pixels) is capped: past the cap the data is cut off there and
-// the decode ends as a truncated file does. Sixteen scans of the largest image decoded fit;
-// real encoders write about ten.
-constexpr uint64_t kMaxScanWork = 16 * kMaxPixels;
+// the decode ends as a truncated file does. Real encoders write about ten scans, so a
+// 50-megapixel photograph's scans fit (and eight of the largest image decoded); the scans of
+// a file at the cap take about a tenth of a second.
+constexpr uint64_t kMaxScanWork = 8 * kMaxPixels;
 
 // Decoders report their work (pixels decoded, or passed over by a scan) to their source as
 // they go; after every step of this much work the decompression call asks its progress

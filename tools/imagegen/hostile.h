@@ -160,12 +160,12 @@ inline Bytes ClaimingJpeg() {
 // The files of the bad-input table, as the hardening work measured them.
 inline std::vector<HostileFile> HostileFiles() {
   return {
-      {"rle4-bomb.bmp", "122-byte RLE4 BMP declaring 16384 x 4096", RleBombBmp()},
-      {"one-row.bmp", "49 KB 24-bit BMP of 16384 x 4096 with one real row", OneRowBmp()},
-      {"tiny-frame.gif", "797-byte GIF, 1 x 1 frame on a 16384 x 4096 screen", TinyFrameGif()},
-      {"scan-bomb.jpg", "180 KB progressive grey JPEG, 16384 x 4096, 499 scans",
+      {"rle4-bomb.bmp", "RLE4 BMP declaring 16384 x 4096, one run, then the end of the bitmap", RleBombBmp()},
+      {"one-row.bmp", "24-bit BMP declaring 16384 x 4096, one real row", OneRowBmp()},
+      {"tiny-frame.gif", "GIF, a 1 x 1 frame on a 16384 x 4096 logical screen", TinyFrameGif()},
+      {"scan-bomb.jpg", "progressive grey JPEG, 16384 x 4096, 499 scans",
        FlatProgressiveJpeg(16384, 4096, 498, false)},
-      {"claims-16000x4000.jpg", "155 KB JPEG whose header claims 16000 x 4000", ClaimingJpeg()},
+      {"claims-16000x4000.jpg", "a 640 x 480 photograph's JPEG whose header claims 16000 x 4000", ClaimingJpeg()},
   };
 }
 

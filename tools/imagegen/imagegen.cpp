@@ -1,5 +1,6 @@
 // Writes the fuzz seed corpus: small files of every format and variant the decoders read.
-//   imagegen DIR      writes DIR/fuzz_bmp, DIR/fuzz_gif, DIR/fuzz_jpeg and DIR/fuzz_ico
+//   imagegen DIR             writes DIR/fuzz_bmp, DIR/fuzz_gif, DIR/fuzz_jpeg and DIR/fuzz_ico
+//   imagegen --hostile DIR   writes the hostile pictures of the bad-input table into DIR
 // The files are deterministic, so running it again changes nothing.
 #include <sys/stat.h>
 
@@ -7,6 +8,7 @@
 #include <string>
 
 #include "tools/imagegen/encoders.h"
+#include "tools/imagegen/hostile.h"
 
 using namespace imagegen;
 
@@ -69,8 +71,16 @@ JpegRecipe Jpeg(JpegColour colour = JpegColour::Rgb) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--hostile") {
+    const std::string dir = argv[2];
+    mkdir(dir.c_str(), 0755);
+    bool ok = true;
+    for (const HostileFile& f : HostileFiles()) ok = Write(dir + "/" + f.name, f.bytes) && ok;
+    if (!ok) std::fprintf(stderr, "imagegen: could not write into %s\n", dir.c_str());
+    return ok ? 0 : 1;
+  }
   if (argc != 2) {
-    std::fprintf(stderr, "usage: imagegen DIR\n");
+    std::fprintf(stderr, "usage: imagegen DIR | imagegen --hostile DIR\n");
     return 2;
   }
   const std::string dir = argv[1];
