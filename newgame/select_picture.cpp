@@ -69,6 +69,15 @@ LRESULT OnPanePaint(HWND window, PictureEcran* pane) {
   return 0;
 }
 
+// A picture that takes more than a frame's work to decode is given up as soon as the player
+// taps or types again: the tap most likely selects another file, and the dialog must answer
+// it rather than freeze on this one. The chosen path stays the one given up on.
+void CALLBACK AbandonWhenInputWaits(IImageRender* render, BOOL complete, LPARAM parameter) {
+  (void)render;
+  (void)parameter;
+  if (!complete && HIWORD(GetQueueStatus(QS_INPUT)) != 0) AbandonImageDecompression();
+}
+
 }  // namespace
 
 void SelectPicture::ShowModal(SelectPicture* record) {
@@ -168,7 +177,7 @@ int PictureEcran::Load(PictureEcran* pane, const WCHAR* path) {
     record->chosenPath[kChosenPathLength - 1] = 0;
   }
   pane->loaded = 1;
-  if (!pane->picture.LoadFromFile(pane->paneDC, path)) return 0;
+  if (!pane->picture.LoadFromFile(pane->paneDC, path, AbandonWhenInputWaits)) return 0;
   pane->picture.Draw(pane->paneDC, 0, 0, PaneWidth(pane), PaneHeight(pane));
   HDC dc = GetDC(pane->paneWindow);
   BitBlt(dc, 0, 0, PaneWidth(pane), PaneHeight(pane), pane->paneDC, 0, 0, SRCCOPY);

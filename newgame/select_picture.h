@@ -26,7 +26,8 @@ struct PictureEcran {
   // Registers the pane's class and makes its window, memory DC and bitmap. Always 1.
   static int Create(PictureEcran* pane);
   // Makes path the chosen picture and shows it stretched in the pane: 1 when it was
-  // shown, 0 when the file cannot be opened.
+  // shown, 0 when the file cannot be opened. A long decode is given up when the player
+  // taps again; the pane then keeps what it showed.
   static int Load(PictureEcran* pane, const WCHAR* path);
   // Releases what the pane made and destroys its Picture.
   static void Destroy(PictureEcran* pane);

@@ -32,7 +32,7 @@ void Picture::Release() {
   }
 }
 
-void Picture::Decode(HDC dc, LPARAM source, GETDATAFUNC reader, LPBYTE workBuffer) {
+void Picture::Decode(HDC dc, LPARAM source, GETDATAFUNC reader, LPBYTE workBuffer, PROGRESSFUNC progress) {
   DecompressImageInfo info;
   info.dwSize = kDecompressImageInfoSize;
   info.pbBuffer = workBuffer;
@@ -47,7 +47,7 @@ void Picture::Decode(HDC dc, LPARAM source, GETDATAFUNC reader, LPBYTE workBuffe
   info.iMaxWidth = PictureMaxWidth;
   info.iMaxHeight = PictureMaxHeight;
   info.pfnGetData = reader;
-  info.pfnImageProgress = IgnoreProgress;
+  info.pfnImageProgress = progress;
   info.crTransparentOverride = 0xFFFFFFFF;
   DecompressImageIndirect(&info);
 
@@ -61,7 +61,9 @@ void Picture::Decode(HDC dc, LPARAM source, GETDATAFUNC reader, LPBYTE workBuffe
   }
 }
 
-int Picture::LoadFromFile(HDC dc, LPCWSTR path) {
+int Picture::LoadFromFile(HDC dc, LPCWSTR path) { return LoadFromFile(dc, path, IgnoreProgress); }
+
+int Picture::LoadFromFile(HDC dc, LPCWSTR path, PROGRESSFUNC progress) {
   Release();
   EnsurePictureDC(dc);
   BYTE workBuffer[kPictureWorkBufferBytes];
@@ -73,7 +75,7 @@ int Picture::LoadFromFile(HDC dc, LPCWSTR path) {
     height = 0;
     return 0;
   }
-  Decode(dc, reinterpret_cast<LPARAM>(file), ReadFileData, workBuffer);
+  Decode(dc, reinterpret_cast<LPARAM>(file), ReadFileData, workBuffer, progress);
   CloseHandle(file);
   return 1;
 }
@@ -88,7 +90,7 @@ int Picture::LoadFromResource(HDC dc, LPCWSTR name, LPCWSTR type, HINSTANCE modu
   int result = 0;
   if (ResourceBlock::IsLoaded(&block)) {
     block.readPosition = 0;
-    Decode(dc, reinterpret_cast<LPARAM>(&block), ReadResourceData, workBuffer);
+    Decode(dc, reinterpret_cast<LPARAM>(&block), ReadResourceData, workBuffer, IgnoreProgress);
     result = 1;
   } else {
     width = 0;

@@ -26,6 +26,9 @@ class Picture {
 
   // 1 when the file opened (whether or not it decoded), 0 when it cannot be opened.
   int LoadFromFile(HDC dc, LPCWSTR path);
+  // The same, with the decoder's progress reports going to progress, which may abandon
+  // the decode (AbandonImageDecompression): the Picture then holds no bitmap.
+  int LoadFromFile(HDC dc, LPCWSTR path, PROGRESSFUNC progress);
   // 1 when the resource was found and loaded (whether or not it decoded), 0 otherwise.
   int LoadFromResource(HDC dc, LPCWSTR name, LPCWSTR type, HINSTANCE module);
   // Width and height both -1 copy the bitmap 1:1 to (x, y); anything else stretches it to
@@ -38,7 +41,7 @@ class Picture {
 
  private:
   void Release();
-  void Decode(HDC dc, LPARAM source, GETDATAFUNC reader, LPBYTE workBuffer);
+  void Decode(HDC dc, LPARAM source, GETDATAFUNC reader, LPBYTE workBuffer, PROGRESSFUNC progress);
 };
 
 // A reader over one loaded resource, handed to the decoder as its callback parameter.

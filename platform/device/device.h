@@ -43,6 +43,9 @@ class Device {
   // Waits up to timeoutMs (negative: for ever) for the next input event. Before waiting,
   // the device presents the screen if it changed. Returns false on timeout.
   virtual bool WaitEvent(DeviceEvent& out, int timeoutMs) = 0;
+  // Takes an input event that has already arrived, without waiting: a long computation
+  // asks this whether the player has acted in the meantime. False when none has.
+  virtual bool PollInput(DeviceEvent& out) { return WaitEvent(out, 0); }
 
   // Milliseconds since the device started.
   virtual uint32_t TickCountMs() = 0;

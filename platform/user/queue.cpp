@@ -176,7 +176,14 @@ bool NextMessage(MSG& out, HWND filter, UINT filterMin, UINT filterMax, bool rem
     if (waited && !wait) return false;
     int timeoutMs = wait ? MsUntilNextTimer() : kPollWaitMs;
     DeviceEvent ev;
-    bool got = CurrentDevice().WaitEvent(ev, timeoutMs);
+    bool got;
+    if (!q.arrived.empty()) {
+      ev = q.arrived.front();
+      q.arrived.pop_front();
+      got = true;
+    } else {
+      got = CurrentDevice().WaitEvent(ev, timeoutMs);
+    }
     waited = true;
     if (got) HandleDeviceEvent(ev);
   }
@@ -213,6 +220,28 @@ BOOL GetMessageW(MSG* msg, HWND window, UINT filterMin, UINT filterMax) {
   if (window && !FromHandle(window)) return -1;
   NextMessage(*msg, window, filterMin, filterMax, true, true);
   return msg->message != WM_QUIT;
+}
+
+DWORD GetQueueStatus(UINT flags) {
+  QueueState& q = Queue();
+  if (!q.shuttingDown && q.arrived.empty()) {
+    DeviceEvent ev;
+    if (CurrentDevice().PollInput(ev)) q.arrived.push_back(ev);
+  }
+  DWORD kinds = 0;
+  for (const DeviceEvent& ev : q.arrived) {
+    if (ev.kind == DeviceEventKind::StylusMove) kinds |= QS_MOUSEMOVE;
+    else if (ev.kind == DeviceEventKind::StylusDown || ev.kind == DeviceEventKind::StylusUp) kinds |= QS_MOUSEBUTTON;
+    else if (ev.kind == DeviceEventKind::Close) kinds |= QS_POSTMESSAGE;
+  }
+  for (const MSG& m : q.posted) {
+    if (m.message >= WM_KEYDOWN && m.message <= WM_CHAR) kinds |= QS_KEY;
+    else if (m.message == WM_MOUSEMOVE) kinds |= QS_MOUSEMOVE;
+    else if (m.message >= WM_LBUTTONDOWN && m.message <= WM_LBUTTONDBLCLK) kinds |= QS_MOUSEBUTTON;
+    else kinds |= QS_POSTMESSAGE;
+  }
+  kinds &= flags;
+  return (kinds << 16) | kinds;
 }
 
 BOOL PeekMessageW(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT removeFlags) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/handles.h"
+#include "device/device.h"
 #include "gdi/region.h"
 #include "handheld/user.h"
 
@@ -166,6 +167,10 @@ WNDPROC SubclassWindow(HWND hwnd, WNDPROC proc);
 // The message queue.
 struct QueueState {
   std::deque<MSG> posted;
+  // Input that GetQueueStatus took from the device: handed out, before the device is asked
+  // again, when a loop next waits, so that nothing of it runs inside the computation that
+  // asked.
+  std::deque<DeviceEvent> arrived;
   bool quitPosted = false;
   int quitCode = 0;
   bool shuttingDown = false;

@@ -82,6 +82,29 @@ TEST_F(ChoiceTest, ASelectedPictureBecomesTheChoiceAndFillsThePane) {
   }});
 }
 
+// A picture that takes more than a frame's work to decode is given up when the player taps
+// while it decodes (here the OK tap that follows the selection in the script), and decoded
+// in full when nothing waits. Small pictures never ask.
+TEST_F(ChoiceTest, ALongPreviewIsGivenUpWhenThePlayerTapsAgain) {
+  device_.WriteFile("red.bmp", Solid(kRed));
+  device_.WriteFile("big.bmp", game_test::MakeBmp(1200, 1000, [](int, int) { return kBlue; }));
+  RunOpenings({
+      {[&] {
+         Expand(Item({u"\\"}));
+         Select(Item({u"\\", u"red.bmp"}));
+         Select(Item({u"\\", u"big.bmp"}));
+         EXPECT_EQ(Chosen(), u"\\big.bmp");
+         EXPECT_EQ(GetApp()->selectPicture->preview.picture.bitmap, nullptr) << "given up";
+         EXPECT_EQ(PanePixel(60, 60), kRed) << "the pane keeps what it showed";
+       }},
+      {[&] {
+         Expand(Item({u"\\"}));
+         Select(Item({u"\\", u"big.bmp"}));
+       },
+       [&] { EXPECT_EQ(PanePixel(60, 60), kBlue) << "no tap waited while it decoded"; }},
+  });
+}
+
 TEST_F(ChoiceTest, TheStylusExpandsSelectsAndToggles) {
   device_.WriteFile("Folder/red.bmp", Solid(kRed));
   const auto middle = [](const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; };

@@ -104,6 +104,29 @@ TEST_F(QueueTest, PeekWaitsForOneScriptStepWhenNothingIsQueued) {
   EXPECT_EQ(calls, 2);
 }
 
+// GetQueueStatus takes input that has arrived into the queue (so nothing is lost) and
+// leaves a script's waits and calls for the program's next wait.
+TEST_F(QueueTest, QueueStatusTakesArrivedInputOnlyAndLosesNothing) {
+  HWND w = MakeWindow(u"w", RGB(0, 0, 0), 0, 0, 50, 50);
+  ValidateRect(w, nullptr);
+  int calls = 0;
+  Script(HeadlessScript().Call([&] { ++calls; }).Tap(10, 10));
+  EXPECT_EQ(GetQueueStatus(QS_INPUT), 0u) << "a call is not input";
+  EXPECT_EQ(calls, 0) << "and it is not run outside a wait";
+  MSG m;
+  EXPECT_FALSE(PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(calls, 1);
+  // The tap's press arrives; only the kinds asked for are reported, in both words, and
+  // nothing is delivered yet.
+  EXPECT_EQ(GetQueueStatus(QS_KEY), 0u);
+  EXPECT_EQ(GetQueueStatus(QS_INPUT), DWORD(QS_MOUSEBUTTON << 16 | QS_MOUSEBUTTON));
+  PostMessageW(w, WM_USER, 0, 0);
+  EXPECT_EQ(HIWORD(GetQueueStatus(QS_INPUT | QS_POSTMESSAGE)), UINT(QS_MOUSEBUTTON | QS_POSTMESSAGE));
+  // The posted message was there first; the press follows before the device is asked again.
+  const UINT expected[] = {WM_USER, WM_LBUTTONDOWN, WM_LBUTTONUP};
+  for (UINT message : expected) EXPECT_EQ(MessageName(Take().message), MessageName(message));
+}
+
 TEST_F(QueueTest, TimersFireFromTheDeviceClock) {
   HWND w = MakeWindow(u"w", RGB(0, 0, 0), 0, 0, 50, 50, 0);
   SetTimer(w, 9, 100, nullptr);

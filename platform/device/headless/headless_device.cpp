@@ -74,6 +74,13 @@ bool HeadlessDevice::WaitEvent(DeviceEvent& out, int timeoutMs) {
   return false;
 }
 
+bool HeadlessDevice::PollInput(DeviceEvent& out) {
+  if (steps_.empty() || steps_.front().kind != StepKind::Event) return false;
+  out = steps_.front().event;
+  steps_.pop_front();
+  return true;
+}
+
 bool HeadlessDevice::PlaySound(const WaveSound& sound, bool wait, bool noWait) {
   bool busy = int32_t(busyUntilMs_ - clockMs_) > 0;
   if (busy && noWait) return false;

@@ -26,6 +26,9 @@ class HeadlessDevice : public Device {
   // call is carried out and returns false, as a timeout would. With no steps left every
   // call returns Shutdown. The timeout is not waited: the clock stands still.
   bool WaitEvent(DeviceEvent& out, int timeoutMs) override;
+  // Takes the next step only when it is a stylus or close event: a wait, a shot or a call
+  // is left for the program's next wait.
+  bool PollInput(DeviceEvent& out) override;
   uint32_t TickCountMs() override { return clockMs_; }
   void SleepMs(uint32_t ms) override { clockMs_ += ms; }
   // A sound takes its duration on the clock when waited for; one not waited for keeps the
