@@ -73,5 +73,48 @@ TEST(HeadlessDevice, StepsAreTakenOneAWaitAndThenShutdownForEver) {
   EXPECT_EQ(device.TickCountMs(), 40u) << "only the wait moved the clock";
 }
 
+// A script's text is parsed as it runs and its drags are made a step at a time: here ten
+// thousand drags of ten thousand steps each, which made whole would be a hundred million.
+TEST(HeadlessDevice, ATextScriptRunsALineAtATime) {
+  HeadlessDevice device;
+  device.SetClock(0);
+  std::string text = "# start\nwait 5\nbogus line is passed over\n";
+  for (int i = 0; i < 10000; ++i) text += "drag 0 0 200 100 10000\n";
+  device.SetScriptText(text);
+  DeviceEvent ev;
+  EXPECT_FALSE(device.PollInput(ev)) << "a wait is not input";
+  EXPECT_FALSE(device.WaitEvent(ev, -1));
+  EXPECT_EQ(device.TickCountMs(), 5u);
+  ASSERT_TRUE(device.PollInput(ev));
+  EXPECT_EQ(int(ev.kind), int(DeviceEventKind::StylusDown));
+  for (int i = 1; i <= 10000; ++i) {
+    ASSERT_TRUE(device.WaitEvent(ev, -1));
+    ASSERT_EQ(int(ev.kind), int(DeviceEventKind::StylusMove));
+  }
+  EXPECT_EQ(ev.x, 200);
+  EXPECT_EQ(ev.y, 100);
+  ASSERT_TRUE(device.WaitEvent(ev, -1));
+  EXPECT_EQ(int(ev.kind), int(DeviceEventKind::StylusUp));
+  ASSERT_TRUE(device.WaitEvent(ev, -1));
+  EXPECT_EQ(int(ev.kind), int(DeviceEventKind::StylusDown)) << "the next line's drag";
+  EXPECT_FALSE(device.ScriptFinished());
+}
+
+// A shot that cannot be written is noted with its line and the script goes on.
+TEST(HeadlessDevice, FailedShotsKeepTheirLine) {
+  HeadlessDevice device;
+  device.SetScriptText("shot /nonexistent-folder/a.png\ntap 1 1\n\nshot /dev/null\n");
+  DeviceEvent ev;
+  EXPECT_FALSE(device.WaitEvent(ev, -1));
+  EXPECT_TRUE(device.WaitEvent(ev, -1));
+  EXPECT_TRUE(device.WaitEvent(ev, -1));
+  EXPECT_FALSE(device.WaitEvent(ev, -1));
+  EXPECT_TRUE(device.ScriptFinished());
+  ASSERT_EQ(device.ShotErrors().size(), 2u);
+  EXPECT_EQ(device.ShotErrors()[0].line, 1);
+  EXPECT_EQ(device.ShotErrors()[1].line, 4);
+  EXPECT_EQ(device.ShotErrors()[1].file, "/dev/null") << "a device is not a picture file";
+}
+
 }  // namespace
 }  // namespace handheld::headless

@@ -2,6 +2,7 @@
 // whatever loop waits, screenshots, the fixed clock, unwinding at the script's end, and the
 // command line's exit codes.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -279,12 +280,30 @@ TEST_F(HeadlessCommandLine, BadInputStopsBeforeTheProgramStarts) {
   std::string bad = WriteScript("bad.txt", "tap 10 10\n# fine so far\njump 3 4\n");
   std::string missing = Temp("no-such-script.txt");
   std::filesystem::create_directories(Temp("root"));
+  // Not regular files: reading a FIFO would wait for a writer, /dev/zero would never end.
+  const std::string folder = Temp("script-folder");
+  std::filesystem::create_directories(folder);
+  const std::string fifo = Temp("script-fifo");
+  std::remove(fifo.c_str());
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string longLine = WriteScript("long-line.txt", "tap 1 1\n\n" + std::string(5000, '#') + "\n");
+  std::string huge;
+  while (huge.size() <= (size_t(16) << 20)) huge += "wait 1\n";
+  const std::string hugeScript = WriteScript("huge.txt", huge);
+  const std::string bell = WriteScript("bell.txt", "tap 1 1\x07\n");
   struct Case {
     std::vector<std::string> args;
     std::string message;
   } cases[] = {
       {{"--headless", "--script", bad}, bad + ": line 3: unknown action 'jump'"},
       {{"--headless", "--script", missing}, "cannot read the script " + missing},
+      {{"--headless", "--script", folder}, "cannot read the script " + folder},
+      {{"--headless", "--script", fifo}, "cannot read the script " + fifo},
+      {{"--headless", "--script", "/dev/zero"}, "cannot read the script /dev/zero"},
+      {{"--headless", "--script", longLine}, longLine + ": line 3: the line is longer than 4096 bytes"},
+      {{"--headless", "--script", hugeScript},
+       hugeScript + ": line " + std::to_string((size_t(16) << 20) / 7 + 1) + ": the script goes on past 16 MiB"},
+      {{"--headless", "--script", bell}, bell + ": line 1: bad y '1\\x07' for 'tap' (0 to 319)"},
       {{"--headless", "--script"}, "option --script needs a value"},
       {{"--headless", "--fast"}, "unknown option '--fast'"},
       {{"--headless", "--root", Temp("root")}, "the executable lies outside the device root"},
@@ -311,6 +330,30 @@ TEST_F(HeadlessCommandLine, GoodScriptRunsWithTheGivenModule) {
   std::string quitting = WriteScript("quit.txt", "tap 5 30\n");
   program = Program();
   EXPECT_EQ(RunArgs({"--headless", "--script", quitting, "--module", "\\x.exe"}), 7);
+}
+
+// A shot to a FIFO nobody reads, to a device or into a missing folder fails at once; the
+// script runs to its end and the run then ends with 3, each failure naming its line.
+TEST_F(HeadlessCommandLine, FailedShotsNeverBlockAndEndTheRunWithThree) {
+  const std::string fifo = Temp("shot-fifo");
+  std::remove(fifo.c_str());
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string good = Temp("good-shot.png");
+  std::remove(good.c_str());
+  const std::string script = WriteScript(
+      "shots.txt", "shot " + fifo + "\ntap 50 50\nshot /dev/null\nshot " + Temp("missing/a.png") + "\nshot " +
+                       good + "\ntap 60 60\n");
+  EXPECT_EQ(RunArgs({"--headless", "--script", script, "--module", "\\x.exe"}), 3);
+  EXPECT_EQ(program.taps, 2) << "the script ran to its end";
+  EXPECT_TRUE(program.winMainReturned);
+  for (const std::string& line :
+       {script + ": line 1: cannot write the screenshot '" + fifo + "'\n",
+        script + ": line 3: cannot write the screenshot '/dev/null'\n",
+        script + ": line 4: cannot write the screenshot '" + Temp("missing/a.png") + "'\n"})
+    EXPECT_NE(stderrText.find(line), std::string::npos) << line << " in " << stderrText;
+  EXPECT_EQ(std::count(stderrText.begin(), stderrText.end(), '\n'), 3) << stderrText;
+  EXPECT_TRUE(std::filesystem::is_regular_file(good)) << "the good shot was written";
+  EXPECT_TRUE(std::filesystem::is_fifo(fifo)) << "and the FIFO left alone";
 }
 
 TEST_F(HeadlessCommandLine, DefaultModuleIsTheExecutableInsideTheRoot) {

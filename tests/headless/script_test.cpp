@@ -1,6 +1,7 @@
 // The script's text form: a table of good lines and of bad ones.
 #include <gtest/gtest.h>
 
+#include "device/headless/headless_device.h"
 #include "handheld/headless.h"
 
 namespace handheld {
@@ -87,6 +88,49 @@ TEST(ScriptParser, BadLinesNameTheLineAndWhatIsWrong) {
     EXPECT_EQ(error, c.error);
     EXPECT_TRUE(actions.empty());
   }
+}
+
+// Whatever a script holds, a message quotes it short and printable.
+TEST(ScriptParser, MessagesQuoteAtMostSixtyCharactersWithControlsEscaped) {
+  const std::string sixty(60, 'a');
+  struct Case {
+    std::string text;
+    std::string quoted;
+  } cases[] = {
+      {"plain", "plain"},
+      {sixty, sixty},
+      {sixty + "b", sixty + "..."},
+      {"a\tb\x01\x1b\x7f", "a\\tb\\x01\\x1b\\x7f"},
+      {"\r\n", "\\r\\n"},
+      // A character of several bytes counts once and is never cut.
+      {std::string(59, 'a') + "\xc3\xa9\xc3\xa9", std::string(59, 'a') + "\xc3\xa9..."},
+  };
+  for (const Case& c : cases) EXPECT_EQ(headless::QuoteText(c.text), c.quoted) << c.text;
+
+  std::vector<ScriptAction> actions;
+  std::string error;
+  EXPECT_FALSE(ParseScript("tap 1 1\n\x1b[2J" + std::string(5000 - 4, 'x') + " 1 1", actions, error));
+  EXPECT_EQ(error, "line 2: the line is longer than 4096 bytes");
+  EXPECT_FALSE(ParseScript("\x1b[2J" + std::string(100, 'x'), actions, error));
+  EXPECT_EQ(error, "line 1: unknown action '\\x1b[2J" + std::string(56, 'x') + "...'");
+  EXPECT_FALSE(ParseScript("tap 1\x07 2", actions, error));
+  EXPECT_EQ(error, "line 1: bad x '1\\x07' for 'tap' (0 to 239)") << "a bell is not blank";
+}
+
+TEST(ScriptParser, LongLinesAndLongScriptsAreRefusedWhereTheyGoWrong) {
+  std::string error;
+  const std::string longest = "wait 1" + std::string(4096 - 6, ' ');
+  EXPECT_TRUE(headless::CheckScript(longest + "\r\n" + longest, error)) << error;
+  EXPECT_FALSE(headless::CheckScript("tap 1 1\n" + longest + " ", error));
+  EXPECT_EQ(error, "line 2: the line is longer than 4096 bytes");
+  // 16 MiB of comments, then one more line: the limit falls inside its first line after.
+  const std::string comment = "# " + std::string(1021, '-') + "\n";  // 1 KiB a line
+  std::string text;
+  for (int i = 0; i < 16 * 1024; ++i) text += comment;
+  EXPECT_TRUE(headless::CheckScript(text, error)) << error;
+  text += "tap 1 1\n";
+  EXPECT_FALSE(headless::CheckScript(text, error));
+  EXPECT_EQ(error, "line 16385: the script goes on past 16 MiB");
 }
 
 }  // namespace

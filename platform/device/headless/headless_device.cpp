@@ -1,84 +1,139 @@
 #include "device/headless/headless_device.h"
 
 #include <cmath>
+#include <utility>
 
 namespace handheld::headless {
 
-void HeadlessDevice::SetScript(const std::vector<ScriptAction>& actions) {
-  steps_.clear();
-  auto event = [&](DeviceEventKind kind, int x, int y) {
-    Step s;
-    s.kind = StepKind::Event;
-    s.event.kind = kind;
-    s.event.x = x;
-    s.event.y = y;
-    steps_.push_back(s);
-  };
-  for (const ScriptAction& a : actions) {
-    switch (a.kind) {
-      case ScriptActionKind::Press: event(DeviceEventKind::StylusDown, a.x, a.y); break;
-      case ScriptActionKind::Move: event(DeviceEventKind::StylusMove, a.x, a.y); break;
-      case ScriptActionKind::Release: event(DeviceEventKind::StylusUp, a.x, a.y); break;
-      case ScriptActionKind::Tap:
-        event(DeviceEventKind::StylusDown, a.x, a.y);
-        event(DeviceEventKind::StylusUp, a.x, a.y);
-        break;
-      case ScriptActionKind::Drag: {
-        int steps = a.steps > 0 ? a.steps : 1;
-        event(DeviceEventKind::StylusDown, a.x, a.y);
-        for (int i = 1; i <= steps; ++i)
-          event(DeviceEventKind::StylusMove, a.x + (a.x2 - a.x) * i / steps, a.y + (a.y2 - a.y) * i / steps);
-        event(DeviceEventKind::StylusUp, a.x2, a.y2);
-        break;
+int StepCount(const ScriptAction& action) {
+  switch (action.kind) {
+    case ScriptActionKind::Tap: return 2;
+    case ScriptActionKind::Drag: return (action.steps > 0 ? action.steps : 1) + 2;
+    default: return 1;
+  }
+}
+
+DeviceEvent StepEvent(const ScriptAction& a, int index) {
+  DeviceEvent e;
+  e.x = a.x;
+  e.y = a.y;
+  switch (a.kind) {
+    case ScriptActionKind::Press: e.kind = DeviceEventKind::StylusDown; break;
+    case ScriptActionKind::Move: e.kind = DeviceEventKind::StylusMove; break;
+    case ScriptActionKind::Release: e.kind = DeviceEventKind::StylusUp; break;
+    case ScriptActionKind::Tap: e.kind = index == 0 ? DeviceEventKind::StylusDown : DeviceEventKind::StylusUp; break;
+    case ScriptActionKind::Drag: {
+      const int steps = a.steps > 0 ? a.steps : 1;
+      if (index == 0) {
+        e.kind = DeviceEventKind::StylusDown;
+      } else if (index <= steps) {
+        e.kind = DeviceEventKind::StylusMove;
+        e.x = a.x + (a.x2 - a.x) * index / steps;
+        e.y = a.y + (a.y2 - a.y) * index / steps;
+      } else {
+        e.kind = DeviceEventKind::StylusUp;
+        e.x = a.x2;
+        e.y = a.y2;
       }
-      case ScriptActionKind::Close: event(DeviceEventKind::Close, 0, 0); break;
-      case ScriptActionKind::Wait: {
-        Step s;
-        s.kind = StepKind::Wait;
-        s.ms = a.ms;
-        steps_.push_back(std::move(s));
-        break;
-      }
-      case ScriptActionKind::Shot:
-      case ScriptActionKind::Call: {
-        Step s;
-        s.kind = a.kind == ScriptActionKind::Shot ? StepKind::Shot : StepKind::Call;
-        s.file = a.file;
-        s.call = a.call;
-        steps_.push_back(std::move(s));
-        break;
-      }
+      break;
     }
+    default: e.kind = DeviceEventKind::Close; e.x = e.y = 0; break;
+  }
+  return e;
+}
+
+void HeadlessDevice::SetScript(const std::vector<ScriptAction>& actions) {
+  actions_.assign(actions.begin(), actions.end());
+  text_.clear();
+  textPos_ = 0;
+  textLine_ = 0;
+  currentStep_ = currentSteps_ = 0;
+}
+
+void HeadlessDevice::SetScriptText(std::string text) {
+  SetScript({});
+  text_ = std::move(text);
+}
+
+bool HeadlessDevice::NextAction(ScriptAction& out) {
+  if (!actions_.empty()) {
+    out = std::move(actions_.front());
+    actions_.pop_front();
+    return true;
+  }
+  while (textPos_ < text_.size()) {
+    size_t end = text_.find('\n', textPos_);
+    if (end == std::string::npos) end = text_.size();
+    std::string line = text_.substr(textPos_, end - textPos_);
+    textPos_ = end + 1;
+    ++textLine_;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::vector<ScriptAction> parsed;
+    std::string error;
+    // The text was checked before the run; a line that does not parse is passed over.
+    if (ParseScriptLine(line, parsed, error) && !parsed.empty()) {
+      out = std::move(parsed.front());
+      out.line = textLine_;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool HeadlessDevice::HaveStep() {
+  while (currentStep_ >= currentSteps_) {
+    if (!NextAction(current_)) return false;
+    currentStep_ = 0;
+    currentSteps_ = StepCount(current_);
+  }
+  return true;
+}
+
+bool HeadlessDevice::ScriptFinished() { return !HaveStep(); }
+
+void HeadlessDevice::TakeStep(DeviceEvent& event, bool& isEvent) {
+  const int index = currentStep_++;
+  isEvent = false;
+  switch (current_.kind) {
+    case ScriptActionKind::Wait: clockMs_ += current_.ms; break;
+    case ScriptActionKind::Shot:
+      if (!WriteScreenPng(current_.file)) shotErrors_.push_back(ShotError{current_.line, current_.file});
+      break;
+    case ScriptActionKind::Call: {
+      std::function<void()> call = std::move(current_.call);
+      if (call) call();
+      break;
+    }
+    default:
+      event = StepEvent(current_, index);
+      isEvent = true;
+      break;
   }
 }
 
 bool HeadlessDevice::WaitEvent(DeviceEvent& out, int timeoutMs) {
   (void)timeoutMs;
-  if (steps_.empty()) {
+  if (!HaveStep()) {
     out = DeviceEvent{};
     out.kind = DeviceEventKind::Shutdown;
     return true;
   }
-  Step step = std::move(steps_.front());
-  steps_.pop_front();
-  switch (step.kind) {
-    case StepKind::Event: out = step.event; return true;
-    case StepKind::Wait: clockMs_ += step.ms; return false;
-    case StepKind::Shot:
-      if (!WriteScreenPng(step.file)) shotErrors_.push_back(step.file + ": cannot write the file");
-      return false;
-    case StepKind::Call:
-      if (step.call) step.call();
-      return false;
-  }
-  return false;
+  bool isEvent;
+  TakeStep(out, isEvent);
+  return isEvent;
 }
 
 bool HeadlessDevice::PollInput(DeviceEvent& out) {
-  if (steps_.empty() || steps_.front().kind != StepKind::Event) return false;
-  out = steps_.front().event;
-  steps_.pop_front();
-  return true;
+  if (!HaveStep()) return false;
+  switch (current_.kind) {
+    case ScriptActionKind::Wait:
+    case ScriptActionKind::Shot:
+    case ScriptActionKind::Call: return false;
+    default: break;
+  }
+  bool isEvent;
+  TakeStep(out, isEvent);
+  return isEvent;
 }
 
 bool HeadlessDevice::PlaySound(const WaveSound& sound, bool wait, bool noWait) {

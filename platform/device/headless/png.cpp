@@ -1,5 +1,8 @@
 // Screenshots: the screen's COLORREF pixels as an RGB PNG, and reading one back.
+#include <fcntl.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <csetjmp>
 #include <cstdio>
@@ -15,6 +18,24 @@ struct FileCloser {
   void operator()(FILE* f) const { std::fclose(f); }
 };
 using File = std::unique_ptr<FILE, FileCloser>;
+
+// Opens a regular file only, and never waits doing so: a FIFO or a device named as a
+// screenshot would otherwise block the run (opening a FIFO waits for its other end) or
+// swallow the picture. A file written to is emptied only once it is known to be regular.
+File OpenRegular(const std::string& path, bool write) {
+  const int flags = (write ? O_WRONLY | O_CREAT : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  const int fd = ::open(path.c_str(), flags, 0666);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (!regular || (write && ::ftruncate(fd, 0) != 0) || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    ::close(fd);
+    return nullptr;
+  }
+  FILE* file = ::fdopen(fd, write ? "wb" : "rb");
+  if (!file) ::close(fd);
+  return File(file);
+}
 
 // Errors go back through setjmp; nothing is printed.
 void OnPngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
@@ -99,14 +120,14 @@ bool WriteScreenPng(const std::string& path) {
       row[x * 3 + 2] = GetBValue(src[x]);
     }
   }
-  File file(std::fopen(path.c_str(), "wb"));
+  File file = OpenRegular(path, true);
   if (!file) return false;
   bool ok = WriteRgb(file.get(), screen.width, screen.height, rows);
   return std::fclose(file.release()) == 0 && ok;
 }
 
 bool ReadPngFile(const std::string& path, int& width, int& height, std::vector<uint32_t>& pixels) {
-  File file(std::fopen(path.c_str(), "rb"));
+  File file = OpenRegular(path, false);
   if (!file) return false;
   std::vector<uint8_t> data;
   if (!ReadRgba(file.get(), width, height, data)) return false;

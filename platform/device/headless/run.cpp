@@ -1,8 +1,13 @@
 // Running a program on the headless device: in-process (RunHeadless) and from the command
 // line (RunHeadlessCommandLine).
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <functional>
 
 #include "device/headless/headless_device.h"
 #include "device/options.h"
@@ -14,15 +19,39 @@ namespace handheld {
 namespace {
 
 constexpr char16_t kDefaultModulePath[] = u"\\Tessarine.exe";
+constexpr int kShotFailedExitCode = 3;
 
-}  // namespace
+// Reads a script file, regular files only and without waiting: a folder, a FIFO or a device
+// named as the script is refused before anything is read from it (opening a FIFO for
+// reading would wait for a writer, and /dev/zero never ends). At most one byte past the
+// limit is read, so that the check can tell that the text goes on.
+bool ReadScriptFile(const std::string& path, std::string& text) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  text.clear();
+  char buffer[65536];
+  while (ok && text.size() <= headless::kMaxScriptBytes) {
+    const size_t want = std::min(sizeof buffer, headless::kMaxScriptBytes + 1 - text.size());
+    const ssize_t got = ::read(fd, buffer, want);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) ok = false;
+    if (got <= 0) break;
+    text.append(buffer, size_t(got));
+  }
+  ::close(fd);
+  return ok;
+}
 
-int RunHeadless(WINMAINPROC winMain, const ResourceTable& resources, const HeadlessOptions& options,
-                const std::vector<ScriptAction>& script) {
+// Runs winMain on a fresh headless device, its script set by load. Failed screenshots are
+// reported after the run, each naming its script line, and make the result 3.
+int RunOnDevice(WINMAINPROC winMain, const ResourceTable& resources, const HeadlessOptions& options,
+                const std::string& scriptName, const std::function<void(headless::HeadlessDevice&)>& load) {
   if (winMain == nullptr) return 2;
   headless::HeadlessDevice device;
   device.SetClock(options.startTickMs);
-  device.SetScript(script);
+  load(device);
   std::string previousRoot = files::DeviceRoot();
   if (!options.rootDir.empty()) files::SetDeviceRoot(options.rootDir);
   SetCurrentDevice(&device);
@@ -38,8 +67,22 @@ int RunHeadless(WINMAINPROC winMain, const ResourceTable& resources, const Headl
   UnregisterModule(instance);
   SetCurrentDevice(nullptr);
   files::SetDeviceRoot(previousRoot);
-  for (const std::string& e : device.ShotErrors()) std::fprintf(stderr, "tessarine: screenshot %s\n", e.c_str());
+  for (const headless::ShotError& e : device.ShotErrors()) {
+    const std::string where =
+        e.line > 0 ? (scriptName.empty() ? "" : scriptName + ": ") + "line " + std::to_string(e.line) + ": " : "";
+    std::fprintf(stderr, "tessarine: %scannot write the screenshot '%s'\n", where.c_str(),
+                 headless::QuoteText(e.file).c_str());
+  }
+  if (!device.ShotErrors().empty()) return kShotFailedExitCode;
   return scriptRanOut ? 0 : result;
+}
+
+}  // namespace
+
+int RunHeadless(WINMAINPROC winMain, const ResourceTable& resources, const HeadlessOptions& options,
+                const std::vector<ScriptAction>& script) {
+  return RunOnDevice(winMain, resources, options, std::string(),
+                     [&](headless::HeadlessDevice& device) { device.SetScript(script); });
 }
 
 int RunHeadlessCommandLine(int argc, char** argv, WINMAINPROC winMain, const ResourceTable& resources) {
@@ -48,18 +91,15 @@ int RunHeadlessCommandLine(int argc, char** argv, WINMAINPROC winMain, const Res
     std::fprintf(stderr, "tessarine: %s\n", line.error.c_str());
     return 2;
   }
-  std::vector<ScriptAction> script;
+  std::string text;
   if (line.haveScript) {
-    std::ifstream in(line.script, std::ios::binary);
-    std::ostringstream text;
-    if (in) text << in.rdbuf();
-    if (!in || in.bad()) {
-      std::fprintf(stderr, "tessarine: cannot read the script %s\n", line.script.c_str());
+    if (!ReadScriptFile(line.script, text)) {
+      std::fprintf(stderr, "tessarine: cannot read the script %s\n", headless::QuoteText(line.script).c_str());
       return 2;
     }
     std::string error;
-    if (!ParseScript(text.str(), script, error)) {
-      std::fprintf(stderr, "tessarine: %s: %s\n", line.script.c_str(), error.c_str());
+    if (!headless::CheckScript(text, error)) {
+      std::fprintf(stderr, "tessarine: %s: %s\n", headless::QuoteText(line.script).c_str(), error.c_str());
       return 2;
     }
   }
@@ -74,7 +114,8 @@ int RunHeadlessCommandLine(int argc, char** argv, WINMAINPROC winMain, const Res
     std::fprintf(stderr, "tessarine: %s\n", moduleError.c_str());
     return 2;
   }
-  return RunHeadless(winMain, resources, options, script);
+  return RunOnDevice(winMain, resources, options, line.script,
+                     [&](headless::HeadlessDevice& device) { device.SetScriptText(std::move(text)); });
 }
 
 }  // namespace handheld

@@ -43,7 +43,7 @@ bool ParseScriptLine(const std::string& line, std::vector<ScriptAction>& out, st
   size_t args = w.size() - 1;
   auto wantArgs = [&](size_t lo, size_t hi, const char* form) {
     if (args < lo || args > hi) {
-      error = std::string(args < lo ? "too few" : "too many") + " values for '" + name + "' (" + form + ")";
+      error = std::string(args < lo ? "too few" : "too many") + " values for '" + QuoteText(name) + "' (" + form + ")";
       return false;
     }
     return true;
@@ -52,7 +52,7 @@ bool ParseScriptLine(const std::string& line, std::vector<ScriptAction>& out, st
     long v;
     long max = (vertical ? gdi::kScreenHeight : gdi::kScreenWidth) - 1;
     if (!Number(w[i], 0, max, v)) {
-      error = "bad " + std::string(vertical ? "y" : "x") + " '" + w[i] + "' for '" + name + "' (0 to " +
+      error = "bad " + std::string(vertical ? "y" : "x") + " '" + QuoteText(w[i]) + "' for '" + name + "' (0 to " +
               std::to_string(max) + ")";
       return false;
     }
@@ -73,7 +73,7 @@ bool ParseScriptLine(const std::string& line, std::vector<ScriptAction>& out, st
     if (args == 5) {
       long steps;
       if (!Number(w[5], 1, 10000, steps)) {
-        error = "bad number of steps '" + w[5] + "' for 'drag' (1 to 10000)";
+        error = "bad number of steps '" + QuoteText(w[5]) + "' for 'drag' (1 to 10000)";
         return false;
       }
       a.steps = int(steps);
@@ -82,7 +82,7 @@ bool ParseScriptLine(const std::string& line, std::vector<ScriptAction>& out, st
     long ms;
     if (!wantArgs(1, 1, "MS")) return false;
     if (!Number(w[1], 0, 86400000, ms)) {
-      error = "bad time '" + w[1] + "' for 'wait' (milliseconds, 0 to 86400000)";
+      error = "bad time '" + QuoteText(w[1]) + "' for 'wait' (milliseconds, 0 to 86400000)";
       return false;
     }
     a.kind = ScriptActionKind::Wait;
@@ -95,7 +95,7 @@ bool ParseScriptLine(const std::string& line, std::vector<ScriptAction>& out, st
     if (!wantArgs(0, 0, "no values")) return false;
     a.kind = ScriptActionKind::Close;
   } else {
-    error = "unknown action '" + name + "'";
+    error = "unknown action '" + QuoteText(name) + "'";
     return false;
   }
   out.push_back(std::move(a));
@@ -106,24 +106,89 @@ bool ParseScriptLine(const std::string& line, std::vector<ScriptAction>& out, st
 
 namespace handheld {
 
-bool ParseScript(const std::string& text, std::vector<ScriptAction>& actions, std::string& error) {
-  actions.clear();
-  std::istringstream in(text);
+namespace {
+
+// Goes over a script's lines, giving each good action to take with its line number; false
+// with "line N: what is wrong" at the first bad line.
+template <typename Take>
+bool ForEachScriptLine(const std::string& text, Take take, std::string& error) {
+  std::vector<ScriptAction> parsed;
   int number = 0;
-  for (std::string line; std::getline(in, line);) {
+  for (size_t pos = 0; pos < text.size();) {
     ++number;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    size_t before = actions.size();
-    std::string what;
-    if (!headless::ParseScriptLine(line, actions, what)) {
-      error = "line " + std::to_string(number) + ": " + what;
-      actions.clear();
+    size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    // The line that holds the first byte past the limit is where the script goes wrong.
+    if (text.size() > headless::kMaxScriptBytes && end >= headless::kMaxScriptBytes) {
+      error = "line " + std::to_string(number) + ": the script goes on past " +
+              std::to_string(headless::kMaxScriptBytes >> 20) + " MiB";
       return false;
     }
-    if (actions.size() > before) actions.back().line = number;
+    size_t length = end - pos;
+    if (length > 0 && text[end - 1] == '\r') --length;
+    if (length > headless::kMaxScriptLineBytes) {
+      error = "line " + std::to_string(number) + ": the line is longer than " +
+              std::to_string(headless::kMaxScriptLineBytes) + " bytes";
+      return false;
+    }
+    std::string what;
+    parsed.clear();
+    if (!headless::ParseScriptLine(text.substr(pos, length), parsed, what)) {
+      error = "line " + std::to_string(number) + ": " + what;
+      return false;
+    }
+    for (ScriptAction& a : parsed) {
+      a.line = number;
+      take(std::move(a));
+    }
+    pos = end + 1;
   }
   return true;
 }
+
+}  // namespace
+
+bool ParseScript(const std::string& text, std::vector<ScriptAction>& actions, std::string& error) {
+  actions.clear();
+  if (!ForEachScriptLine(text, [&](ScriptAction&& a) { actions.push_back(std::move(a)); }, error)) {
+    actions.clear();
+    return false;
+  }
+  return true;
+}
+
+namespace headless {
+
+bool CheckScript(const std::string& text, std::string& error) {
+  return ForEachScriptLine(text, [](ScriptAction&&) {}, error);
+}
+
+std::string QuoteText(const std::string& text) {
+  constexpr size_t kMaxQuoted = 60;
+  std::string out;
+  size_t shown = 0;
+  size_t i = 0;
+  for (; i < text.size() && shown < kMaxQuoted; ++shown) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20 || c == 0x7F) {
+      static const char kHex[] = "0123456789abcdef";
+      if (c == '\t') out += "\\t";
+      else if (c == '\n') out += "\\n";
+      else if (c == '\r') out += "\\r";
+      else out += std::string("\\x") + kHex[c >> 4] + kHex[c & 15];
+      ++i;
+      continue;
+    }
+    // One character, with the continuation bytes of its UTF-8 sequence.
+    out.push_back(char(c));
+    ++i;
+    while (c >= 0xC0 && i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) out.push_back(text[i++]);
+  }
+  if (i < text.size()) out += "...";
+  return out;
+}
+
+}  // namespace headless
 
 HeadlessScript& HeadlessScript::Press(int x, int y) {
   ScriptAction a;

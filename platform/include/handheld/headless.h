@@ -35,7 +35,8 @@ struct ScriptAction {
   int line = 0;        // the script line it came from, 0 when made in code
 };
 
-// Parses a script. On the first bad line returns false with error "line N: what is wrong".
+// Parses a script. On the first bad line returns false with error "line N: what is wrong";
+// the text is quoted in it at most 60 characters long, control characters escaped.
 bool ParseScript(const std::string& text, std::vector<ScriptAction>& actions, std::string& error);
 
 // Builds a script in code.
@@ -65,17 +66,20 @@ struct HeadlessOptions {
 };
 
 // Runs WinMain in this process on a fresh headless device with the script. Returns
-// WinMain's result, or 0 when the run ended because the script ran out. Everything the
+// WinMain's result, or 0 when the run ended because the script ran out, or 3 when a
+// screenshot could not be written (each is reported on stderr after the run). Everything the
 // program left in the window system is reset before and after.
 int RunHeadless(WINMAINPROC winMain, const ResourceTable& resources, const HeadlessOptions& options,
                 const std::vector<ScriptAction>& script);
 
 // The command-line runner behind --headless: --script FILE, --root DIR, --module PATH.
 // Bad options or a bad script give a one-line message on stderr and exit code 2 before the
-// program starts.
+// program starts: a script that is not a regular file, is over 16 MiB or has a line over
+// 4 KiB. The script is checked whole first, then run a line at a time.
 int RunHeadlessCommandLine(int argc, char** argv, WINMAINPROC winMain, const ResourceTable& resources);
 
-// The screen as it stands, as a 240 x 320 RGB PNG.
+// The screen as it stands, as a 240 x 320 RGB PNG. Only a regular file is written (a FIFO
+// or a device is refused at once, never waited on).
 bool WriteScreenPng(const std::string& path);
 // Reads a PNG back as COLORREF pixels, top row first (for tests).
 bool ReadPngFile(const std::string& path, int& width, int& height, std::vector<uint32_t>& pixels);
