@@ -1,5 +1,7 @@
 // The resource compiler, driven as a library.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -174,6 +176,62 @@ TEST_F(RcTest, ErrorsNameTheLine) {
   }
 }
 
+// Hostile scripts: each is refused with its line, never a crash, a stack overflow, a
+// wrapped number or a wait.
+TEST_F(RcTest, HostileScriptsAreRefusedWithTheirLine) {
+  std::string doubling = "#define A0 1\n";
+  for (int i = 1; i < 70; ++i)
+    doubling += "#define A" + std::to_string(i) + " A" + std::to_string(i - 1) + " + A" + std::to_string(i - 1) + "\n";
+  std::string lowest = "#define B0 1\n";
+  for (int i = 1; i <= 62; ++i)
+    lowest += "#define B" + std::to_string(i) + " B" + std::to_string(i - 1) + " + B" + std::to_string(i - 1) + "\n";
+  lowest += "#define LOW -B62 - B62\n#define HIGH -LOW\n";
+  std::filesystem::create_directories(dir_ + "/folder.bin");
+  ASSERT_EQ(mkfifo((dir_ + "/fifo.bin").c_str(), 0600), 0);
+  struct Case {
+    std::string script;
+    int line;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"1 RCDATA BEGIN " + std::string(200000, '(') + "1" + std::string(200000, ')') + " END", 1,
+       "expression nested too deeply"},
+      {"\n1 RCDATA BEGIN " + std::string(200000, '-') + "1 END", 2, "expression nested too deeply"},
+      {"#define X " + std::string(200000, '~') + "1\n", 1, "expression nested too deeply"},
+      {doubling, 64, "value out of range"},
+      {lowest, 65, "value out of range"},
+      {"#define A #define B 1\n", 1, "a directive inside a #define"},
+      {"1 RCDATA \"folder.bin\"", 1, "cannot read \"" + dir_ + "/folder.bin\": it is a folder"},
+      {"\n1 RCDATA \"fifo.bin\"", 2, "cannot read \"" + dir_ + "/fifo.bin\": it is not a regular file"},
+      {"1 RCDATA \"/dev/zero\"", 1, "cannot read \"/dev/zero\": it is not a regular file"},
+      {"1 RCDATA BEGIN " + std::string(100, 'Z') + " END", 1,
+       "undefined name '" + std::string(60, 'Z') + "...'"},
+      {"1 RCDATA BEGIN 1\x1b END", 1, "unexpected character '\\x1b'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    Script script;
+    std::string error;
+    EXPECT_FALSE(Compile(c.script, script, error));
+    EXPECT_EQ(error, dir_ + "/test.rc:" + std::to_string(c.line) + ": " + c.message);
+  }
+  Script script;
+  std::string error;
+  // Very many resources are checked for duplicates by key: a long table compiles, and a
+  // duplicate at its end is still found.
+  std::string table = "STRINGTABLE BEGIN\n";
+  for (int i = 1; i <= 60000; ++i) table += std::to_string(i) + " \"s\"\n";
+  ASSERT_TRUE(Compile(table + "END\n", script, error)) << error;
+  EXPECT_EQ(script.resources.size(), 60000u);
+  EXPECT_FALSE(Compile(table + "17 \"again\"\nEND\n", script, error));
+  EXPECT_EQ(error, dir_ + "/test.rc:60002: duplicate resource (first defined at line 18)");
+
+  tessrc::Options noFiles = options_;
+  noFiles.readFiles = false;
+  EXPECT_FALSE(CompileScript("1 RCDATA \"beside.bin\"", dir_ + "/test.rc", noFiles, script, error));
+  EXPECT_EQ(error, dir_ + "/test.rc:1: files cannot be named here");
+}
+
 TEST_F(RcTest, OutputIsDeterministicAndNamesItsDependencies) {
   const char* text =
       "Click WAVE \"only.bin\"\n119 IMAGE \"both.bin\"\nSTRINGTABLE { 1 \"\xc3\xa9\" 2 \"x\" }\n"
@@ -215,6 +273,17 @@ TEST_F(RcTest, TheToolWritesASourceOrFailsWithTheLine) {
   std::string message((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
   EXPECT_NE(message.find("bad.rc:3: "), std::string::npos) << message;
   EXPECT_NE(std::system((tool + " 2> /dev/null").c_str()), 0) << "no arguments";
+
+  // A script that is no regular file is refused before anything is read from it.
+  ASSERT_EQ(mkfifo((dir_ + "/fifo.rc").c_str(), 0600), 0);
+  for (const std::string& script : {dir_ + "/first", dir_ + "/fifo.rc", std::string("/dev/zero")}) {
+    SCOPED_TRACE(script);
+    status = std::system((run + script + " 2> " + dir_ + "/err.txt").c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    std::ifstream again(dir_ + "/err.txt");
+    std::string text((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.rfind(script + ":1: cannot read the script: ", 0), 0u) << text;
+  }
 }
 
 }  // namespace

@@ -1,11 +1,17 @@
 // The resource script's lexer and parser; see rc.h for the language.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
+#include <cstring>
 #include <map>
+#include <new>
 #include <set>
 #include <stdexcept>
+#include <utility>
 
 #include "rc.h"
 
@@ -81,6 +87,23 @@ std::string Upper(std::string s) {
 bool IsWordStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 bool IsWordChar(char c) { return IsWordStart(c) || (c >= '0' && c <= '9'); }
 
+// Script text as a message shows it: at most 60 bytes, control characters escaped.
+std::string Quote(const std::string& text) {
+  constexpr size_t kMaxQuoted = 60;
+  std::string out;
+  for (size_t i = 0; i < text.size() && i < kMaxQuoted; ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20 || c == 0x7F) {
+      static const char kHex[] = "0123456789abcdef";
+      out += std::string("\\x") + kHex[c >> 4] + kHex[c & 15];
+    } else {
+      out += char(c);
+    }
+  }
+  if (text.size() > kMaxQuoted) out += "...";
+  return out;
+}
+
 class Lexer {
  public:
   Lexer(const std::string& text, int firstLine) : text_(text), line_(firstLine) {}
@@ -119,7 +142,7 @@ class Lexer {
       token.kind = upper == "BEGIN" ? Tok::Begin : upper == "END" ? Tok::Finish : Tok::Word;
       return token;
     }
-    throw CompileError(line_, std::string("unexpected character '") + c + "'");
+    throw CompileError(line_, "unexpected character '" + Quote(std::string(1, c)) + "'");
   }
 
   int Line() const { return line_; }
@@ -239,7 +262,7 @@ class Lexer {
           break;
         }
         default:
-          throw CompileError(token.line, std::string("unknown escape \\") + e);
+          throw CompileError(token.line, "unknown escape \\" + Quote(std::string(1, e)));
       }
     }
     token.text = DecodeUtf8(bytes, token.line);
@@ -303,7 +326,7 @@ class Lexer {
       ++pos_;
     }
     if (pos_ < text_.size() && IsWordChar(text_[pos_])) {
-      throw CompileError(line_, "malformed number " + text_.substr(start, pos_ - start + 1));
+      throw CompileError(line_, "malformed number " + Quote(text_.substr(start, pos_ - start + 1)));
     }
     token.number = int64_t(value);
     return token;
@@ -318,8 +341,13 @@ class Lexer {
 class Parser {
  public:
   Parser(const std::string& text, int firstLine, const std::string& scriptPath, const Options& options, Script& out,
-         std::map<std::string, int64_t>& defines)
-      : lexer_(text, firstLine), scriptPath_(scriptPath), options_(options), out_(out), defines_(defines) {
+         std::map<std::string, int64_t>& defines, bool inDefine = false)
+      : lexer_(text, firstLine),
+        scriptPath_(scriptPath),
+        options_(options),
+        out_(out),
+        defines_(defines),
+        inDefine_(inDefine) {
     Advance();
   }
 
@@ -339,16 +367,22 @@ class Parser {
     bool isLong = false;
   };
 
+  // Values are 64-bit while they are worked out; a sum that leaves that range is an error,
+  // never a wrapped number (a chain of #defines that each double the one before does).
   Value Expression() {
+    Nest nest(*this);
     Value v = Unary();
     for (;;) {
       Tok op = cur_.kind;
       if (op != Tok::Pipe && op != Tok::Plus && op != Tok::Minus) return v;
+      int line = cur_.line;
       Advance();
       Value rhs = Unary();
+      bool overflow = false;
       if (op == Tok::Pipe) v.value |= rhs.value;
-      if (op == Tok::Plus) v.value += rhs.value;
-      if (op == Tok::Minus) v.value -= rhs.value;
+      if (op == Tok::Plus) overflow = __builtin_add_overflow(v.value, rhs.value, &v.value);
+      if (op == Tok::Minus) overflow = __builtin_sub_overflow(v.value, rhs.value, &v.value);
+      if (overflow) throw CompileError(line, "value out of range");
       v.isLong = v.isLong || rhs.isLong;
     }
   }
@@ -356,9 +390,21 @@ class Parser {
   Token cur_;
 
  private:
+  // Expressions nest by recursion: parentheses and unary operators are limited to this
+  // depth, so that no script can exhaust the stack.
+  static constexpr int kMaxNesting = 256;
+  struct Nest {
+    explicit Nest(Parser& parser) : parser(parser) {
+      if (++parser.depth_ > kMaxNesting) parser.Fail("expression nested too deeply");
+    }
+    ~Nest() { --parser.depth_; }
+    Parser& parser;
+  };
+
   void Advance() {
     cur_ = lexer_.Next();
     while (cur_.kind == Tok::Directive) {
+      if (inDefine_) throw CompileError(cur_.line, "a directive inside a #define");
       Define(cur_);
       cur_ = lexer_.Next();
     }
@@ -375,7 +421,7 @@ class Parser {
     std::string name = rest.substr(start, i - start);
     if (name.empty() || !IsWordStart(name[0])) throw CompileError(directive.line, "#define needs a name");
     Script scratch;
-    Parser value(rest.substr(i), directive.line, scriptPath_, options_, scratch, defines_);
+    Parser value(rest.substr(i), directive.line, scriptPath_, options_, scratch, defines_, true);
     if (value.cur_.kind == Tok::End) throw CompileError(directive.line, "#define " + name + " needs a value");
     defines_[name] = value.WholeExpression();
   }
@@ -394,7 +440,7 @@ class Parser {
       case Tok::End:
         return ", found the end of the script";
       case Tok::Word:
-        return ", found '" + cur_.word + "'";
+        return ", found '" + Quote(cur_.word) + "'";
       case Tok::Number:
         return ", found the number " + std::to_string(cur_.number);
       case Tok::String:
@@ -405,10 +451,12 @@ class Parser {
   }
 
   Value Unary() {
+    Nest nest(*this);
     if (cur_.kind == Tok::Minus) {
+      int line = cur_.line;
       Advance();
       Value v = Unary();
-      v.value = -v.value;
+      if (__builtin_sub_overflow(int64_t(0), v.value, &v.value)) throw CompileError(line, "value out of range");
       return v;
     }
     if (cur_.kind == Tok::Tilde) {
@@ -434,7 +482,7 @@ class Parser {
     }
     if (cur_.kind == Tok::Word) {
       auto it = defines_.find(cur_.word);
-      if (it == defines_.end()) Fail("undefined name '" + cur_.word + "'");
+      if (it == defines_.end()) Fail("undefined name '" + Quote(cur_.word) + "'");
       Value v{it->second, false};
       Advance();
       return v;
@@ -540,28 +588,23 @@ class Parser {
     Add(std::move(resource));
   }
 
+  // A script may hold very many resources (a string table of thousands of lines), so a
+  // duplicate is found by key, not by comparing with each resource before it.
   void Add(Resource resource) {
-    for (const Resource& other : out_.resources) {
-      if (SameId(other.type, resource.type) && SameId(other.name, resource.name)) {
-        throw CompileError(resource.line,
-                           "duplicate resource (first defined at line " + std::to_string(other.line) + ")");
-      }
+    auto [it, fresh] = seen_.emplace(std::make_pair(Key(resource.type), Key(resource.name)), resource.line);
+    if (!fresh) {
+      throw CompileError(resource.line,
+                         "duplicate resource (first defined at line " + std::to_string(it->second) + ")");
     }
     out_.resources.push_back(std::move(resource));
   }
 
   // Names compare as the platform finds them: strings without regard to letter case.
-  static bool SameId(const ResId& a, const ResId& b) {
-    if (a.isString != b.isString) return false;
-    if (!a.isString) return a.id == b.id;
-    if (a.text.size() != b.text.size()) return false;
-    for (size_t i = 0; i < a.text.size(); ++i) {
-      char16_t x = a.text[i], y = b.text[i];
-      if (x >= u'a' && x <= u'z') x = char16_t(x - 32);
-      if (y >= u'a' && y <= u'z') y = char16_t(y - 32);
-      if (x != y) return false;
-    }
-    return true;
+  static std::u16string Key(const ResId& id) {
+    if (!id.isString) return std::u16string(1, char16_t(id.id));
+    std::u16string key = u"$";
+    for (char16_t c : id.text) key += c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
+    return key;
   }
 
   void StringTable() {
@@ -734,17 +777,20 @@ class Parser {
       size_t slash = scriptPath_.rfind('/');
       candidates.push_back(slash == std::string::npos ? name : scriptPath_.substr(0, slash + 1) + name);
     }
+    if (!options_.readFiles) throw CompileError(line, "files cannot be named here");
     for (const std::string& path : candidates) {
-      std::ifstream in(path, std::ios::binary);
-      if (!in) continue;
-      std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      if (in.bad()) throw CompileError(line, "cannot read \"" + path + "\"");
+      struct stat st;
+      if (::stat(path.c_str(), &st) != 0) continue;
+      std::string contents, why;
+      if (!ReadRegularFile(path, kMaxFileBytes, contents, why)) {
+        throw CompileError(line, "cannot read \"" + Quote(path) + "\": " + why);
+      }
       out_.filesRead.push_back(path);
-      return data;
+      return std::vector<uint8_t>(contents.begin(), contents.end());
     }
     std::string looked;
     for (const std::string& path : candidates) looked += (looked.empty() ? "" : ", ") + path;
-    throw CompileError(line, "cannot find file \"" + name + "\" (looked for " + looked + ")");
+    throw CompileError(line, "cannot find file \"" + Quote(name) + "\" (looked for " + Quote(looked) + ")");
   }
 
   Lexer lexer_;
@@ -752,9 +798,51 @@ class Parser {
   const Options& options_;
   Script& out_;
   std::map<std::string, int64_t>& defines_;
+  const bool inDefine_;
+  int depth_ = 0;
+  std::map<std::pair<std::u16string, std::u16string>, int> seen_;
 };
 
 }  // namespace
+
+bool ReadRegularFile(const std::string& path, size_t maxBytes, std::string& contents, std::string& why) {
+  contents.clear();
+  // Without O_NONBLOCK, opening a FIFO would wait for a writer.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    why = std::strerror(errno);
+    return false;
+  }
+  struct stat st;
+  bool ok = ::fstat(fd, &st) == 0;
+  if (!ok) why = std::strerror(errno);
+  if (ok && S_ISDIR(st.st_mode)) {
+    why = "it is a folder";
+    ok = false;
+  } else if (ok && !S_ISREG(st.st_mode)) {
+    why = "it is not a regular file";
+    ok = false;
+  }
+  char buffer[65536];
+  while (ok) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      why = std::strerror(errno);
+      ok = false;
+    }
+    if (got <= 0) break;
+    if (contents.size() + size_t(got) > maxBytes) {
+      why = "it is larger than " + std::to_string(maxBytes >> 20) + " MiB";
+      ok = false;
+      break;
+    }
+    contents.append(buffer, size_t(got));
+  }
+  ::close(fd);
+  if (!ok) contents.clear();
+  return ok;
+}
 
 bool CompileScript(const std::string& text, const std::string& scriptPath, const Options& options, Script& out,
                    std::string& error) {
@@ -765,6 +853,10 @@ bool CompileScript(const std::string& text, const std::string& scriptPath, const
     parser.Run();
   } catch (const CompileError& e) {
     error = scriptPath + ":" + std::to_string(e.line) + ": " + e.what();
+    out = Script();
+    return false;
+  } catch (const std::bad_alloc&) {
+    error = scriptPath + ": out of memory";
     out = Script();
     return false;
   }

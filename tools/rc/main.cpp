@@ -3,7 +3,6 @@
 // an error in the script, 2 on bad arguments.
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "rc.h"
@@ -61,16 +60,14 @@ int main(int argc, char** argv) {
   }
   if (script.empty() || output.empty()) return Usage();
 
-  std::ifstream in(script, std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "tess-rc: cannot open %s\n", script.c_str());
+  std::string text, why;
+  if (!tessrc::ReadRegularFile(script, tessrc::kMaxScriptBytes, text, why)) {
+    std::fprintf(stderr, "%s:1: cannot read the script: %s\n", script.c_str(), why.c_str());
     return 1;
   }
-  std::stringstream text;
-  text << in.rdbuf();
   tessrc::Script compiled;
   std::string error;
-  if (!tessrc::CompileScript(text.str(), script, options, compiled, error)) {
+  if (!tessrc::CompileScript(text, script, options, compiled, error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }

@@ -29,8 +29,9 @@
 // name is the string's id, holding the string's UTF-16 code units (little-endian) without
 // a terminator. LoadStringW (platform/resources/strings.cpp) reads that layout.
 //
-// Files are looked up in the -I directories in order, then beside the script. Errors name
-// the script and the line. The output depends only on the script and the files: entries
+// Files are looked up in the -I directories in order, then beside the script; only regular
+// files are read. Errors name the script and the line. Expressions nest at most 256 deep,
+// and a value that leaves the 64-bit range while it is worked out is an error. The output depends only on the script and the files: entries
 // appear in script order, so the same input always gives the same source.
 #pragma once
 
@@ -67,7 +68,16 @@ struct Script {
 
 struct Options {
   std::vector<std::string> includeDirs;
+  bool readFiles = true;  // false: a script that names a file is refused (fuzzing)
 };
+
+// The largest script, and the largest file a script names.
+constexpr size_t kMaxScriptBytes = size_t(64) << 20;
+constexpr size_t kMaxFileBytes = size_t(64) << 20;
+
+// Reads a whole regular file of at most maxBytes, without ever waiting: a folder, a FIFO or
+// a device is refused before anything is read. On failure, why says what is wrong.
+bool ReadRegularFile(const std::string& path, size_t maxBytes, std::string& contents, std::string& why);
 
 // Compiles a script's text. scriptPath names it in errors and locates files beside it.
 // On failure, error is "scriptPath:line: message" and the result is false.
