@@ -1,13 +1,15 @@
 // The directory tree browser. The host window's procedure reaches its record only through
 // currentDirectoryView; the tree view's notifications arrive at the host.
 //
-// Two things differ from a plain reading of how the browser was first written. Paths are
+// Three things differ from a plain reading of how the browser was first written. Paths are
 // composed with their length checked: a folder whose search pattern would not fit in
 // kPathLength characters makes ItemPattern return 0, so nothing is listed under it, and a
 // picture whose path would not fit is not handed over; no buffer is ever written past. And a selection hands over exactly the
 // picture files that the tree listed: the item's whole text is read, its name must end in
 // .bmp, .gif, .jpg or .jpeg in any letter case, and it must carry the picture icon, which
-// no folder ever has.
+// no folder ever has. And what the tree lists is its own rule: an entry that is not an
+// ordinary file or folder (a FIFO or a device named like a picture) is not listed, and a
+// folder that cannot be read loses its expand button, as an empty folder does.
 #include "newgame/directory_view.h"
 
 #include <initializer_list>
@@ -241,16 +243,22 @@ void DirectoryView::FillFolder(DirectoryView* record, const WCHAR* pattern, HTRE
   WIN32_FIND_DATAW entry = {};
   HANDLE search = FindFirstFileW(pattern, &entry);
   if (search == INVALID_HANDLE_VALUE) {
-    if (GetLastError() == ERROR_NO_MORE_FILES)
-      ClearChildren(record, parent);
-    else
-      OutputDebugStringW(u"FindFirstFile returned invalid handle");
+    // A folder that cannot be read has nothing to show, as an empty one has.
+    if (GetLastError() != ERROR_NO_MORE_FILES) OutputDebugStringW(u"FindFirstFile returned invalid handle");
+    ClearChildren(record, parent);
     return;
   }
-  const auto isFolder = [](const WIN32_FIND_DATAW& e) { return (e.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? 1 : 0; };
-  if (AddItem(record, entry.cFileName, parent, isFolder(entry)) == 0) ClearChildren(record, parent);
-  while (FindNextFileW(search, &entry)) AddItem(record, entry.cFileName, parent, isFolder(entry));
+  if (ListEntry(record, entry, parent) == 0) ClearChildren(record, parent);
+  while (FindNextFileW(search, &entry)) ListEntry(record, entry, parent);
   FindClose(search);
+}
+
+INT_PTR DirectoryView::ListEntry(DirectoryView* record, WIN32_FIND_DATAW& entry, HTREEITEM parent) {
+  const bool folder = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  // The system attribute marks what is not an ordinary file (a FIFO, a device): whatever
+  // its name, it holds no picture, and opening it could wait for ever.
+  if (!folder && (entry.dwFileAttributes & FILE_ATTRIBUTE_SYSTEM) != 0) return 0;
+  return AddItem(record, entry.cFileName, parent, folder ? 1 : 0);
 }
 
 int DirectoryView::ItemPattern(DirectoryView* record, HTREEITEM item, WCHAR* out) {

@@ -42,8 +42,12 @@ struct DirectoryView {
   // "..", which are skipped; 0 for a file that is not a picture; otherwise the new item
   // (null when the control refused it).
   static INT_PTR AddItem(DirectoryView* record, WCHAR* name, HTREEITEM parent, int folder);
-  // Inserts what the search pattern lists under parent.
+  // Inserts what the search pattern lists under parent. A folder that lists nothing, or
+  // cannot be read, loses its expand button.
   static void FillFolder(DirectoryView* record, const WCHAR* pattern, HTREEITEM parent);
+  // One listed entry: AddItem for a folder or an ordinary file, 0 for anything else (a
+  // FIFO or a device, which the listing marks with the system attribute).
+  static INT_PTR ListEntry(DirectoryView* record, WIN32_FIND_DATAW& entry, HTREEITEM parent);
   // Writes the item's search pattern (its full path and "\*.*") into out, kPathLength
   // characters. 1 when written; 0 when a buffer cannot be had, an item's text cannot be
   // read, or the pattern would not fit.

@@ -1,6 +1,9 @@
 // The directory tree browser inside the selection dialog, on a temporary device folder:
 // what it lists, how folders are read and forgotten, and which selections hand a picture
 // over.
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -88,6 +91,36 @@ TEST_F(ChoiceTest, AnEmptyFolderLosesItsButtonAndAFolderStartingWithATextFileSti
     Expand(mixed);
     EXPECT_EQ(ChildrenFlag(mixed), 0) << "its first entry was not listed";
     EXPECT_EQ(Children(mixed), (Strings{"pic.jpg", "sub"}));
+  }});
+}
+
+// Only ordinary files are pictures, whatever their names: a FIFO would make the load wait
+// for a writer and a device never ends. And a folder that cannot be read (here one deleted
+// after it was listed) loses its button as an empty one does.
+TEST_F(ChoiceTest, FifosAndDevicesAreNotPicturesAndAnUnreadableFolderLosesItsButton) {
+  namespace fs = std::filesystem;
+  const fs::path host = device_.host();
+  device_.WriteFile("real.bmp", Solid(RGB(1, 2, 3)));
+  ASSERT_EQ(mkfifo((host / "fifo.jpg").c_str(), 0600), 0);
+  fs::create_symlink("/dev/null", host / "null.gif");
+  device_.WriteFile("fifofirst/b.bmp", Solid(RGB(1, 2, 3)));
+  ASSERT_EQ(mkfifo((host / "fifofirst/a.jpg").c_str(), 0600), 0);
+  device_.MakeFolder("gone");
+  RunDialog({[&] {
+    Expand(Item({u"\\"}));
+    EXPECT_EQ(Children(Item({u"\\"})), (Strings{"fifofirst", "gone", "real.bmp"}));
+    HTREEITEM fifoFirst = Item({u"\\", u"fifofirst"});
+    Expand(fifoFirst);
+    EXPECT_EQ(Children(fifoFirst), Strings{"b.bmp"});
+    EXPECT_EQ(ChildrenFlag(fifoFirst), 0) << "its first entry was not listed";
+
+    fs::remove(host / "gone");
+    HTREEITEM gone = Item({u"\\", u"gone"});
+    handheld::testing::ClearDebugOutput();
+    Expand(gone);
+    EXPECT_EQ(handheld::testing::DebugOutput(), u"Item expanding\r\nFindFirstFile returned invalid handle");
+    EXPECT_EQ(ChildrenFlag(gone), 0);
+    EXPECT_EQ(Children(gone), Strings{});
   }});
 }
 
