@@ -306,6 +306,7 @@ TEST_F(HeadlessCommandLine, BadInputStopsBeforeTheProgramStarts) {
       {{"--headless", "--script", bell}, bell + ": line 1: bad y '1\\x07' for 'tap' (0 to 319)"},
       {{"--headless", "--script"}, "option --script needs a value"},
       {{"--headless", "--fast"}, "unknown option '--fast'"},
+      {{"--headless", "--\x1b[31m" + std::string(100, 'r')}, "unknown option '--\\x1b[31m" + std::string(53, 'r') + "...'"},
       {{"--headless", "--root", Temp("root")}, "the executable lies outside the device root"},
   };
   for (const Case& c : cases) {

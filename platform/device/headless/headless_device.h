@@ -81,9 +81,6 @@ constexpr size_t kMaxScriptLineBytes = 4096;
 // "line N: what is wrong" at the first bad line, a line over kMaxScriptLineBytes, or the
 // line where the text passes kMaxScriptBytes.
 bool CheckScript(const std::string& text, std::string& error);
-// Text from a script or the command line as an error message shows it: at most 60
-// characters, with control characters escaped and "..." where it was cut.
-std::string QuoteText(const std::string& text);
 
 // The script's text form, one line at a time: true with the action for a good line, or
 // false with what is wrong. Blank and comment lines give true and no action.
