@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "rc.h"
+#include "utf8.h"
 
 namespace tessrc {
 namespace {
@@ -29,47 +30,6 @@ struct Token {
   std::u16string text;  // String
   bool wide = false;    // String with an L prefix
 };
-
-void AppendUtf16(std::u16string& out, uint32_t cp) {
-  if (cp >= 0x10000) {
-    cp -= 0x10000;
-    out += char16_t(0xD800 + (cp >> 10));
-    out += char16_t(0xDC00 + (cp & 0x3FF));
-  } else {
-    out += char16_t(cp);
-  }
-}
-
-void AppendUtf8(std::string& out, char16_t c) {
-  if (c < 0x80) {
-    out += char(c);
-  } else if (c < 0x800) {
-    out += char(0xC0 | (c >> 6));
-    out += char(0x80 | (c & 0x3F));
-  } else {
-    out += char(0xE0 | (c >> 12));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  }
-}
-
-std::string ToUtf8(const std::u16string& text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char16_t c = text[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size()) {
-      uint32_t cp = 0x10000 + ((uint32_t(c) - 0xD800) << 10) + (uint32_t(text[i + 1]) - 0xDC00);
-      out += char(0xF0 | (cp >> 18));
-      out += char(0x80 | ((cp >> 12) & 0x3F));
-      out += char(0x80 | ((cp >> 6) & 0x3F));
-      out += char(0x80 | (cp & 0x3F));
-      ++i;
-    } else {
-      AppendUtf8(out, c);
-    }
-  }
-  return out;
-}
 
 std::string Upper(std::string s) {
   for (char& c : s) {
@@ -248,25 +208,8 @@ class Lexer {
 
   static std::u16string DecodeUtf8(const std::string& bytes, int line) {
     std::u16string out;
-    for (size_t i = 0; i < bytes.size();) {
-      unsigned char b = static_cast<unsigned char>(bytes[i]);
-      if (b < 0x80) {
-        out += char16_t(b);
-        ++i;
-        continue;
-      }
-      size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 ? 2 : 0;
-      if (length == 0 || i + length > bytes.size()) throw CompileError(line, "string is not valid UTF-8");
-      uint32_t cp = b & (0xFF >> (length + 1));
-      for (size_t k = 1; k < length; ++k) {
-        unsigned char cont = static_cast<unsigned char>(bytes[i + k]);
-        if ((cont & 0xC0) != 0x80) throw CompileError(line, "string is not valid UTF-8");
-        cp = (cp << 6) | (cont & 0x3F);
-      }
-      if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) throw CompileError(line, "string is not valid UTF-8");
-      AppendUtf16(out, cp);
-      i += length;
-    }
+    if (!handheld::DecodeUtf8(bytes, handheld::Utf8Errors::Refuse, out))
+      throw CompileError(line, "string is not valid UTF-8");
     return out;
   }
 
@@ -603,7 +546,7 @@ class Parser {
             data.push_back(uint8_t(c >> 8));
           }
         } else {
-          for (char b : ToUtf8(text)) data.push_back(uint8_t(b));
+          for (char b : handheld::Utf16ToUtf8(text)) data.push_back(uint8_t(b));
         }
       } else {
         int line = cur_.line;
@@ -723,7 +666,7 @@ class Parser {
 
   std::vector<uint8_t> ReadNamedFile() {
     if (cur_.kind != Tok::String) Fail("expected a file name" + Found());
-    std::string name = ToUtf8(cur_.text);
+    std::string name = handheld::Utf16ToUtf8(cur_.text);
     int line = cur_.line;
     Advance();
     std::vector<std::string> candidates;
