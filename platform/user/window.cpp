@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "handheld/runtime.h"
+#include "handheld/screen.h"
 #include "user/wm.h"
 
 namespace handheld::user {
@@ -244,8 +245,8 @@ HWND CreateWindowInternal(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD
   }
   if (x == CW_USEDEFAULT) x = y = 0;
   if (width == CW_USEDEFAULT) {
-    width = 240;
-    height = 320;
+    width = kScreenWidth;
+    height = kScreenHeight;
   }
   if (width < 0) width = 0;
   if (height < 0) height = 0;
