@@ -7,11 +7,14 @@
 #include <set>
 #include <stdexcept>
 
+#include "menuformat.h"
 #include "rc.h"
 #include "utf8.h"
 
 namespace tessrc {
 namespace {
+
+using namespace handheld::resources;
 
 struct CompileError : std::runtime_error {
   CompileError(int line, const std::string& message) : std::runtime_error(message), line(line) {}
@@ -584,7 +587,7 @@ class Parser {
 
   std::vector<uint8_t> Menu() {
     std::vector<MenuNode> items = MenuItems(0);
-    std::vector<uint8_t> data = {0, 0, 0, 0};  // version 0, no header data
+    std::vector<uint8_t> data = {uint8_t(kMenuVersion & 0xFF), uint8_t(kMenuVersion >> 8), 0, 0};  // no header data
     WriteMenu(items, data);
     return data;
   }
@@ -597,17 +600,17 @@ class Parser {
         continue;
       }
       if (IsWord("GRAYED")) {
-        flags |= 0x0001;
+        flags |= kMenuGrayed;
       } else if (IsWord("INACTIVE")) {
-        flags |= 0x0002;
+        flags |= kMenuDisabled;
       } else if (IsWord("CHECKED")) {
-        flags |= 0x0008;
+        flags |= kMenuChecked;
       } else if (IsWord("MENUBARBREAK")) {
-        flags |= 0x0020;
+        flags |= kMenuBarBreak;
       } else if (IsWord("MENUBREAK")) {
-        flags |= 0x0040;
+        flags |= kMenuBreak;
       } else if (IsWord("HELP")) {
-        flags |= 0x4000;
+        flags |= kMenuHelp;
       } else {
         return flags;
       }
@@ -625,7 +628,7 @@ class Parser {
       if (IsWord("POPUP")) {
         Advance();
         node.popup = true;
-        node.flags = 0x0010;
+        node.flags = kMenuPopup;
         node.text = Strings();
         node.flags |= MenuOptions();
         node.children = MenuItems(depth + 1);
@@ -656,7 +659,7 @@ class Parser {
     };
     for (size_t i = 0; i < items.size(); ++i) {
       const MenuNode& node = items[i];
-      word(uint16_t(node.flags | (i + 1 == items.size() ? 0x0080 : 0)));
+      word(uint16_t(node.flags | (i + 1 == items.size() ? kMenuEnd : 0)));
       if (!node.popup) word(node.id);
       for (char16_t c : node.text) word(c);
       word(0);
