@@ -81,9 +81,9 @@ void AppendUtf8(std::string& out, char32_t cp) {
   }
 }
 
-}  // namespace
-
-bool DecodeUtf8(std::string_view bytes, Utf8Errors errors, std::u16string& out) {
+// Decodes into `out` under `errors`, putting each code point with `put`.
+template <typename Text, typename Put>
+bool Decode(std::string_view bytes, Utf8Errors errors, Text& out, Put put) {
   out.clear();
   out.reserve(bytes.size());
   size_t i = 0;
@@ -91,17 +91,17 @@ bool DecodeUtf8(std::string_view bytes, Utf8Errors errors, std::u16string& out) 
     char32_t cp = 0;
     size_t bad = 0;
     if (size_t length = ReadSequence(bytes, i, cp, bad)) {
-      AppendUtf16(out, cp);
+      put(out, cp);
       i += length;
       continue;
     }
     switch (errors) {
       case Utf8Errors::Replace:
-        out.push_back(kReplacement);
+        put(out, kReplacement);
         i += bad;  // resume at the byte that broke the sequence
         break;
       case Utf8Errors::Escape:
-        out.push_back(static_cast<char16_t>(kEscapeBase + static_cast<unsigned char>(bytes[i])));
+        put(out, char32_t(kEscapeBase + static_cast<unsigned char>(bytes[i])));
         ++i;  // the next byte may start a sequence of its own
         break;
       case Utf8Errors::Refuse:
@@ -109,6 +109,16 @@ bool DecodeUtf8(std::string_view bytes, Utf8Errors errors, std::u16string& out) 
     }
   }
   return true;
+}
+
+}  // namespace
+
+bool DecodeUtf8(std::string_view bytes, Utf8Errors errors, std::u16string& out) {
+  return Decode(bytes, errors, out, AppendUtf16);
+}
+
+bool DecodeUtf8(std::string_view bytes, Utf8Errors errors, std::u32string& out) {
+  return Decode(bytes, errors, out, [](std::u32string& text, char32_t cp) { text.push_back(cp); });
 }
 
 bool EncodeUtf8(std::u16string_view text, Utf8Errors errors, std::string& out) {

@@ -24,6 +24,9 @@ namespace handheld {
 enum class Utf8Errors { Replace, Escape, Refuse };
 
 bool DecodeUtf8(std::string_view bytes, Utf8Errors errors, std::u16string& out);
+// The same, to code points, for the tools that look glyphs up by them; Escape's bytes
+// become the code points U+DC80..U+DCFF.
+bool DecodeUtf8(std::string_view bytes, Utf8Errors errors, std::u32string& out);
 bool EncodeUtf8(std::u16string_view text, Utf8Errors errors, std::string& out);
 
 // The Replace policy, for strings that are only shown or passed on.

@@ -32,6 +32,20 @@ std::string Hex(const std::string& s) {
   return out;
 }
 
+// The UTF-16 text as code points, its surrogate pairs joined.
+std::u32string CodePoints(const std::u16string& s) {
+  std::u32string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] >= 0xD800 && s[i] <= 0xDBFF && i + 1 < s.size()) {
+      out.push_back(0x10000 + ((char32_t(s[i]) - 0xD800) << 10) + (char32_t(s[i + 1]) - 0xDC00));
+      ++i;
+    } else {
+      out.push_back(s[i]);
+    }
+  }
+  return out;
+}
+
 // Refuse fails exactly where the bytes are not well formed, so one column says both.
 struct DecodeCase {
   const char* what;
@@ -74,6 +88,15 @@ TEST(Utf8, DecodesUnderEachPolicy) {
     if (c.wellFormed) {
       EXPECT_EQ(out, c.replaced) << c.what;
     }
+
+    // Decoding to code points follows the same policies: a four-byte sequence is one code
+    // point, and each escape or replacement is one too.
+    std::u32string points;
+    EXPECT_TRUE(handheld::DecodeUtf8(c.bytes, Utf8Errors::Replace, points)) << c.what;
+    EXPECT_EQ(points, CodePoints(c.replaced)) << c.what << ": replaced to code points";
+    EXPECT_TRUE(handheld::DecodeUtf8(c.bytes, Utf8Errors::Escape, points)) << c.what;
+    EXPECT_EQ(points, CodePoints(c.escaped)) << c.what << ": escaped to code points";
+    EXPECT_EQ(handheld::DecodeUtf8(c.bytes, Utf8Errors::Refuse, points), c.wellFormed) << c.what;
 
     // Escaping loses nothing: the escaped text encodes back to the very bytes.
     std::string back;
