@@ -277,6 +277,34 @@ void ReadIconMask(ByteSource& source, int width, int rows, bool bottomUp, std::v
   }
 }
 
+// Reads the uncompressed rows into `out` (and their alpha into `rowAlpha`, when given).
+// The pixels are allocated only once the first row has arrived, so that a header that lies
+// about its size costs nothing. Returns the rows that arrived, the last perhaps in part.
+int ReadRows(ByteSource& source, const Header& h, int width, int rows, bool bottomUp, const uint32_t* palette,
+             size_t paletteSize, DecodedImage& out, std::vector<uint8_t>* rowAlpha) {
+  const uint64_t stride = ((uint64_t(width) * h.bitCount + 31) / 32) * 4;
+  const uint64_t needed = (uint64_t(width) * h.bitCount + 7) / 8;
+  std::vector<uint8_t> row(stride);
+  RowReader reader(h, palette, paletteSize);
+  int done = 0;
+  for (; done < rows; ++done) {
+    size_t got = source.Read(row.data(), stride);
+    if (got < needed) break;
+    if (done == 0) {
+      out.pixels.assign(size_t(width) * rows, kFillColour);
+      if (rowAlpha) rowAlpha->assign(size_t(width) * rows, 255);
+    }
+    int y = bottomUp ? rows - 1 - done : done;
+    reader.Convert(row.data(), width, out.pixels.data() + size_t(y) * width,
+                   rowAlpha ? rowAlpha->data() + size_t(y) * width : nullptr);
+    if (got < stride) {
+      ++done;
+      break;
+    }
+  }
+  return done;
+}
+
 }  // namespace
 
 bool DecodeDib(ByteSource& source, const DibOptions& options, DecodedImage& out, std::vector<uint8_t>* alpha) {
@@ -307,15 +335,9 @@ bool DecodeDib(ByteSource& source, const DibOptions& options, DecodedImage& out,
   out.height = rows;
   const bool wantAlpha = alpha != nullptr && h.bitCount == 32;
   std::vector<uint8_t> ownAlpha;
-  // The pixels are allocated only once data for them has arrived, so that a header that
-  // lies about its size costs nothing.
-  auto allocate = [&] {
-    out.pixels.assign(size_t(width) * rows, kFillColour);
-    if (wantAlpha) ownAlpha.assign(size_t(width) * rows, 255);
-  };
 
   if (h.compression == kBiRle8 || h.compression == kBiRle4) {
-    allocate();
+    out.pixels.assign(size_t(width) * rows, kFillColour);
     int rowsDone = 0;
     RleResult r = DecodeRle(source, h, width, rows, bottomUp, palette, paletteSize, out, rowsDone);
     if (r == RleResult::Corrupt || (r == RleResult::Truncated && rowsDone == 0)) {
@@ -327,23 +349,7 @@ bool DecodeDib(ByteSource& source, const DibOptions& options, DecodedImage& out,
     return true;
   }
 
-  const uint64_t stride = ((uint64_t(width) * h.bitCount + 31) / 32) * 4;
-  const uint64_t needed = (uint64_t(width) * h.bitCount + 7) / 8;
-  std::vector<uint8_t> row(stride);
-  RowReader reader(h, palette, paletteSize);
-  int done = 0;
-  for (; done < rows; ++done) {
-    size_t got = source.Read(row.data(), stride);
-    if (got < needed) break;
-    if (done == 0) allocate();
-    int y = bottomUp ? rows - 1 - done : done;
-    reader.Convert(row.data(), width, out.pixels.data() + size_t(y) * width,
-                   wantAlpha ? ownAlpha.data() + size_t(y) * width : nullptr);
-    if (got < stride) {
-      ++done;
-      break;
-    }
-  }
+  const int done = ReadRows(source, h, width, rows, bottomUp, palette, paletteSize, out, wantAlpha ? &ownAlpha : nullptr);
   if (done == 0) {
     out = DecodedImage{};
     return false;
