@@ -26,7 +26,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -88,7 +87,16 @@ bool IsSpecial(HTREEITEM item) {
   return item == TVI_ROOT || item == TVI_FIRST || item == TVI_LAST || item == TVI_SORT;
 }
 
-struct TreeView {
+// The control's record, kept on its window.
+struct TreeView : user::WindowState {
+  TreeView() = default;
+  TreeView(const TreeView&) = delete;
+  TreeView& operator=(const TreeView&) = delete;
+  // A tree view that goes without WM_DESTROY (the window system was reset under it) gives
+  // back its items and its DC here.
+  ~TreeView() override;
+  void Release();
+
   HWND window = nullptr;
   uint32_t root = kNone;  // hidden: the parent of the top-level items
   uint32_t selected = kNone;
@@ -111,17 +119,13 @@ struct TreeView {
   uint32_t lastTapGeneration = 0;
   DWORD lastTapMs = 0;
   POINT lastTapPoint{0, 0};
-  bool destroyed = false;
+  bool destroyed = false;  // its items and DC are given back; it answers no more messages
 };
 
-std::map<HWND, std::shared_ptr<TreeView>>& Trees() {
-  static std::map<HWND, std::shared_ptr<TreeView>> trees;
-  return trees;
-}
-
-std::shared_ptr<TreeView> TreeOf(HWND window) {
-  auto it = Trees().find(window);
-  return it == Trees().end() ? nullptr : it->second;
+// The record of a live tree view that is not yet destroyed.
+TreeView* TreeOf(HWND window) {
+  TreeView* tv = user::ClassStateOf<TreeView>(window);
+  return tv && !tv->destroyed ? tv : nullptr;
 }
 
 // The item behind a handle, if it is a live item of this tree (never the hidden root).
@@ -522,28 +526,36 @@ void DeleteSubtree(TreeView& tv, uint32_t top) {
 
 // Message handlers.
 
+void TreeView::Release() {
+  if (destroyed) return;
+  destroyed = true;
+  for (uint32_t index : Subtree(root)) ReleaseItem(index);
+  itemCount = 0;
+  if (measureDC) DeleteDC(measureDC);
+  measureDC = nullptr;
+}
+
+TreeView::~TreeView() { Release(); }
+
 LRESULT OnCreate(HWND window) {
-  auto tv = std::make_shared<TreeView>();
+  user::Window* w = user::FromHandle(window, false);
+  if (!w) return -1;
+  auto tv = std::make_unique<TreeView>();
   tv->window = window;
   tv->root = NewItem(window);
   At(tv->root).depth = -1;
   tv->measureDC = CreateCompatibleDC(nullptr);
   MeasureRows(*tv);
-  Trees()[window] = tv;
+  w->classState = std::move(tv);
   return 0;
 }
 
-void OnDestroy(HWND window) {
-  auto tv = TreeOf(window);
-  if (!tv) return;
-  CheckInvariants(*tv);
-  for (uint32_t index : Subtree(tv->root)) ReleaseItem(index);
-  tv->itemCount = 0;
-  if (tv->measureDC) DeleteDC(tv->measureDC);
-  tv->measureDC = nullptr;
-  tv->destroyed = true;
-  if (GetCapture() == window) ReleaseCapture();
-  Trees().erase(window);
+// The record stays on the window until the window goes: a call still running for the
+// tree (a notification's handler destroyed it) goes on reading it, and finds it destroyed.
+void OnDestroy(TreeView& tv) {
+  CheckInvariants(tv);
+  tv.Release();
+  if (GetCapture() == tv.window) ReleaseCapture();
 }
 
 void ApplyItem(uint32_t index, const TVITEMW& in) {
@@ -1071,12 +1083,12 @@ POINT StylusPoint(LPARAM lParam) { return POINT{SHORT(LOWORD(lParam)), SHORT(HIW
 
 LRESULT CALLBACK TreeViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_CREATE) return OnCreate(window);
-  std::shared_ptr<TreeView> keep = TreeOf(window);
-  if (!keep) return DefWindowProcW(window, message, wParam, lParam);
-  TreeView& tv = *keep;
+  TreeView* found = TreeOf(window);
+  if (!found) return DefWindowProcW(window, message, wParam, lParam);
+  TreeView& tv = *found;
   switch (message) {
     case WM_DESTROY:
-      OnDestroy(window);
+      OnDestroy(tv);
       return 0;
     case WM_PAINT:
       return OnPaint(tv);
@@ -1188,7 +1200,7 @@ void RegisterTreeViewClass() {
 }
 
 size_t TreeViewHeldBytes(HWND window) {
-  auto tv = TreeOf(window);
+  const TreeView* tv = TreeOf(window);
   if (!tv) return 0;
   size_t bytes = sizeof(TreeView) + tv->rows.capacity() * sizeof(uint32_t);
   for (uint32_t index : Subtree(tv->root)) {
