@@ -1,5 +1,6 @@
-// The tree view: sorted insertion, the notifications of expansion and selection as message
-// sequences, item handles that outlive their items, the stylus, scroll bars and drawing.
+// The tree view through its messages: sorted insertion, the notifications of expansion and
+// selection as message sequences, item handles that outlive their items, a tree destroyed
+// from inside its own notifications, the stylus, its scroll bars and its drawing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/scrollbar.h"
 #include "controls/treeview.h"
 #include "gdi/dc.h"
 #include "handheld/handheld.h"
@@ -486,6 +488,64 @@ TEST_F(TreeViewTest, TheStylusExpandsOnTheButtonSelectsOnTheLabelAndTogglesOnADo
   EXPECT_TRUE(notes_.empty());
 }
 
+// The parent destroys the tree from inside each of its notifications, as a program that
+// closes its browser on a selection would. The call that sent the notification goes on
+// with a destroyed tree: it must not touch what the tree gave back, and nothing is left.
+TEST_F(TreeViewTest, ATreeDestroyedInsideItsOwnNotificationLeavesNothingBehind) {
+  using Action = std::function<LRESULT(HTREEITEM folder, HTREEITEM child)>;
+  const Action none = [](HTREEITEM, HTREEITEM) { return LRESULT(0); };
+  const Action expandFolder = [this](HTREEITEM folder, HTREEITEM) {
+    return LRESULT(Expand(folder, TVE_EXPAND));
+  };
+  const Action selectChild = [this](HTREEITEM, HTREEITEM child) { return LRESULT(Select(child)); };
+  struct Case {
+    const char* name;
+    UINT destroyIn;
+    UINT action;  // of the notification that destroys
+    Action setUp;  // before the parent starts destroying
+    Action run;
+    LRESULT result;
+  } cases[] = {
+      {"expanding", TVN_ITEMEXPANDINGW, TVE_EXPAND, none, expandFolder, FALSE},
+      {"expanded", TVN_ITEMEXPANDEDW, TVE_EXPAND, none, expandFolder, TRUE},
+      {"selchanging", TVN_SELCHANGINGW, TVC_UNKNOWN, none, selectChild, FALSE},
+      {"selchanged, the ancestors still to expand", TVN_SELCHANGEDW, TVC_UNKNOWN, none, selectChild, TRUE},
+      {"selchanged from a tap", TVN_SELCHANGEDW, TVC_BYMOUSE, none,
+       [this](HTREEITEM folder, HTREEITEM) {
+         TapLabel(folder);
+         return LRESULT(0);
+       },
+       0},
+      {"the selection moving up in a collapse", TVN_SELCHANGINGW, TVC_UNKNOWN,
+       [this](HTREEITEM folder, HTREEITEM child) {
+         Expand(folder, TVE_EXPAND);
+         return LRESULT(Select(child));
+       },
+       [this](HTREEITEM folder, HTREEITEM) { return LRESULT(Expand(folder, TVE_COLLAPSE)); }, FALSE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const handheld::testing::ObjectCounts before = handheld::testing::CountObjects();
+    tree_ = CreateTree(WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT);
+    const HWND tree = tree_;
+    HTREEITEM folder = Insert(TVI_ROOT, "folder", TVI_SORT, 1);
+    HTREEITEM child = Insert(folder, "child");
+    UpdateWindow(tree);
+    c.setUp(folder, child);
+    onNotify_ = [&c](NMTREEVIEWW* nm) -> LRESULT {
+      if (nm->hdr.code == c.destroyIn && nm->action == c.action && IsWindow(nm->hdr.hwndFrom))
+        DestroyWindow(nm->hdr.hwndFrom);
+      return 0;
+    };
+    const LRESULT result = c.run(folder, child);
+    onNotify_ = nullptr;
+    EXPECT_FALSE(IsWindow(tree)) << "the notification's handler destroyed it";
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(handheld::testing::Describe(handheld::testing::CountObjects()), handheld::testing::Describe(before));
+    notes_.clear();
+  }
+}
+
 class TreeScrollTest : public TreeViewTest {
  protected:
   void Fill(int count) {
@@ -507,7 +567,7 @@ TEST_F(TreeScrollTest, TheVerticalBarScrollsByRowByPageAndByDraggingItsThumb) {
   Fill(40);
   RECT client;
   GetClientRect(tree_, &client);
-  const int barX = client.right - handheld::controls::kTreeScrollBarPx / 2;
+  const int barX = client.right - handheld::controls::kScrollBarPx / 2;
   const int visible = client.bottom / RowHeight();
   EXPECT_EQ(FirstVisible(), items_[0]);
   Press(barX, client.bottom - 3);  // the down arrow
@@ -518,7 +578,7 @@ TEST_F(TreeScrollTest, TheVerticalBarScrollsByRowByPageAndByDraggingItsThumb) {
   EXPECT_EQ(FirstVisible(), items_[size_t(visible)]);
   Press(barX, 2);
   Press(barX, 2);
-  Press(barX, handheld::controls::kTreeScrollBarPx + 1);  // the track above the thumb: back a page, never before the start
+  Press(barX, handheld::controls::kScrollBarPx + 1);  // the track above the thumb: back a page, never before the start
   EXPECT_EQ(FirstVisible(), items_[0]);
   // Drag the thumb to the far end and a little beyond.
   const auto bar = handheld::controls::MeasureScrollBar(client.bottom, 40, visible, 0);
@@ -553,49 +613,6 @@ TEST_F(TreeScrollTest, DeepFoldersGetAHorizontalBarThatScrollsTheRows) {
   Press(3, client.bottom - 3);
   const RECT after = ItemRect(chain[0]);
   EXPECT_EQ(after.left - before.left, 8);
-}
-
-TEST(TreeScrollLayout, BarsAppearOnlyWhenTheContentDoesNotFit) {
-  using handheld::controls::LayoutTreeScrollBars;
-  constexpr int bar = handheld::controls::kTreeScrollBarPx;
-  struct Case {
-    int contentWidth, contentHeight;
-    bool vertical, horizontal;
-  } cases[] = {
-      {100, 50, false, false},
-      {100, 101, true, false},
-      {201, 50, false, true},
-      {190, 101, true, true},           // the vertical bar takes the room the rows needed
-      {201, 90, true, true},            // and the horizontal one makes the rows overflow
-      {200, 100, false, false},         // exactly fitting
-  };
-  for (const Case& c : cases) {
-    const auto layout = LayoutTreeScrollBars(200, 100, c.contentWidth, c.contentHeight);
-    EXPECT_EQ(layout.vertical, c.vertical) << c.contentWidth << "x" << c.contentHeight;
-    EXPECT_EQ(layout.horizontal, c.horizontal) << c.contentWidth << "x" << c.contentHeight;
-    EXPECT_EQ(layout.viewWidth, 200 - (c.vertical ? bar : 0));
-    EXPECT_EQ(layout.viewHeight, 100 - (c.horizontal ? bar : 0));
-  }
-}
-
-TEST(TreeScrollBar, ThumbPositionsAndHitsAgree) {
-  using namespace handheld::controls;
-  // 100 rows, 10 visible, on a 126-pixel bar: a 100-pixel track.
-  for (int position : {0, 1, 45, 89, 90}) {
-    const ScrollBarGeometry bar = MeasureScrollBar(126, 100, 10, position);
-    EXPECT_EQ(bar.thumbLength, 10);
-    EXPECT_EQ(ScrollPositionForThumb(bar, 100, 10, bar.thumbStart), std::min(position, 90)) << position;
-    EXPECT_EQ(HitScrollBar(bar, bar.thumbStart), ScrollPart::Thumb);
-    EXPECT_EQ(HitScrollBar(bar, 0), ScrollPart::LineBack);
-    EXPECT_EQ(HitScrollBar(bar, 125), ScrollPart::LineForward);
-    EXPECT_EQ(HitScrollBar(bar, 126), ScrollPart::None);
-  }
-  EXPECT_EQ(HitScrollBar(MeasureScrollBar(126, 100, 10, 90), 20), ScrollPart::PageBack);
-  EXPECT_EQ(HitScrollBar(MeasureScrollBar(126, 100, 10, 0), 100), ScrollPart::PageForward);
-  // Nothing to scroll: no thumb.
-  EXPECT_EQ(MeasureScrollBar(126, 5, 10, 0).thumbLength, 0);
-  // A huge list keeps a thumb the stylus can hold.
-  EXPECT_EQ(MeasureScrollBar(126, 100000, 6, 0).thumbLength, 8);
 }
 
 class TreeDrawTest : public TreeViewTest {
@@ -688,7 +705,7 @@ TEST_F(TreeDrawTest, AScrollBarIsDrawnWhenTheRowsDoNotFit) {
   Paint();
   RECT client;
   GetClientRect(tree_, &client);
-  const int barX = client.right - handheld::controls::kTreeScrollBarPx / 2;
+  const int barX = client.right - handheld::controls::kScrollBarPx / 2;
   EXPECT_EQ(At(barX, 6), handheld::controls::kScrollArrow) << "the up arrow's point";
   EXPECT_EQ(At(barX, client.bottom / 2 + 30), handheld::controls::kScrollTrack);
 }
