@@ -112,8 +112,16 @@ int ScrollPositionForThumb(const ScrollBarGeometry& bar, int total, int visible,
   const int travel = bar.length - 2 * kScrollBarPx - bar.thumbLength;
   if (range <= 0 || travel <= 0) return 0;
   const int offset = std::clamp(thumbStart - kScrollBarPx, 0, travel);
-  // Rounded to the nearest position, so the thumb lands where the stylus put it.
-  return int((int64_t(offset) * range + travel / 2) / travel);
+  // MeasureScrollBar draws a position's thumb at the pixel below its exact place. Of the
+  // two positions either side of the stylus, the one whose thumb is drawn nearer to where
+  // the stylus put it wins (the later one on a tie), so that with more positions than
+  // pixels the thumb lands exactly there, and with fewer it snaps to the nearest.
+  const int64_t below = int64_t(offset) * range / travel;
+  if (below >= range) return range;
+  auto drawnAt = [&](int64_t position) { return int64_t(travel) * position / range; };
+  const int64_t back = offset - drawnAt(below);
+  const int64_t forward = drawnAt(below + 1) - offset;
+  return back == 0 || back < forward ? int(below) : int(below + 1);
 }
 
 void DrawScrollBar(HDC dc, const RECT& rect, bool vertical, const ScrollBarGeometry& bar) {

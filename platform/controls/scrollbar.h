@@ -52,7 +52,8 @@ ScrollPart HitScrollBar(const ScrollBarGeometry& bar, int along);
 // How far a tap on an arrow or on the track scrolls: a line or a page, back or forward.
 // 0 for the thumb (which is dragged) and for nothing.
 int ScrollStep(ScrollPart part, int line, int page);
-// The position that puts the thumb's start at thumbStart, rounded to the nearest one.
+// The position whose thumb MeasureScrollBar draws nearest to thumbStart: exactly there
+// when the bar has more positions than pixels of travel.
 int ScrollPositionForThumb(const ScrollBarGeometry& bar, int total, int visible, int thumbStart);
 
 // Draws a bar along rect (its whole length and thickness), vertical or horizontal.

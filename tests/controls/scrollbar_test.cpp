@@ -2,6 +2,7 @@
 // lands, where the thumb sits and where a dragged thumb puts the content, and the drawing.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "controls/scrollbar.h"
@@ -126,12 +127,29 @@ TEST(ScrollBar, ADraggedThumbPutsTheContentWhereTheThumbWasLeft) {
   } cases[] = {
       {kBar, 0},
       {kBar - 40, 0},     // dragged beyond the start
-      {kBar + 1, 11},     // 10.76 rounds to the nearest position
+      {kBar + 1, 11},     // the first position drawn at that pixel (10.76 up)
+      {kBar + 3, 33},     // likewise 32.28 up: 32 is drawn a pixel short
       {kBar + 46, 495},   // half way
       {kBar + 92, 990},
       {kBar + 300, 990},  // dragged beyond the end
   };
   for (const Case& c : cases) EXPECT_EQ(ScrollPositionForThumb(bar, 1000, 10, c.thumbStart), c.position) << c.thumbStart;
+  // Wherever the stylus leaves the thumb, the content's position draws it there again.
+  for (int start = kBar; start <= kBar + 92; ++start) {
+    const int position = ScrollPositionForThumb(bar, 1000, 10, start);
+    EXPECT_EQ(MeasureScrollBar(126, 1000, 10, position).thumbStart, start) << start;
+  }
+  // With fewer positions than pixels (5 positions over 72 pixels) the thumb snaps to the
+  // position drawn nearest to where the stylus left it.
+  const ScrollBarGeometry few = MeasureScrollBar(126, 30, 25, 0);
+  const int travel = 126 - 2 * kBar - few.thumbLength;
+  ASSERT_GT(travel, 5);
+  for (int start = kBar; start <= kBar + travel; ++start) {
+    const int drawn = MeasureScrollBar(126, 30, 25, ScrollPositionForThumb(few, 30, 25, start)).thumbStart;
+    for (int other = 0; other <= 5; ++other)
+      EXPECT_LE(std::abs(drawn - start), std::abs(MeasureScrollBar(126, 30, 25, other).thumbStart - start))
+          << "stylus at " << start << ", position " << other << " is drawn nearer";
+  }
   // Nothing to scroll: the content stays at its start.
   EXPECT_EQ(ScrollPositionForThumb(MeasureScrollBar(126, 5, 10, 0), 5, 10, 60), 0);
 }
