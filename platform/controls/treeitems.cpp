@@ -180,6 +180,13 @@ size_t HeldBytes(const TreeItem& item) {
   return bytes;
 }
 
+size_t LiveItemBytes() {
+  size_t bytes = 0;
+  for (const TreeItem& item : Pool())
+    if (item.live) bytes += sizeof(TreeItem) + HeldBytes(item);
+  return bytes;
+}
+
 const char* BrokenInvariant(HWND tree, uint32_t root, size_t itemCount, uint32_t selected) {
   size_t count = 0;
   std::vector<uint32_t> stack{root};

@@ -91,6 +91,9 @@ bool IsAncestor(uint32_t ancestor, uint32_t index);
 
 // The heap an item holds beyond its record: its child index and a long text.
 size_t HeldBytes(const TreeItem& item);
+// What the live items of every tree hold together, records included: a tree that went
+// without giving its items back shows here after its window is gone.
+size_t LiveItemBytes();
 
 // What is wrong with a tree (the links against the vectors, the parents, the depths, the
 // count, the order of every list that claims to be sorted, the selection), or null when

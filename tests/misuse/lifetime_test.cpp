@@ -9,6 +9,7 @@
 
 #include "app/app.h"
 #include "app/resources.h"
+#include "controls/treeitems.h"
 #include "controls/treeview.h"
 #include "device/headless/headless_device.h"
 #include "handheld/handheld.h"
@@ -179,6 +180,7 @@ TEST_F(Lifetime, ObjectsUsedPastTheirTimeAreRefusedAndNothingLeaks) {
 // takes every window without a message; what the controls held must go with them.
 TEST_F(Lifetime, ControlsStillAliveAtAResetGoWithTheirWindows) {
   const handheld::testing::ObjectCounts before = CountObjects();
+  const size_t itemBytesBefore = handheld::controls::treeitems::LiveItemBytes();
   HINSTANCE module = handheld::RegisterModule(TessarineResources(), u"\\Tessarine.exe");
   InitCommonControls();
   HWND main = CreateWindowExW(0, u"HarmWindow", u"main", WS_VISIBLE, 0, 26, 240, 268, nullptr, nullptr, module,
@@ -211,7 +213,7 @@ TEST_F(Lifetime, ControlsStillAliveAtAResetGoWithTheirWindows) {
   handheld::ResetWindowSystem();
   handheld::UnregisterModule(module);
   EXPECT_EQ(Describe(CountObjects()), Describe(before));
-  EXPECT_EQ(handheld::controls::TreeViewHeldBytes(tree), 0u) << "the tree's items are still held";
+  EXPECT_EQ(handheld::controls::treeitems::LiveItemBytes(), itemBytesBefore) << "the tree's items are still held";
 }
 
 }  // namespace
