@@ -1,4 +1,4 @@
-// The hostile pictures of the bad-input table (tools/imagegen/hostile.h), each decoded
+// The hostile pictures of the bad-input table (tools/encoders/hostile.h), each decoded
 // through DecompressImageIndirect with the Picture's record and 1024-byte reads: the time of
 // the fastest of several decodes, and the peak memory that one decode adds. Each picture
 // is measured in a child process of its own, so that no picture's memory counts for the
@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "handheld/handheld.h"
-#include "tools/imagegen/hostile.h"
+#include "hostile.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ constexpr double kMaxMiB = 64;
 constexpr int kRuns = 5;
 
 struct Reader {
-  const imagegen::Bytes* data;
+  const encoders::Bytes* data;
   size_t pos;
 };
 
@@ -45,7 +45,7 @@ struct Outcome {
   int width, height;
 };
 
-Outcome Decode(const imagegen::Bytes& file) {
+Outcome Decode(const encoders::Bytes& file) {
   BYTE buffer[1024] = {};
   Reader reader{&file, 0};
   HBITMAP bitmap = nullptr;
@@ -77,7 +77,7 @@ struct Measure {
 
 // In a child: the peak first, from a decode that starts with the high-water mark reset to
 // what the process holds; then the fastest of kRuns decodes.
-Measure MeasureInChild(const imagegen::Bytes& file) {
+Measure MeasureInChild(const encoders::Bytes& file) {
   Measure m{};
   int pipeFds[2];
   if (pipe(pipeFds) != 0) return m;
@@ -123,13 +123,13 @@ int main() {
 #endif
   std::printf("%-24s %9s %-22s %9s %9s  %s\n", "file", "bytes", "result", "ms", "peak MiB", "what");
   bool ok = true;
-  std::vector<imagegen::HostileFile> files = imagegen::HostileFiles();
+  std::vector<encoders::HostileFile> files = encoders::HostileFiles();
   const size_t tableSize = files.size();
   // Beside the table, shown but not held to its bound: a scan bomb that the ratio bound lets
   // through (two bits a block), which the scan budget cuts off after 128 of its 601 scans.
   files.push_back({"scan-budget.jpg", "progressive grey JPEG, 2048 x 2048, 601 scans (within the ratio)",
-                   imagegen::FlatProgressiveJpeg(2048, 2048, 600, false, 2)});
-  for (const imagegen::HostileFile& f : files) {
+                   encoders::FlatProgressiveJpeg(2048, 2048, 600, false, 2)});
+  for (const encoders::HostileFile& f : files) {
     const bool held = size_t(&f - files.data()) < tableSize;
     const Measure m = MeasureInChild(f.bytes);
     char result[64];

@@ -2,7 +2,7 @@
 // that claims far more than its bytes can encode does not), the scan budget of progressive
 // JPEGs, and a decode abandoned from its progress callback.
 #include "imaging_test.h"
-#include "tools/imagegen/hostile.h"
+#include "hostile.h"
 
 namespace imaging_test {
 namespace {
@@ -14,22 +14,22 @@ using handheld::testing::ObjectCounts;
 
 // The flattest RLE8 a writer makes: every row runs of 255 pixels of one index.
 Bytes FlatRle8(int width, int height) {
-  imagegen::BmpRecipe s;
+  encoders::BmpRecipe s;
   s.width = width;
   s.height = height;
   s.bitCount = 8;
   s.compression = 1;
   s.palette = {Rgb(200, 10, 10), Rgb(10, 200, 10)};
   for (int y = 0; y < height; ++y) {
-    for (int left = width; left > 0; left -= 255) imagegen::Append(s.rle, {uint8_t(std::min(left, 255)), 1});
-    imagegen::Append(s.rle, {0, 0});
+    for (int left = width; left > 0; left -= 255) encoders::Append(s.rle, {uint8_t(std::min(left, 255)), 1});
+    encoders::Append(s.rle, {0, 0});
   }
-  imagegen::Append(s.rle, {0, 1});
-  return imagegen::EncodeBmp(s);
+  encoders::Append(s.rle, {0, 1});
+  return encoders::EncodeBmp(s);
 }
 
-Bytes FlatJpeg(int width, int height, bool progressive, imagegen::JpegColour colour) {
-  imagegen::JpegRecipe s;
+Bytes FlatJpeg(int width, int height, bool progressive, encoders::JpegColour colour) {
+  encoders::JpegRecipe s;
   s.width = width;
   s.height = height;
   s.pixels.assign(size_t(width) * height, Rgb(90, 90, 90));
@@ -37,15 +37,15 @@ Bytes FlatJpeg(int width, int height, bool progressive, imagegen::JpegColour col
   s.colour = colour;
   s.quality = 75;
   s.fullChroma = false;
-  return imagegen::EncodeJpeg(s);
+  return encoders::EncodeJpeg(s);
 }
 
 Bytes StoredBmp(int width, int height) {
-  imagegen::BmpRecipe s;
+  encoders::BmpRecipe s;
   s.width = width;
   s.height = height;
   s.pixels.assign(size_t(width) * height, Rgb(1, 2, 3));
-  return imagegen::EncodeBmp(s);
+  return encoders::EncodeBmp(s);
 }
 
 Bytes Concat(Bytes a, const Bytes& b) {
@@ -68,20 +68,20 @@ TEST(Bounds, RealAndFlatArtPassTheRatioBoundAndLiesDoNot) {
       {"flat RLE8 art, 4080 x 1024", flatRle, S_OK},
       {"flat RLE8 art whose end of bitmap comes after its first row",
        Concat(Prefix(flatRle, 62 + 34), {0, 1}), E_OUTOFMEMORY},
-      {"flat baseline greyscale, 2048 x 2048", FlatJpeg(2048, 2048, false, imagegen::JpegColour::Grey), S_OK},
-      {"flat progressive greyscale, 2048 x 2048", FlatJpeg(2048, 2048, true, imagegen::JpegColour::Grey), S_OK},
-      {"flat baseline colour, 2048 x 2048", FlatJpeg(2048, 2048, false, imagegen::JpegColour::Rgb), S_OK},
+      {"flat baseline greyscale, 2048 x 2048", FlatJpeg(2048, 2048, false, encoders::JpegColour::Grey), S_OK},
+      {"flat progressive greyscale, 2048 x 2048", FlatJpeg(2048, 2048, true, encoders::JpegColour::Grey), S_OK},
+      {"flat baseline colour, 2048 x 2048", FlatJpeg(2048, 2048, false, encoders::JpegColour::Rgb), S_OK},
       {"photograph, 1024 x 768", [] {
-         imagegen::JpegRecipe s;
+         encoders::JpegRecipe s;
          s.width = 1024;
          s.height = 768;
-         s.pixels = imagegen::PhotoLike(1024, 768);
-         return imagegen::EncodeJpeg(s);
+         s.pixels = encoders::PhotoLike(1024, 768);
+         return encoders::EncodeJpeg(s);
        }(), S_OK},
-      {"hand-made flat progressive greyscale, two bits a block", imagegen::FlatProgressiveJpeg(1024, 1024, 1, false, 2),
+      {"hand-made flat progressive greyscale, two bits a block", encoders::FlatProgressiveJpeg(1024, 1024, 1, false, 2),
        S_OK},
       {"hand-made flat progressive greyscale, one bit a block (no encoder's output)",
-       imagegen::FlatProgressiveJpeg(1024, 1024, 1, false, 1), E_OUTOFMEMORY},
+       encoders::FlatProgressiveJpeg(1024, 1024, 1, false, 1), E_OUTOFMEMORY},
       {"stored BMP cut after an eighth of its rows", Prefix(stored, storedPixelsAt + 128 * row), S_OK},
       {"stored BMP cut after a thirty-second of its rows", Prefix(stored, storedPixelsAt + 32 * row), E_OUTOFMEMORY},
       {"small stored BMP cut after one row", Prefix(StoredBmp(200, 200), storedPixelsAt + 600), S_OK},
@@ -111,11 +111,11 @@ bool Marked(const Result& r) {
 TEST(Bounds, ScansPastTheBudgetAreCutOff) {
   const int side = 1024;
   const uint64_t scansAllowed = handheld::imaging::kMaxScanWork / (uint64_t(side) * side);
-  Result within = Decompress(imagegen::FlatProgressiveJpeg(side, side, 3, true, 2));
+  Result within = Decompress(encoders::FlatProgressiveJpeg(side, side, 3, true, 2));
   ASSERT_EQ(within.hr, S_OK);
   EXPECT_TRUE(Marked(within));
 
-  const Bytes bomb = imagegen::FlatProgressiveJpeg(side, side, int(scansAllowed) + 200, true, 2);
+  const Bytes bomb = encoders::FlatProgressiveJpeg(side, side, int(scansAllowed) + 200, true, 2);
   Result past = Decompress(bomb);
   ASSERT_EQ(past.hr, S_OK);
   ASSERT_EQ(past.width, side);
@@ -162,24 +162,24 @@ HRESULT DecodeWithProbe(AbandonProbe& probe, HBITMAP& bitmap) {
 // once, with no bitmap and nothing left behind, in every format. Abandoning outside a
 // callback changes nothing.
 TEST(Bounds, ProgressCallbackCanAbandonALongDecode) {
-  imagegen::GifRecipe gif;
+  encoders::GifRecipe gif;
   gif.screenWidth = gif.width = 1500;
   gif.screenHeight = gif.height = 1500;
   gif.palette = {Rgb(1, 2, 3), Rgb(4, 5, 6)};
   gif.indices.assign(size_t(1500) * 1500, 1);
-  imagegen::JpegRecipe photo;
+  encoders::JpegRecipe photo;
   photo.width = 1600;
   photo.height = 1200;
-  photo.pixels = imagegen::PhotoLike(1600, 1200);
+  photo.pixels = encoders::PhotoLike(1600, 1200);
   const struct {
     std::string name;
     Bytes data;
   } files[] = {
       {"stored BMP", StoredBmp(1500, 1500)},
       {"RLE8 BMP", FlatRle8(2040, 1500)},
-      {"GIF", imagegen::EncodeGif(gif)},
-      {"baseline JPEG", imagegen::EncodeJpeg(photo)},
-      {"progressive JPEG", imagegen::FlatProgressiveJpeg(2048, 2048, 8, false, 2)},
+      {"GIF", encoders::EncodeGif(gif)},
+      {"baseline JPEG", encoders::EncodeJpeg(photo)},
+      {"progressive JPEG", encoders::FlatProgressiveJpeg(2048, 2048, 8, false, 2)},
   };
   AbandonImageDecompression();  // no decode runs: nothing happens
   for (const auto& f : files) {

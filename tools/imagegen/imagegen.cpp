@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <string>
 
-#include "tools/imagegen/encoders.h"
-#include "tools/imagegen/hostile.h"
+#include "encoders.h"
+#include "hostile.h"
 
-using namespace imagegen;
+using namespace encoders;
 
 namespace {
 

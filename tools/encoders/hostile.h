@@ -3,11 +3,12 @@
 // refused cheaply, and the bad-input benchmark times them.
 #pragma once
 
+#include <cstring>
 #include <string>
 
-#include "tools/imagegen/encoders.h"
+#include "encoders.h"
 
-namespace imagegen {
+namespace encoders {
 
 // JPEG entropy-coded data: bits from the most significant down, a 0x00 after every 0xFF.
 class JpegBits {
@@ -169,4 +170,4 @@ inline std::vector<HostileFile> HostileFiles() {
   };
 }
 
-}  // namespace imagegen
+}  // namespace encoders
