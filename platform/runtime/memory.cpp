@@ -5,6 +5,7 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "handheld/check.h"
 #include "handheld/runtime.h"
 #include "handheld/testing.h"
 #include "runtime/memory.h"
@@ -61,11 +62,9 @@ HLOCAL LocalAlloc(UINT flags, size_t bytes) {
   if (flags & LMEM_ZEROINIT) {
     std::memset(block, 0, bytes);
   } else {
-#ifdef HANDHELD_CHECK_INVARIANTS
-    // Debug builds make uninitialised memory look like garbage, so that code which forgot
-    // LMEM_ZEROINIT does not pass by luck.
-    std::memset(block, 0xCD, bytes);
-#endif
+    // Checking builds make uninitialised memory look like garbage, so that code which
+    // forgot LMEM_ZEROINIT does not pass by luck.
+    if (HANDHELD_CHECKS_ON) std::memset(block, 0xCD, bytes);
   }
   Heap().live.insert(block);
   return block;

@@ -1,6 +1,7 @@
 // FreeType behind the platform's fonts. Each font file is opened once; each face at a size
 // is a FreeType size object on that file, with its own glyph cache. The library and the
 // files live until the process ends.
+#include "handheld/check.h"
 #include "text/face.h"
 
 #include <ft2build.h>
@@ -350,10 +351,9 @@ const FontFace::Glyph& FontFace::GlyphFor(char32_t code) {
         out[x] = static_cast<uint8_t>(std::min(255, row[x] * 255 / grays));
     }
   }
-#if defined(HANDHELD_CHECK_INVARIANTS)
   // Drawing trusts the coverage map to match the glyph's box.
-  if (glyph.coverage.size() != size_t(glyph.width) * size_t(glyph.rows)) std::abort();
-#endif
+  HANDHELD_CHECK(glyph.coverage.size() == size_t(glyph.width) * size_t(glyph.rows), "glyph coverage %zu for %d x %d",
+                 glyph.coverage.size(), glyph.width, glyph.rows);
   return glyph;
 }
 
