@@ -23,8 +23,6 @@
 #include "controls/treeview.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -32,6 +30,7 @@
 #include <vector>
 
 #include "controls/imagelist.h"
+#include "handheld/check.h"
 #include "user/wm.h"
 
 namespace handheld::controls {
@@ -257,41 +256,35 @@ bool IsAncestor(uint32_t ancestor, uint32_t index) {
 // Debug builds check the links against the vectors, the parents, the depths, the count and
 // the order of every list that claims to be sorted.
 void CheckInvariants(const TreeView& tv) {
-#ifdef HANDHELD_CHECK_INVARIANTS
-  auto fail = [](const char* what) {
-    std::fprintf(stderr, "tree view: %s\n", what);
-    std::abort();
-  };
+  if (!HANDHELD_CHECKS_ON) return;
   size_t count = 0;
   std::vector<uint32_t> stack{tv.root};
   while (!stack.empty()) {
     const uint32_t index = stack.back();
     stack.pop_back();
     const TreeItem& item = At(index);
-    if (!item.live || item.tree != tv.window) fail("a dead or foreign item is linked");
+    HANDHELD_CHECK(item.live && item.tree == tv.window, "tree view: a dead or foreign item is linked");
     uint32_t previous = kNone;
     size_t position = 0;
     for (uint32_t c = item.firstChild; c != kNone; c = At(c).next, ++position) {
       const TreeItem& child = At(c);
-      if (child.parent != index) fail("a child names another parent");
-      if (child.prev != previous) fail("sibling links disagree");
-      if (child.depth != item.depth + 1) fail("a child's depth is wrong");
-      if (position >= item.children.size() || item.children[position] != c) fail("links and vector disagree");
-      if (item.childrenSorted && previous != kNone && Compare(At(previous).text, child.text) > 0)
-        fail("a list that claims order is out of order");
+      HANDHELD_CHECK(child.parent == index, "tree view: a child names another parent");
+      HANDHELD_CHECK(child.prev == previous, "tree view: sibling links disagree");
+      HANDHELD_CHECK(child.depth == item.depth + 1, "tree view: a child's depth is wrong");
+      HANDHELD_CHECK(position < item.children.size() && item.children[position] == c,
+                     "tree view: links and vector disagree");
+      HANDHELD_CHECK(!item.childrenSorted || previous == kNone || Compare(At(previous).text, child.text) <= 0,
+                     "tree view: a list that claims order is out of order");
       previous = c;
       stack.push_back(c);
       ++count;
     }
-    if (position != item.children.size()) fail("the vector holds more than the links");
-    if (item.lastChild != previous) fail("the last child is wrong");
+    HANDHELD_CHECK(position == item.children.size(), "tree view: the vector holds more than the links");
+    HANDHELD_CHECK(item.lastChild == previous, "tree view: the last child is wrong");
   }
-  if (count != tv.itemCount) fail("the item count is wrong");
-  if (tv.selected != kNone && (!At(tv.selected).live || At(tv.selected).tree != tv.window))
-    fail("the selection is not an item of the tree");
-#else
-  (void)tv;
-#endif
+  HANDHELD_CHECK(count == tv.itemCount, "tree view: the item count is wrong");
+  HANDHELD_CHECK(tv.selected == kNone || (At(tv.selected).live && At(tv.selected).tree == tv.window),
+                 "tree view: the selection is not an item of the tree");
 }
 
 // Geometry.

@@ -3,8 +3,6 @@
 
 #include <cmath>
 
-#include "handheld/testing.h"
-
 namespace handheld {
 
 double WaveSound::DurationMs() const {
@@ -49,16 +47,4 @@ Device& CurrentDevice() { return g_current ? *g_current : StandIn(); }
 
 void SetCurrentDevice(Device* device) { g_current = device; }
 
-namespace testing {
-
-// The clock of the device now running, when it is one whose clock can be set.
-void SetTickCount(uint32_t ms) {
-  if (auto* d = dynamic_cast<ClockDevice*>(&CurrentDevice())) d->SetClock(ms);
-}
-
-void AdvanceTickCount(uint32_t ms) {
-  if (auto* d = dynamic_cast<ClockDevice*>(&CurrentDevice())) d->AdvanceClock(ms);
-}
-
-}  // namespace testing
 }  // namespace handheld
