@@ -6,9 +6,9 @@
 #include <string>
 
 #include "handheld/runtime.h"
-#include "runtime/codepage.h"
 #include "runtime/debug.h"
 #include "runtime/debugsink.h"
+#include "runtime/utf8.h"
 
 namespace {
 

@@ -32,7 +32,7 @@ std::string MessageName(UINT message) {
       {WM_NCCREATE, "WM_NCCREATE"},   {WM_NCDESTROY, "WM_NCDESTROY"},   {WM_INITDIALOG, "WM_INITDIALOG"},
       {WM_COMMAND, "WM_COMMAND"},     {WM_TIMER, "WM_TIMER"},           {WM_MOUSEMOVE, "WM_MOUSEMOVE"},
       {WM_LBUTTONDOWN, "WM_LBUTTONDOWN"}, {WM_LBUTTONUP, "WM_LBUTTONUP"}, {WM_CAPTURECHANGED, "WM_CAPTURECHANGED"},
-      {WM_GETTEXTLENGTH, "WM_GETTEXTLENGTH"}};
+      {WM_GETTEXTLENGTH, "WM_GETTEXTLENGTH"}, {WM_NOTIFY, "WM_NOTIFY"}};
   auto it = names.find(message);
   if (it != names.end()) return it->second;
   char buf[32];
@@ -49,8 +49,10 @@ std::string Narrow(const std::u16string& s) {
 
 LRESULT CALLBACK RecordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   Recorder* r = Recorder::current;
-  if (r && !r->ignored.count(message))
+  if (r && !r->ignored.count(message) && (r->only.empty() || r->only.count(message))) {
     r->log.push_back({Narrow(user::WindowText(hwnd)), message, wParam, lParam, true});
+    if (r->describe) r->log.back().detail = r->describe(hwnd, message, wParam, lParam);
+  }
   if (r && r->handler) {
     if (std::optional<LRESULT> result = r->handler(hwnd, message, wParam, lParam)) return *result;
   }
@@ -65,6 +67,7 @@ std::string Describe(const Rec& r, bool params) {
     std::snprintf(buf, sizeof buf, " (%llx, %llx)", (unsigned long long)r.wParam, (unsigned long long)r.lParam);
     s += buf;
   }
+  if (!r.detail.empty()) s += " " + r.detail;
   return s;
 }
 }  // namespace
@@ -72,7 +75,8 @@ std::string Describe(const Rec& r, bool params) {
 namespace {
 bool Matches(const Rec& expected, const Rec& actual) {
   return expected.window == actual.window && expected.message == actual.message &&
-         (!expected.params || (expected.wParam == actual.wParam && expected.lParam == actual.lParam));
+         (!expected.params || (expected.wParam == actual.wParam && expected.lParam == actual.lParam)) &&
+         (expected.detail.empty() || expected.detail == actual.detail);
 }
 }  // namespace
 

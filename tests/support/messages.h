@@ -23,6 +23,10 @@ struct Rec {
   LPARAM lParam = 0;
   bool params = false;    // compare wParam and lParam too
   bool optional = false;  // an expected message that may be missing from what was seen
+  // What the parameters pointed at, in words, read while the message was being handled
+  // (a WM_NOTIFY's structure is gone once it returns). Compared when the expected
+  // message gives one.
+  std::string detail = {};
 };
 
 // An expected message that the platform may or may not send.
@@ -34,13 +38,17 @@ inline Rec Optional(Rec r) {
 std::string MessageName(UINT message);
 
 // Records what reaches RecordingProc. Messages in `ignored` are not recorded (by default
-// the size, move, show, activation and focus notices, which most tests do not care about).
+// the size, move, show, activation and focus notices, which most tests do not care about);
+// when `only` is not empty, nothing else is recorded either.
 class Recorder {
  public:
   Recorder();
   ~Recorder();
   std::vector<Rec> log;
   std::set<UINT> ignored;
+  std::set<UINT> only;
+  // When set, names what a recorded message's parameters point at (its Rec's detail).
+  std::function<std::string(HWND, UINT, WPARAM, LPARAM)> describe;
   // Runs first for every message; a value it returns is the message's result, otherwise
   // the message goes to DefWindowProcW.
   std::function<std::optional<LRESULT>(HWND, UINT, WPARAM, LPARAM)> handler;

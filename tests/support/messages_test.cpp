@@ -18,6 +18,9 @@ Rec Seen(const char* window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0)
   return {window, message, wParam, lParam, true};
 }
 
+// A notification as a recorder with a describe hook logs it.
+Rec Noted(const char* window, const char* detail) { return {window, WM_NOTIFY, 0, 0, false, false, detail}; }
+
 TEST(ExpectMessages, MatchesInOrderWithOptionalMessagesAllowedToBeMissing) {
   struct Case {
     const char* name;
@@ -39,6 +42,9 @@ TEST(ExpectMessages, MatchesInOrderWithOptionalMessagesAllowedToBeMissing) {
        {Seen("a", WM_CREATE), Seen("a", WM_PAINT)}, true},
       {"optional last and missing", {{"a", WM_CREATE}, Optional({"a", WM_PAINT})}, {Seen("a", WM_CREATE)}, true},
       {"optional does not excuse an extra", {Optional({"a", WM_PAINT})}, {Seen("a", WM_CLOSE)}, false},
+      {"detail compared when given", {Noted("a", "expanding")}, {Noted("a", "expanding")}, true},
+      {"other detail", {Noted("a", "expanding")}, {Noted("a", "expanded")}, false},
+      {"detail left out", {{"a", WM_NOTIFY}}, {Noted("a", "expanded")}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
