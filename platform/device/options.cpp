@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "device/headless/headless_device.h"
 #include "files/paths.h"
 
 namespace handheld {
@@ -16,7 +17,7 @@ DeviceOptions ParseDeviceOptions(int argc, char** argv) {
     const std::string arg = argv[i];
     auto value = [&](std::string& out) {
       if (i + 1 >= argc) {
-        options.error = "option " + QuoteText(arg) + " needs a value";
+        options.error = "option " + headless::QuoteText(arg) + " needs a value";
         return false;
       }
       out = argv[++i];
@@ -39,7 +40,7 @@ DeviceOptions ParseDeviceOptions(int argc, char** argv) {
       char* end = nullptr;
       const long zoom = std::strtol(text.c_str(), &end, 10);
       if (text.empty() || *end != '\0' || zoom < 1 || zoom > kMaxZoom)
-        options.error = "--zoom needs a whole number from 1 to " + std::to_string(kMaxZoom) + ", not '" + QuoteText(text) + "'";
+        options.error = "--zoom needs a whole number from 1 to " + std::to_string(kMaxZoom) + ", not '" + headless::QuoteText(text) + "'";
       else
         options.zoom = int(zoom);
     } else if (arg == "--mute") {
@@ -47,7 +48,7 @@ DeviceOptions ParseDeviceOptions(int argc, char** argv) {
     } else if (arg == "--debug") {
       options.debug = true;
     } else {
-      options.error = "unknown option '" + QuoteText(arg) + "'";
+      options.error = "unknown option '" + headless::QuoteText(arg) + "'";
     }
   }
   if (options.root.empty()) options.root = "/";
@@ -66,29 +67,5 @@ bool ProgramModulePath(const DeviceOptions& options, std::u16string& devicePath,
   return false;
 }
 
-std::string QuoteText(const std::string& text) {
-  constexpr size_t kMaxQuoted = 60;
-  std::string out;
-  size_t shown = 0;
-  size_t i = 0;
-  for (; i < text.size() && shown < kMaxQuoted; ++shown) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c < 0x20 || c == 0x7F) {
-      static const char kHex[] = "0123456789abcdef";
-      if (c == '\t') out += "\\t";
-      else if (c == '\n') out += "\\n";
-      else if (c == '\r') out += "\\r";
-      else out += std::string("\\x") + kHex[c >> 4] + kHex[c & 15];
-      ++i;
-      continue;
-    }
-    // One character, with the continuation bytes of its UTF-8 sequence.
-    out.push_back(char(c));
-    ++i;
-    while (c >= 0xC0 && i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) out.push_back(text[i++]);
-  }
-  if (i < text.size()) out += "...";
-  return out;
-}
 
 }  // namespace handheld

@@ -22,6 +22,7 @@
 #include "core/handles.h"
 #include "gdi/dc.h"
 #include "gdi/surface.h"
+#include "handheld/check.h"
 #include "handheld/imgdecmp.h"
 #include "imaging/decoder.h"
 
@@ -39,7 +40,6 @@ bool RecordIsValid(const DecompressImageInfo& info) {
   return true;
 }
 
-#ifdef HANDHELD_CHECK_INVARIANTS
 // What every decoder promises of an image it returns.
 void CheckDecodedImage(const DecodedImage& image) {
   const bool ok = WithinBound(image.width, image.height) &&
@@ -47,13 +47,9 @@ void CheckDecodedImage(const DecodedImage& image) {
                   (image.transparent.empty() || image.transparent.size() == image.pixels.size()) &&
                   image.orientation >= 1 && image.orientation <= 8 &&
                   std::all_of(image.pixels.begin(), image.pixels.end(), [](uint32_t p) { return (p >> 24) == 0; });
-  if (!ok) {
-    std::fprintf(stderr, "imaging: decoder broke its promise: %d x %d, %zu pixels\n", image.width, image.height,
+  HANDHELD_CHECK(ok, "imaging: decoder broke its promise: %d x %d, %zu pixels", image.width, image.height,
                  image.pixels.size());
-    std::abort();
-  }
 }
-#endif
 
 // The decode in progress on this thread, innermost first: a progress callback may itself
 // decode a picture.
@@ -136,9 +132,7 @@ HRESULT Decompress(DecompressImageInfo& info) {
   g_inProgressCallback = outerInCallback;
   if (source.Abandoned()) return E_ABORT;
   if (!decoded) return image.tooLarge ? E_OUTOFMEMORY : E_FAIL;
-#ifdef HANDHELD_CHECK_INVARIANTS
-  CheckDecodedImage(image);
-#endif
+  if (HANDHELD_CHECKS_ON) CheckDecodedImage(image);
 
   if (info.crTransparentOverride != kKeepTransparentColour && image.transparent.size() == image.pixels.size()) {
     const uint32_t colour = info.crTransparentOverride & 0x00FFFFFFu;

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include "device/headless/headless_device.h"
-#include "device/options.h"
 #include "handheld/headless.h"
 
 namespace handheld {
@@ -106,7 +105,7 @@ TEST(ScriptParser, MessagesQuoteAtMostSixtyCharactersWithControlsEscaped) {
       // A character of several bytes counts once and is never cut.
       {std::string(59, 'a') + "\xc3\xa9\xc3\xa9", std::string(59, 'a') + "\xc3\xa9..."},
   };
-  for (const Case& c : cases) EXPECT_EQ(QuoteText(c.text), c.quoted) << c.text;
+  for (const Case& c : cases) EXPECT_EQ(headless::QuoteText(c.text), c.quoted) << c.text;
 
   std::vector<ScriptAction> actions;
   std::string error;

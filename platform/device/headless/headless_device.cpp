@@ -1,6 +1,5 @@
 #include "device/headless/headless_device.h"
 
-#include <cmath>
 #include <utility>
 
 namespace handheld::headless {
@@ -95,7 +94,7 @@ void HeadlessDevice::TakeStep(DeviceEvent& event, bool& isEvent) {
   const int index = currentStep_++;
   isEvent = false;
   switch (current_.kind) {
-    case ScriptActionKind::Wait: clockMs_ += current_.ms; break;
+    case ScriptActionKind::Wait: AdvanceClock(current_.ms); break;
     case ScriptActionKind::Shot:
       if (!WriteScreenPng(current_.file)) shotErrors_.push_back(ShotError{current_.line, current_.file});
       break;
@@ -112,12 +111,7 @@ void HeadlessDevice::TakeStep(DeviceEvent& event, bool& isEvent) {
 }
 
 bool HeadlessDevice::WaitEvent(DeviceEvent& out, int timeoutMs) {
-  (void)timeoutMs;
-  if (!HaveStep()) {
-    out = DeviceEvent{};
-    out.kind = DeviceEventKind::Shutdown;
-    return true;
-  }
+  if (!HaveStep()) return ClockDevice::WaitEvent(out, timeoutMs);
   bool isEvent;
   TakeStep(out, isEvent);
   return isEvent;
@@ -134,20 +128,6 @@ bool HeadlessDevice::PollInput(DeviceEvent& out) {
   bool isEvent;
   TakeStep(out, isEvent);
   return isEvent;
-}
-
-bool HeadlessDevice::PlaySound(const WaveSound& sound, bool wait, bool noWait) {
-  bool busy = int32_t(busyUntilMs_ - clockMs_) > 0;
-  if (busy && noWait) return false;
-  uint32_t durationMs = uint32_t(std::lround(sound.DurationMs()));
-  if (busy) clockMs_ = busyUntilMs_;  // the device finishes the sound before it
-  if (wait) {
-    clockMs_ += durationMs;
-    busyUntilMs_ = clockMs_;
-  } else {
-    busyUntilMs_ = clockMs_ + durationMs;
-  }
-  return true;
 }
 
 }  // namespace handheld::headless

@@ -71,7 +71,7 @@ int RunOnDevice(WINMAINPROC winMain, const ResourceTable& resources, const Headl
     const std::string where =
         e.line > 0 ? (scriptName.empty() ? "" : scriptName + ": ") + "line " + std::to_string(e.line) + ": " : "";
     std::fprintf(stderr, "tessarine: %scannot write the screenshot '%s'\n", where.c_str(),
-                 QuoteText(e.file).c_str());
+                 headless::QuoteText(e.file).c_str());
   }
   if (!device.ShotErrors().empty()) return kShotFailedExitCode;
   return scriptRanOut ? 0 : result;
@@ -94,7 +94,7 @@ int RunHeadlessCommandLine(int argc, char** argv, WINMAINPROC winMain, const Res
   std::string text;
   if (line.haveScript) {
     if (!ReadScriptFile(line.script, text)) {
-      std::fprintf(stderr, "tessarine: cannot read the script %s\n", QuoteText(line.script).c_str());
+      std::fprintf(stderr, "tessarine: cannot read the script %s\n", headless::QuoteText(line.script).c_str());
       return 2;
     }
     std::string error;

@@ -5,7 +5,6 @@
 #include <sstream>
 
 #include "device/headless/headless_device.h"
-#include "device/options.h"
 #include "gdi/dc.h"
 
 namespace handheld::headless {
@@ -162,6 +161,31 @@ namespace headless {
 
 bool CheckScript(const std::string& text, std::string& error) {
   return ForEachScriptLine(text, [](ScriptAction&&) {}, error);
+}
+
+std::string QuoteText(const std::string& text) {
+  constexpr size_t kMaxQuoted = 60;
+  std::string out;
+  size_t shown = 0;
+  size_t i = 0;
+  for (; i < text.size() && shown < kMaxQuoted; ++shown) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20 || c == 0x7F) {
+      static const char kHex[] = "0123456789abcdef";
+      if (c == '\t') out += "\\t";
+      else if (c == '\n') out += "\\n";
+      else if (c == '\r') out += "\\r";
+      else out += std::string("\\x") + kHex[c >> 4] + kHex[c & 15];
+      ++i;
+      continue;
+    }
+    // One character, with the continuation bytes of its UTF-8 sequence.
+    out.push_back(char(c));
+    ++i;
+    while (c >= 0xC0 && i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) out.push_back(text[i++]);
+  }
+  if (i < text.size()) out += "...";
+  return out;
 }
 
 }  // namespace headless

@@ -1,5 +1,5 @@
-// The headless device: an in-memory screen (gdi::Screen()), input from a script, and a
-// clock that moves only when the script waits, the program sleeps or a sound plays.
+// The headless device: an in-memory screen (gdi::Screen()), input from a script, and the
+// clock of a ClockDevice, which the script's waits move too.
 #pragma once
 
 #include <deque>
@@ -18,7 +18,7 @@ struct ShotError {
   std::string file;
 };
 
-class HeadlessDevice : public Device {
+class HeadlessDevice : public ClockDevice {
  public:
   HeadlessDevice() = default;
 
@@ -39,15 +39,6 @@ class HeadlessDevice : public Device {
   // Takes the next step only when it is a stylus or close event: a wait, a shot or a call
   // is left for the program's next wait.
   bool PollInput(DeviceEvent& out) override;
-  uint32_t TickCountMs() override { return clockMs_; }
-  void SleepMs(uint32_t ms) override { clockMs_ += ms; }
-  // A sound takes its duration on the clock when waited for; one not waited for keeps the
-  // device busy until the clock passes its end.
-  bool PlaySound(const WaveSound& sound, bool wait, bool noWait) override;
-  void StopSound() override { busyUntilMs_ = clockMs_; }
-
-  void SetClock(uint32_t ms) { clockMs_ = busyUntilMs_ = ms; }
-  void AdvanceClock(uint32_t ms) { clockMs_ += ms; }
 
  private:
   // The next action of the script, from the code's list or the next good line of the text.
@@ -65,8 +56,6 @@ class HeadlessDevice : public Device {
   int currentStep_ = 0;   // steps of current_ already taken
   int currentSteps_ = 0;  // steps current_ has in all
   std::vector<ShotError> shotErrors_;
-  uint32_t clockMs_ = 1000;
-  uint32_t busyUntilMs_ = 1000;
 };
 
 // The number of device steps an action makes: a tap 2, a drag its moves and 2, others 1.
@@ -81,6 +70,9 @@ constexpr size_t kMaxScriptLineBytes = 4096;
 // "line N: what is wrong" at the first bad line, a line over kMaxScriptLineBytes, or the
 // line where the text passes kMaxScriptBytes.
 bool CheckScript(const std::string& text, std::string& error);
+// Text from a script or the command line as an error message shows it: at most 60
+// characters, with control characters escaped and "..." where it was cut.
+std::string QuoteText(const std::string& text);
 
 // The script's text form, one line at a time: true with the action for a good line, or
 // false with what is wrong. Blank and comment lines give true and no action.

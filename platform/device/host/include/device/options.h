@@ -28,8 +28,4 @@ DeviceOptions ParseDeviceOptions(int argc, char** argv);
 // outside the root and no --module was given.
 bool ProgramModulePath(const DeviceOptions& options, std::u16string& devicePath, std::string& error);
 
-// Text from the command line or a script as an error message shows it: at most 60
-// characters, with control characters escaped and "..." where it was cut.
-std::string QuoteText(const std::string& text);
-
 }  // namespace handheld
