@@ -1,3 +1,4 @@
+// The tree view's geometry: where a row's parts go, the visible rows, the scroll bounds.
 #include "controls/treegeometry.h"
 
 #include <algorithm>

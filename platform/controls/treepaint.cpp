@@ -1,3 +1,4 @@
+// The tree view's painting, off screen and copied in one go.
 #include "controls/treepaint.h"
 
 #include "controls/scrollbar.h"
