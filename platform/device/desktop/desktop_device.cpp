@@ -1,4 +1,5 @@
-// The desktop window: presentation, input and the clock. Sound is in desktop_audio.cpp.
+// The desktop window: presentation and input. Sound is in desktop_audio.cpp, the clock in
+// clock.cpp.
 #include "device/desktop/desktop_device.h"
 
 #include <SDL.h>
@@ -7,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "device/desktop/clock.h"
 #include "device/desktop/quiet_stderr.h"
 #include "gdi/dc.h"
 #include "handheld/user.h"
@@ -69,7 +71,6 @@ std::unique_ptr<DesktopDevice> DesktopDevice::Open(const DesktopOptions& options
     return nullptr;  // the destructor releases what was made, and SDL
   }
   SDL_SetWindowMinimumSize(device->window_, kScreenWidth, kScreenHeight);
-  device->startTicks_ = SDL_GetTicks();
   if (!options.mute) device->OpenAudio();
   return device;
 }
@@ -208,7 +209,7 @@ bool DesktopDevice::WaitEvent(DeviceEvent& out, int timeoutMs) {
   }
 }
 
-uint32_t DesktopDevice::TickCountMs() { return SDL_GetTicks() - startTicks_; }
+uint32_t DesktopDevice::TickCountMs() { return HostTickCountMs(); }
 
 void DesktopDevice::SleepMs(uint32_t ms) {
   if (dirty_) Present();

@@ -50,7 +50,6 @@ class DesktopDevice : public Device {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
-  uint32_t startTicks_ = 0;
   bool dirty_ = true;
   bool penDown_ = false;
   int quitRequests_ = 0;
