@@ -8,6 +8,9 @@
 // stylus is. Positions are in the target's client coordinates, each wrapped to 16 bits:
 // a point above the window arrives with a y near 65535.
 //
+// A press on a window of the program outside the foreground window first brings that
+// window's top-level window to the foreground (BringForward).
+//
 // A close request goes to the program's main screen, chosen by ChooseCloseTarget.
 #include "device/device.h"
 #include "handheld/runtime.h"
@@ -40,6 +43,17 @@ void Deliver(HWND target, UINT message, WPARAM wParam, LPARAM lParam, int x, int
   Queue().posted.push_back(m);
 }
 
+// A press on a top-level window of the program that is not the foreground window makes it
+// the foreground window, and raises it, before the press arrives. False when the window
+// went away meanwhile (its activation may have destroyed it).
+bool BringForward(HWND target) {
+  const HWND top = TopLevelOf(target);
+  Window* w = FromHandle(top, false);
+  if (!w || top == State().foreground || w->cls->outOfProcess || IsShellClassWindow(w)) return true;
+  SetForegroundWindow(top);
+  return FromHandle(target, false) != nullptr;
+}
+
 }  // namespace
 
 void DeliverStylus(StylusAction action, int x, int y) {
@@ -59,6 +73,7 @@ void DeliverStylus(StylusAction action, int x, int y) {
     w = FromHandle(target, false);
     if (!w || !IsEnabledChain(w)) return;
   }
+  if (action == StylusAction::Down && !s.capture && !BringForward(target)) return;
   if (action == StylusAction::Down && !s.capture) {
     s.capture = target;
     s.implicitCapture = true;
@@ -116,6 +131,7 @@ void ResetInput() {
   s.implicitCapture = false;
   s.stylusDown = false;
   s.foreground = nullptr;
+  s.foregroundHistory.clear();
   s.focus = nullptr;
 }
 

@@ -118,7 +118,7 @@ std::vector<HWND>& SiblingList(const Window* w);
 // windows with it.
 void BringToTop(HWND hwnd);
 
-// Hands the foreground on when the foreground window goes away or is hidden.
+// Hands the foreground on when the foreground window goes away or is hidden (focusrule.h).
 void PassForeground(HWND gone, HWND owner);
 
 // Top-level windows in z-order, topmost first.
@@ -207,6 +207,9 @@ struct WmState {
   std::vector<std::shared_ptr<WindowClass>> classes;
   std::vector<HWND> topLevels;
   HWND foreground = nullptr;
+  // The windows that held the foreground, the latest last (the foreground itself, when
+  // there is one); when the foreground goes away, the one before it may take it back.
+  std::vector<HWND> foregroundHistory;
   HWND focus = nullptr;
   HWND capture = nullptr;
   bool implicitCapture = false;
