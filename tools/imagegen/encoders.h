@@ -1,10 +1,12 @@
 // Small image encoders for the decoder's tests, its fuzz seeds and its benchmark: BMP
-// written byte by byte, GIF through giflib's encoder, JPEG through libjpeg's compressor.
+// written byte by byte, GIF through giflib's encoder, JPEG through libjpeg's compressor, PNG
+// through libpng's writer.
 // Pixels are top-down COLORREF values (0x00BBGGRR) throughout. Header-only, so that the
 // tests, the benchmark and the imagegen tool share it without a library of their own.
 #pragma once
 
 #include <gif_lib.h>
+#include <setjmp.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -350,6 +352,82 @@ inline Bytes EncodePng(int width, int height, const std::vector<uint32_t>& argb)
   Bytes out(size);
   if (!png_image_write_to_memory(&image, out.data(), &size, 0, argb.data(), 0, nullptr)) throw std::runtime_error("png");
   out.resize(size);
+  return out;
+}
+
+// A PNG of any colour type, depth and interlacing, through libpng's writer. Samples are
+// given per channel in the file's own depth (0 .. 2^depth - 1), row by row: one a pixel for
+// grey and palette indices, two for grey with alpha, three for RGB, four for RGBA.
+struct PngRecipe {
+  int width = 0;
+  int height = 0;
+  int colourType = PNG_COLOR_TYPE_RGB;
+  int bitDepth = 8;
+  bool interlace = false;
+  std::vector<uint32_t> palette;      // COLORREF entries, for PNG_COLOR_TYPE_PALETTE
+  std::vector<uint8_t> paletteAlpha;  // tRNS for a palette: the alpha of the first entries
+  int keyGrey = -1;                   // tRNS for grey: the transparent sample
+  std::vector<uint16_t> samples;
+};
+
+inline void AppendPngBytes(png_structp png, png_bytep data, png_size_t size) {
+  auto* out = static_cast<Bytes*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + size);
+}
+inline void FlushPng(png_structp) {}
+
+inline Bytes EncodePng(const PngRecipe& s) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+  Bytes out;
+  if (info == nullptr || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    throw std::runtime_error("png");
+  }
+  png_set_write_fn(png, &out, AppendPngBytes, FlushPng);
+  png_set_IHDR(png, info, png_uint_32(s.width), png_uint_32(s.height), s.bitDepth, s.colourType,
+               s.interlace ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  std::vector<png_color> palette;
+  for (uint32_t c : s.palette) palette.push_back(png_color{png_byte(c & 0xFF), png_byte((c >> 8) & 0xFF), png_byte((c >> 16) & 0xFF)});
+  if (!palette.empty()) png_set_PLTE(png, info, palette.data(), int(palette.size()));
+  std::vector<png_byte> alpha(s.paletteAlpha.begin(), s.paletteAlpha.end());
+  if (!alpha.empty()) png_set_tRNS(png, info, alpha.data(), int(alpha.size()), nullptr);
+  if (s.keyGrey >= 0) {
+    png_color_16 key{};
+    key.gray = png_uint_16(s.keyGrey);
+    png_set_tRNS(png, info, nullptr, 0, &key);
+  }
+  png_write_info(png, info);
+  const int channels = s.colourType == PNG_COLOR_TYPE_RGB_ALPHA ? 4
+                       : s.colourType == PNG_COLOR_TYPE_RGB     ? 3
+                       : s.colourType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
+                                                                   : 1;
+  // Rows packed as the file holds them: samples below 8 bits share bytes from the top bit
+  // down, 16-bit samples are big-endian.
+  const size_t perRow = size_t(s.width) * size_t(channels);
+  std::vector<std::vector<png_byte>> rows(size_t(s.height));
+  for (int y = 0; y < s.height; ++y) {
+    std::vector<png_byte>& row = rows[size_t(y)];
+    row.assign((perRow * size_t(s.bitDepth) + 7) / 8, 0);
+    for (size_t i = 0; i < perRow; ++i) {
+      const uint16_t v = s.samples[size_t(y) * perRow + i];
+      if (s.bitDepth == 16) {
+        row[2 * i] = png_byte(v >> 8);
+        row[2 * i + 1] = png_byte(v & 0xFF);
+      } else if (s.bitDepth == 8) {
+        row[i] = png_byte(v);
+      } else {
+        const size_t bit = i * size_t(s.bitDepth);
+        row[bit / 8] |= png_byte(v << (8 - s.bitDepth - bit % 8));
+      }
+    }
+  }
+  std::vector<png_bytep> pointers;
+  for (auto& row : rows) pointers.push_back(row.data());
+  png_write_image(png, pointers.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
   return out;
 }
 
