@@ -11,10 +11,14 @@
 // A press on a window of the program outside the foreground window first brings that
 // window's top-level window to the foreground (BringForward).
 //
+// The desktop's mouse wheel becomes scroll line messages for the window that
+// ChooseWheelScroll picks under the pointer; nothing is activated or captured by it.
+//
 // A close request goes to the program's main screen, chosen by ChooseCloseTarget.
 #include "device/device.h"
 #include "handheld/runtime.h"
 #include "user/closerule.h"
+#include "user/wheelrule.h"
 #include "user/wm.h"
 
 namespace handheld::user {
@@ -88,6 +92,17 @@ void DeliverStylus(StylusAction action, int x, int y) {
                  : action == StylusAction::Move ? WM_MOUSEMOVE
                                                 : WM_LBUTTONUP;
   Deliver(target, message, s.stylusDown ? kLeftButton : 0, lParam, x, y);
+}
+
+void DeliverWheel(int x, int y, int notches, bool horizontal) {
+  std::vector<WheelCandidate> underFirst;
+  for (Window* w = FromHandle(HitTest(x, y), false); w; w = FromHandle(w->parent, false))
+    underFirst.push_back(WheelCandidate{w->handle, w->style});
+  const WheelScroll scroll = ChooseWheelScroll(underFirst, notches, horizontal);
+  if (!scroll.target) return;
+  Queue().lastPos = POINT{x, y};
+  for (int i = 0; i < scroll.lines; ++i)
+    Deliver(scroll.target, scroll.message, MAKEWPARAM(scroll.code, 0), 0, x, y);
 }
 
 // The close request goes to the program's main screen (see closerule.h), as WM_CLOSE

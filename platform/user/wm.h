@@ -186,6 +186,8 @@ bool ShuttingDown();
 // Input: turns a device event into stylus messages and close requests.
 enum class StylusAction { Down, Move, Up };
 void DeliverStylus(StylusAction action, int x, int y);  // x, y in screen pixels
+// The desktop's mouse wheel at a screen point (see wheelrule.h).
+void DeliverWheel(int x, int y, int notches, bool horizontal);
 void DeliverClose();
 void ForgetCapture(HWND hwnd);
 

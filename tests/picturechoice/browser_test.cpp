@@ -112,6 +112,58 @@ TEST_F(ChoiceTest, CollapsingForgetsAFolderAndTheNextExpansionReadsItAgain) {
   }});
 }
 
+// The wheel scrolls the tree three rows a notch while it has a vertical bar, and with
+// Shift sideways while it has a horizontal one; it stops at the ends.
+TEST_F(ChoiceTest, TheWheelScrollsTheTreeByLinesWhileItHasThatBar) {
+  for (int i = 0; i < 30; ++i) device_.MakeFolder("folder " + std::to_string(100 + i));
+  device_.WriteFile(std::string(70, 'w') + ".jpg", Solid(RGB(1, 2, 3)));
+  int rowHeight = 0;
+  auto rootTop = [] { return LabelRect(Item({u"\\"})).top; };
+  auto labelLeft = [] { return LabelRect(Item({u"\\"})).left; };
+  int left = 0;
+  RunDialog({[&] {
+               // One row: no bar, and the wheel does nothing.
+               EXPECT_EQ(GetWindowLongW(Tree(), GWL_STYLE) & (WS_VSCROLL | WS_HSCROLL), 0);
+               WheelTree(20, 5, 1);
+             },
+             [&] {
+               EXPECT_EQ(rootTop(), 0);
+               Expand(Item({u"\\"}));
+               RECT r = LabelRect(Item({u"\\"}));
+               rowHeight = r.bottom - r.top;
+               left = labelLeft();
+               EXPECT_NE(GetWindowLongW(Tree(), GWL_STYLE) & WS_VSCROLL, 0);
+               EXPECT_NE(GetWindowLongW(Tree(), GWL_STYLE) & WS_HSCROLL, 0) << "the long name is wider than the tree";
+               WheelTree(20, 5, 1);
+             },
+             [&] {
+               EXPECT_EQ(rootTop(), -3 * rowHeight) << "one notch: three rows";
+               WheelTree(20, 5, 2);
+             },
+             [&] {
+               EXPECT_EQ(rootTop(), -9 * rowHeight);
+               WheelTree(20, 5, -1000);
+             },
+             [&] {
+               EXPECT_EQ(rootTop(), 0) << "up stops at the top";
+               WheelTree(20, 5, 1000);
+             },
+             [&] {
+               EXPECT_LT(rootTop(), -9 * rowHeight) << "down stops at the bottom, with rows left in view";
+               RECT client{};
+               GetClientRect(Tree(), &client);
+               const RECT last = LabelRect(Item({u"\\", u"folder 129"}));
+               EXPECT_GT(last.top, 0);
+               EXPECT_LE(last.bottom, client.bottom) << "the last row is in view";
+               WheelTree(20, 5, 1, true);
+             },
+             [&] {
+               EXPECT_LT(labelLeft(), left) << "Shift: sideways";
+               WheelTree(20, 5, -1, true);
+             },
+             [&] { EXPECT_EQ(labelLeft(), left); }});
+}
+
 // A selected item is handed over exactly when it is a picture file that the tree listed:
 // its whole name ends in .bmp, .gif, .jpg, .jpeg or .png in any letter case. A folder never is,
 // whatever its name.
