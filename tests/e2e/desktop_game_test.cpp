@@ -398,8 +398,10 @@ void WriteHomePicture(const std::string& path) {
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), long(png.size()));
 }
 
-// A player's home folder: Pictures/a.png, and a hidden .cache/ with a picture in it.
+// A player's home folder: Pictures/a.png, a hidden .cache/ with a picture in it, and enough
+// folders that the tree has to scroll to show Pictures.
 void MakeHome(const std::string& home) {
+  for (int i = 10; i < 18; ++i) std::filesystem::create_directories(home + "/folder " + std::to_string(i));
   std::filesystem::create_directories(home + "/Pictures");
   std::filesystem::create_directories(home + "/.cache");
   WriteHomePicture(home + "/Pictures/a.png");
@@ -415,6 +417,7 @@ COLORREF CellCentre(const Screen& s, int cell) {
 struct UiStep {
   std::string name;
   POINT tap{};
+  int wheel = 0;  // not a tap but this many notches of the mouse wheel down, at the point
   std::vector<RECT> compare;
   Screen expected;
 };
@@ -502,6 +505,7 @@ struct HeadlessWay {
   std::vector<UiStep> steps;
   std::vector<std::string> root, home, pictures;
   std::string chosen;
+  bool scrolled = false;
   bool dealt = false;
 };
 
@@ -536,6 +540,18 @@ HeadlessWay WalkHeadless(const std::string& home) {
       TapAt(s.tap);
     });
   };
+  auto wheelStep = [&](const std::string& name, std::function<POINT()> at, int notches) {
+    script.Call([&way, name, at, notches] {
+      way.steps.back().compare = AboveTheMainWindow();
+      way.steps.back().expected = HeadlessScreen();
+      UiStep s;
+      s.name = name;
+      s.tap = at();
+      s.wheel = notches;
+      way.steps.push_back(s);
+      handheld::user::DeliverWheel(int(s.tap.x), int(s.tap.y), notches, false);
+    });
+  };
   auto menuStep = [&](const std::string& name, POINT p) {
     script.Call([&way, name, p] {
       if (!way.steps.empty()) {
@@ -562,7 +578,10 @@ HeadlessWay WalkHeadless(const std::string& home) {
     way.root = TreeChildren({"\\"});
     return TreePoint({"\\", "My Documents"}, true);
   });
+  wheelStep("the wheel over the tree", [] { return TreePoint({"\\"}, false); }, 2);
   step("Pictures expanded", [&way] {
+    way.scrolled = TreePoint({"\\"}, false).y < TreePoint({"\\", "My Documents"}, false).y &&
+                   TreePoint({"\\"}, false).y < 26;
     way.home = TreeChildren({"\\", "My Documents"});
     return TreePoint({"\\", "My Documents", "Pictures"}, true);
   });
@@ -592,8 +611,9 @@ HeadlessWay WalkHeadless(const std::string& home) {
   return way;
 }
 
-// New Game, Custom picture, the tree from "\" down to the picture in the player's home, and
-// ok: the tree shows the device's folders, not the host's, and the picture is dealt.
+// New Game, Custom picture, the tree from "\" down to the picture in the player's home
+// (scrolled to it with the wheel), and ok: the tree shows the device's folders, not the
+// host's, and the picture is dealt.
 TEST_F(DesktopGame, TheTreeShowsTheDevicesFoldersAndDealsAPictureFromHome) {
   const std::string home = folder_.path() + "/home";
   MakeHome(home);
@@ -602,6 +622,7 @@ TEST_F(DesktopGame, TheTreeShowsTheDevicesFoldersAndDealsAPictureFromHome) {
   EXPECT_NE(std::find(way.home.begin(), way.home.end(), "Pictures"), way.home.end());
   EXPECT_EQ(std::find(way.home.begin(), way.home.end(), ".cache"), way.home.end()) << "a hidden folder is listed";
   ASSERT_EQ(way.pictures, std::vector<std::string>{"a.png"});
+  ASSERT_TRUE(way.scrolled) << "the wheel did not scroll the tree";
   ASSERT_EQ(way.chosen, "\\My Documents\\Pictures\\a.png");
   ASSERT_TRUE(way.dealt) << "the headless device did not deal the chosen picture";
 
@@ -611,7 +632,13 @@ TEST_F(DesktopGame, TheTreeShowsTheDevicesFoldersAndDealsAPictureFromHome) {
   int shot = 0;
   for (const UiStep& step : way.steps) {
     SCOPED_TRACE(step.name);
-    ASSERT_EQ(Click(int(step.tap.x), int(step.tap.y)), 0) << "xdotool failed";
+    if (step.wheel > 0) {
+      std::vector<std::vector<std::string>> commands{MoveTo(int(step.tap.x), int(step.tap.y))};
+      for (int i = 0; i < step.wheel; ++i) commands.push_back({"click", "5"});
+      ASSERT_EQ(Xdotool(commands), 0) << "xdotool failed";
+    } else {
+      ASSERT_EQ(Click(int(step.tap.x), int(step.tap.y)), 0) << "xdotool failed";
+    }
     ASSERT_FALSE(step.compare.empty());
     std::string differences;
     std::optional<Screen> shown = WaitForScreen([&](const Screen& s) {
