@@ -33,7 +33,7 @@
 #include "newgame/newgame.h"
 #include "newgame/select_picture.h"
 #include "process.h"
-#include "tools/imagegen/encoders.h"
+#include "encoders.h"
 #include "user/wm.h"
 #include "xwd.h"
 
@@ -45,7 +45,7 @@ using e2e::RunTool;
 using e2e::TempFolder;
 
 constexpr int kZoom = 2;
-constexpr int kNavBarHeight = 26;  // the board starts below it
+constexpr int kNavBarHeight = SHELL_NAVBAR_HEIGHT;  // the board starts below it
 constexpr int kMenuBarTop = 294;
 constexpr int kToolTimeoutMs = 10000;
 constexpr int kScreenTimeoutMs = 20000;  // ctest runs the suite in parallel: be patient
@@ -116,7 +116,7 @@ NavBars HeadlessNavBars() {
     for (int y = 0; y < kNavBarHeight; ++y)
       for (int x = 0; x < 240; ++x) into.pixels[size_t(y) * 240 + size_t(x)] = handheld::ScreenPixel(x, y);
   };
-  TempFolder root;
+  TempFolder root("e2e");
   *GetApp() = App{};
   // Every draw 0 deals the solved board: tile 14 slides right into the blank.
   handheld::testing::ForceRandValue(0);
@@ -300,7 +300,7 @@ class DesktopGame : public ::testing::Test {
 
   void Keep(const std::string& name) { Shot(name); }
 
-  TempFolder folder_;
+  TempFolder folder_{"e2e"};
   ChildProcess server_;
   ChildProcess game_;
   std::string xvfb_, xdotool_, xwd_;
@@ -394,7 +394,7 @@ void WriteHomePicture(const std::string& path) {
     const COLORREF c = HomeColour(cell);
     argb.push_back(0xFF000000u | (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c));
   }
-  const imagegen::Bytes png = imagegen::EncodePng(kColumns, kCellCount / kColumns, argb);
+  const encoders::Bytes png = encoders::EncodePng(kColumns, kCellCount / kColumns, argb);
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), long(png.size()));
 }
 

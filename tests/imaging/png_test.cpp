@@ -8,32 +8,26 @@ namespace imaging_test {
 namespace {
 
 using handheld::imaging::DecodedImage;
-using imagegen::PngRecipe;
+using encoders::PngColour;
+using encoders::PngRecipe;
 
-int Channels(int colourType) {
-  switch (colourType) {
-    case PNG_COLOR_TYPE_RGB_ALPHA: return 4;
-    case PNG_COLOR_TYPE_RGB: return 3;
-    case PNG_COLOR_TYPE_GRAY_ALPHA: return 2;
-    default: return 1;
-  }
-}
+int Channels(PngColour colour) { return encoders::PngChannels(colour); }
 
 // A recipe whose every sample differs from its neighbours', over the depth's whole range.
-PngRecipe Recipe(int width, int height, int colourType, int depth, bool interlace = false) {
+PngRecipe Recipe(int width, int height, PngColour colour, int depth, bool interlace = false) {
   PngRecipe s;
   s.width = width;
   s.height = height;
-  s.colourType = colourType;
+  s.colour = colour;
   s.bitDepth = depth;
   s.interlace = interlace;
   const uint32_t top = (1u << depth) - 1;
-  if (colourType == PNG_COLOR_TYPE_PALETTE) {
+  if (colour == PngColour::Palette) {
     const int entries = int(std::min<uint32_t>(top + 1, 37));
     for (int i = 0; i < entries; ++i) s.palette.push_back(Rgb((9 + 67 * i) % 256, (200 + 31 * i) % 256, (77 * i) % 256));
     for (int i = 0; i < width * height; ++i) s.samples.push_back(uint16_t((i * 7 + i / width) % entries));
   } else {
-    const int n = width * height * Channels(colourType);
+    const int n = width * height * Channels(colour);
     for (int i = 0; i < n; ++i) s.samples.push_back(uint16_t((uint64_t(i) * 2654435761u + 12345) % (top + 1)));
   }
   return s;
@@ -49,21 +43,21 @@ uint32_t To8(uint32_t v, int depth) {
 void Expected(const PngRecipe& s, std::vector<uint32_t>& pixels, std::vector<uint8_t>& alpha) {
   pixels.clear();
   alpha.clear();
-  const int channels = Channels(s.colourType);
+  const int channels = Channels(s.colour);
   for (int i = 0; i < s.width * s.height; ++i) {
     const uint16_t* v = &s.samples[size_t(i) * size_t(channels)];
     uint32_t colour = 0;
     uint8_t a = 255;
-    switch (s.colourType) {
-      case PNG_COLOR_TYPE_PALETTE:
+    switch (s.colour) {
+      case PngColour::Palette:
         colour = s.palette[v[0]];
         if (v[0] < s.paletteAlpha.size()) a = s.paletteAlpha[v[0]];
         break;
-      case PNG_COLOR_TYPE_GRAY:
-      case PNG_COLOR_TYPE_GRAY_ALPHA: {
+      case PngColour::Grey:
+      case PngColour::GreyAlpha: {
         const uint32_t g = To8(v[0], s.bitDepth);
         colour = Rgb(int(g), int(g), int(g));
-        if (s.colourType == PNG_COLOR_TYPE_GRAY_ALPHA) a = uint8_t(To8(v[1], s.bitDepth));
+        if (s.colour == PngColour::GreyAlpha) a = uint8_t(To8(v[1], s.bitDepth));
         if (s.keyGrey >= 0 && v[0] == s.keyGrey) a = 0;
         break;
       }
@@ -83,30 +77,30 @@ TEST(Png, EveryColourTypeAndDepthGivesItsPixels) {
     PngRecipe recipe;
   };
   std::vector<Case> cases;
-  for (int depth : {1, 2, 4, 8}) cases.push_back({"palette", Recipe(13, 5, PNG_COLOR_TYPE_PALETTE, depth)});
-  for (int depth : {1, 2, 4, 8, 16}) cases.push_back({"grey", Recipe(11, 4, PNG_COLOR_TYPE_GRAY, depth)});
+  for (int depth : {1, 2, 4, 8}) cases.push_back({"palette", Recipe(13, 5, PngColour::Palette, depth)});
+  for (int depth : {1, 2, 4, 8, 16}) cases.push_back({"grey", Recipe(11, 4, PngColour::Grey, depth)});
   for (int depth : {8, 16}) {
-    cases.push_back({"grey and alpha", Recipe(6, 5, PNG_COLOR_TYPE_GRAY_ALPHA, depth)});
-    cases.push_back({"RGB", Recipe(7, 3, PNG_COLOR_TYPE_RGB, depth)});
-    cases.push_back({"RGBA", Recipe(5, 6, PNG_COLOR_TYPE_RGB_ALPHA, depth)});
+    cases.push_back({"grey and alpha", Recipe(6, 5, PngColour::GreyAlpha, depth)});
+    cases.push_back({"RGB", Recipe(7, 3, PngColour::Rgb, depth)});
+    cases.push_back({"RGBA", Recipe(5, 6, PngColour::Rgba, depth)});
   }
   // Eleven rows and nine columns visit every Adam7 pass, some of them with one pixel; a
   // 1 x 1 image has only the first pass.
-  cases.push_back({"interlaced RGB", Recipe(9, 11, PNG_COLOR_TYPE_RGB, 8, true)});
-  cases.push_back({"interlaced palette", Recipe(9, 11, PNG_COLOR_TYPE_PALETTE, 4, true)});
-  cases.push_back({"interlaced RGBA 16", Recipe(3, 7, PNG_COLOR_TYPE_RGB_ALPHA, 16, true)});
-  cases.push_back({"interlaced 1 x 1", Recipe(1, 1, PNG_COLOR_TYPE_RGB, 8, true)});
-  PngRecipe keyed = Recipe(8, 3, PNG_COLOR_TYPE_PALETTE, 8);
+  cases.push_back({"interlaced RGB", Recipe(9, 11, PngColour::Rgb, 8, true)});
+  cases.push_back({"interlaced palette", Recipe(9, 11, PngColour::Palette, 4, true)});
+  cases.push_back({"interlaced RGBA 16", Recipe(3, 7, PngColour::Rgba, 16, true)});
+  cases.push_back({"interlaced 1 x 1", Recipe(1, 1, PngColour::Rgb, 8, true)});
+  PngRecipe keyed = Recipe(8, 3, PngColour::Palette, 8);
   keyed.paletteAlpha = {0, 128, 255, 10};
   cases.push_back({"palette with transparency", keyed});
-  PngRecipe grey = Recipe(8, 3, PNG_COLOR_TYPE_GRAY, 4);
+  PngRecipe grey = Recipe(8, 3, PngColour::Grey, 4);
   grey.keyGrey = int(grey.samples[2]);
   cases.push_back({"grey with a transparent key", grey});
 
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + ", depth " + std::to_string(c.recipe.bitDepth));
     DecodedImage image;
-    ASSERT_TRUE(DecodeBytes(imagegen::EncodePng(c.recipe), image));
+    ASSERT_TRUE(DecodeBytes(encoders::EncodePng(c.recipe), image));
     EXPECT_EQ(image.width, c.recipe.width);
     EXPECT_EQ(image.height, c.recipe.height);
     EXPECT_FALSE(image.truncated);
@@ -127,12 +121,12 @@ TEST(Png, AlphaIsCompositedOnTheTransparentColour) {
   PngRecipe s;
   s.width = 4;
   s.height = 1;
-  s.colourType = PNG_COLOR_TYPE_RGB_ALPHA;
+  s.colour = PngColour::Rgba;
   s.samples = {200, 100, 0, 255,  // opaque
                200, 100, 0, 0,    // transparent
                200, 100, 0, 128,  // half
                0, 0, 0, 51};      // a fifth of black
-  const Bytes file = imagegen::EncodePng(s);
+  const Bytes file = encoders::EncodePng(s);
   struct Case {
     const char* name;
     COLORREF override;
@@ -150,10 +144,10 @@ TEST(Png, AlphaIsCompositedOnTheTransparentColour) {
 
 // A file that ends inside its image data keeps the rows that arrived; the rest is fill.
 TEST(Png, TruncatedDataKeepsTheRowsThatDecoded) {
-  PngRecipe s = Recipe(40, 40, PNG_COLOR_TYPE_RGB, 8);
+  PngRecipe s = Recipe(40, 40, PngColour::Rgb, 8);
   std::mt19937 noise(7);  // samples that do not compress, so half the file is half the rows
   for (uint16_t& v : s.samples) v = uint16_t(noise() & 0xFF);
-  const Bytes file = imagegen::EncodePng(s);
+  const Bytes file = encoders::EncodePng(s);
   DecodedImage whole;
   ASSERT_TRUE(DecodeBytes(file, whole));
   DecodedImage cut;
@@ -166,8 +160,8 @@ TEST(Png, TruncatedDataKeepsTheRowsThatDecoded) {
 
 // The data arrives through the record's reader in pieces of any size.
 TEST(Png, ReadsThroughTheReaderInAnyPieces) {
-  const PngRecipe s = Recipe(9, 11, PNG_COLOR_TYPE_RGB_ALPHA, 8, true);
-  const Bytes file = imagegen::EncodePng(s);
+  const PngRecipe s = Recipe(9, 11, PngColour::Rgba, 8, true);
+  const Bytes file = encoders::EncodePng(s);
   Result whole = Decompress(file);
   ASSERT_EQ(whole.hr, S_OK);
   for (size_t chunk : {size_t(1), size_t(7), size_t(100)}) {

@@ -3,12 +3,13 @@
 // The files are deterministic, so running it again changes nothing.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
-#include "tools/imagegen/encoders.h"
+#include "encoders.h"
 
-using namespace imagegen;
+using namespace encoders;
 
 namespace {
 
@@ -57,24 +58,21 @@ GifRecipe Gif(int colours) {
 }
 
 // Samples over the depth's whole range, one for each channel of each pixel.
-PngRecipe Png(int colourType, int depth, bool interlace = false) {
+PngRecipe Png(PngColour colour, int depth, bool interlace = false) {
   PngRecipe s;
   s.width = 11;
   s.height = 9;
-  s.colourType = colourType;
+  s.colour = colour;
   s.bitDepth = depth;
   s.interlace = interlace;
   const uint32_t top = (1u << depth) - 1;
-  int channels = 1;
-  if (colourType == PNG_COLOR_TYPE_PALETTE) {
+  if (colour == PngColour::Palette) {
     const int entries = int(std::min<uint32_t>(top + 1, 20));
     for (int i = 0; i < entries; ++i) s.palette.push_back(Rgb((30 + 41 * i) % 256, (200 + 17 * i) % 256, (9 * i) % 256));
     for (int i = 0; i < s.width * s.height; ++i) s.samples.push_back(uint16_t((i * 7 + i / 11) % entries));
     return s;
   }
-  if (colourType == PNG_COLOR_TYPE_GRAY_ALPHA) channels = 2;
-  if (colourType == PNG_COLOR_TYPE_RGB) channels = 3;
-  if (colourType == PNG_COLOR_TYPE_RGB_ALPHA) channels = 4;
+  const int channels = PngChannels(colour);
   for (int i = 0; i < s.width * s.height * channels; ++i) s.samples.push_back(uint16_t((uint64_t(i) * 2654435761u) % (top + 1)));
   return s;
 }
@@ -156,17 +154,17 @@ int main(int argc, char** argv) {
   exif.bigEndianExif = true;
   put("fuzz_jpeg/exif6.jpg", EncodeJpeg(exif));
 
-  put("fuzz_png/rgb8.png", EncodePng(Png(PNG_COLOR_TYPE_RGB, 8)));
-  put("fuzz_png/rgba16-interlaced.png", EncodePng(Png(PNG_COLOR_TYPE_RGB_ALPHA, 16, true)));
-  put("fuzz_png/grey1.png", EncodePng(Png(PNG_COLOR_TYPE_GRAY, 1)));
-  put("fuzz_png/grey-alpha8.png", EncodePng(Png(PNG_COLOR_TYPE_GRAY_ALPHA, 8)));
-  PngRecipe keyedGrey = Png(PNG_COLOR_TYPE_GRAY, 4, true);
+  put("fuzz_png/rgb8.png", EncodePng(Png(PngColour::Rgb, 8)));
+  put("fuzz_png/rgba16-interlaced.png", EncodePng(Png(PngColour::Rgba, 16, true)));
+  put("fuzz_png/grey1.png", EncodePng(Png(PngColour::Grey, 1)));
+  put("fuzz_png/grey-alpha8.png", EncodePng(Png(PngColour::GreyAlpha, 8)));
+  PngRecipe keyedGrey = Png(PngColour::Grey, 4, true);
   keyedGrey.keyGrey = 5;
   put("fuzz_png/grey4-key-interlaced.png", EncodePng(keyedGrey));
-  PngRecipe palette = Png(PNG_COLOR_TYPE_PALETTE, 8);
+  PngRecipe palette = Png(PngColour::Palette, 8);
   palette.paletteAlpha = {0, 90, 255, 180};
   put("fuzz_png/palette8-transparent.png", EncodePng(palette));
-  put("fuzz_png/palette2.png", EncodePng(Png(PNG_COLOR_TYPE_PALETTE, 2)));
+  put("fuzz_png/palette2.png", EncodePng(Png(PngColour::Palette, 2)));
 
   IcoEntry dib{16, 16, {}, false, true};
   IcoEntry masked{8, 8, {}, false, false};
