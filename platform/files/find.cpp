@@ -22,6 +22,7 @@
 #include "files/host.h"
 #include "files/mapping.h"
 #include "files/paths.h"
+#include "handheld/check.h"
 #include "handheld/files.h"
 #include "handheld/runtime.h"
 
@@ -38,9 +39,7 @@ struct SearchObject : Object {
   size_t next = 0;
 
   void CheckInvariants() const {
-#ifdef HANDHELD_CHECK_INVARIANTS
-    if (next > entries.size()) std::abort();
-#endif
+    HANDHELD_CHECK(next <= entries.size(), "search: next entry %zu of %zu", next, entries.size());
   }
 };
 
