@@ -80,8 +80,24 @@ int VisibleRows(const TreeView& tv, const ScrollBarLayout& layout) {
   return std::max(1, layout.viewHeight / tv.rowHeight);
 }
 
+namespace {
+
+// The window's scroll bar styles say which bars it shows, so that the desktop's wheel finds
+// the tree by them.
+void SyncScrollStyles(const TreeView& tv, const ScrollBarLayout& layout) {
+  const DWORD style = DWORD(GetWindowLongW(tv.window, GWL_STYLE));
+  DWORD bars = 0;
+  if (layout.vertical) bars |= WS_VSCROLL;
+  if (layout.horizontal) bars |= WS_HSCROLL;
+  if ((style & (WS_VSCROLL | WS_HSCROLL)) != bars)
+    SetWindowLongW(tv.window, GWL_STYLE, LONG((style & ~DWORD(WS_VSCROLL | WS_HSCROLL)) | bars));
+}
+
+}  // namespace
+
 void ClampScroll(TreeView& tv) {
   const ScrollBarLayout layout = Layout(tv);
+  SyncScrollStyles(tv, layout);
   const int maxTop = std::max(0, int(tv.rows.size()) - VisibleRows(tv, layout));
   tv.topRow = std::clamp(tv.topRow, 0, maxTop);
   const int maxX = std::max(0, tv.contentWidth - layout.viewWidth);

@@ -508,6 +508,24 @@ void PressScrollBar(TreeView& tv, bool vertical, int along, const ScrollBarLayou
   }
 }
 
+// A scroll request as a scroll bar sends it: lines and pages back and forward. The tree's own
+// bars are handled on the press; these come from elsewhere (the desktop's wheel).
+LRESULT OnScrollRequest(TreeView& tv, bool vertical, WORD code) {
+  const ScrollBarLayout layout = Layout(tv);
+  const int line = vertical ? 1 : kLineScrollPx;
+  const int page = vertical ? VisibleRows(tv, layout) : layout.viewWidth;
+  ScrollPart part = ScrollPart::None;
+  switch (code) {
+    case SB_LINEUP: part = ScrollPart::LineBack; break;
+    case SB_LINEDOWN: part = ScrollPart::LineForward; break;
+    case SB_PAGEUP: part = ScrollPart::PageBack; break;
+    case SB_PAGEDOWN: part = ScrollPart::PageForward; break;
+    default: return 0;
+  }
+  vertical ? ScrollRows(tv, ScrollStep(part, line, page)) : ScrollPixels(tv, ScrollStep(part, line, page));
+  return 0;
+}
+
 LRESULT OnStylusDown(TreeView& tv, POINT point) {
   const ScrollBarLayout layout = Layout(tv);
   const ScrollBarPoint onBar = HitScrollBars(layout, point);
@@ -602,6 +620,9 @@ LRESULT CALLBACK TreeViewProc(HWND window, UINT message, WPARAM wParam, LPARAM l
       return OnStylusUp(tv);
     case WM_CAPTURECHANGED:
       return OnCaptureChanged(tv);
+    case WM_VSCROLL:
+    case WM_HSCROLL:
+      return OnScrollRequest(tv, message == WM_VSCROLL, LOWORD(wParam));
     case TVM_INSERTITEMW:
       return OnInsertItem(tv, reinterpret_cast<const TVINSERTSTRUCTW*>(lParam));
     case TVM_DELETEITEM:

@@ -36,7 +36,8 @@ void MeasureRows(TreeView& tv);
 RECT ClientRect(const TreeView& tv);
 ScrollBarLayout Layout(TreeView& tv);
 int VisibleRows(const TreeView& tv, const ScrollBarLayout& layout);
-// Keeps the scroll positions inside what the content allows.
+// Keeps the scroll positions inside what the content allows, and the window's scroll bar
+// styles in step with the bars it shows.
 void ClampScroll(TreeView& tv);
 ScrollBarGeometry VerticalBar(TreeView& tv, const ScrollBarLayout& layout);
 ScrollBarGeometry HorizontalBar(TreeView& tv, const ScrollBarLayout& layout);
