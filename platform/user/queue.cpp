@@ -107,6 +107,7 @@ void HandleDeviceEvent(const DeviceEvent& ev) {
     case DeviceEventKind::StylusDown: DeliverStylus(StylusAction::Down, ev.x, ev.y); break;
     case DeviceEventKind::StylusMove: DeliverStylus(StylusAction::Move, ev.x, ev.y); break;
     case DeviceEventKind::StylusUp: DeliverStylus(StylusAction::Up, ev.x, ev.y); break;
+    case DeviceEventKind::Wheel: DeliverWheel(ev.x, ev.y, ev.notches, ev.horizontal); break;
     case DeviceEventKind::Close: DeliverClose(); break;
     case DeviceEventKind::Shutdown: Queue().shuttingDown = true; break;
   }
@@ -231,7 +232,9 @@ DWORD GetQueueStatus(UINT flags) {
   DWORD kinds = 0;
   for (const DeviceEvent& ev : q.arrived) {
     if (ev.kind == DeviceEventKind::StylusMove) kinds |= QS_MOUSEMOVE;
-    else if (ev.kind == DeviceEventKind::StylusDown || ev.kind == DeviceEventKind::StylusUp) kinds |= QS_MOUSEBUTTON;
+    else if (ev.kind == DeviceEventKind::StylusDown || ev.kind == DeviceEventKind::StylusUp ||
+             ev.kind == DeviceEventKind::Wheel)
+      kinds |= QS_MOUSEBUTTON;
     else if (ev.kind == DeviceEventKind::Close) kinds |= QS_POSTMESSAGE;
   }
   for (const MSG& m : q.posted) {

@@ -308,6 +308,11 @@ TEST_F(HeadlessCommandLine, BadInputStopsBeforeTheProgramStarts) {
       {{"--headless", "--fast"}, "unknown option '--fast'"},
       {{"--headless", "--\x1b[31m" + std::string(100, 'r')}, "unknown option '--\\x1b[31m" + std::string(53, 'r') + "...'"},
       {{"--headless", "--root", Temp("root")}, "the executable lies outside the device root"},
+      {{"--headless", "--root", Temp("no-such-root")}, "--root " + Temp("no-such-root") + ": No such file or directory"},
+      {{"--headless", "--root", bad}, "--root " + bad + ": not a folder"},
+      {{"--headless", "--root", Temp("root"), "--module", "\\x.exe", "--pictures", bad},
+       "--pictures " + bad + ": not a folder"},
+      {{"--headless", "--pictures", ""}, "--pictures needs a folder"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);

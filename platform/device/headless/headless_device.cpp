@@ -36,6 +36,11 @@ DeviceEvent StepEvent(const ScriptAction& a, int index) {
       }
       break;
     }
+    case ScriptActionKind::Wheel:
+      e.kind = DeviceEventKind::Wheel;
+      e.notches = a.notches;
+      e.horizontal = a.horizontal;
+      break;
     default: e.kind = DeviceEventKind::Close; e.x = e.y = 0; break;
   }
   return e;

@@ -11,6 +11,7 @@
 
 #include "device/headless/headless_device.h"
 #include "device/options.h"
+#include "files/mapping.h"
 #include "files/paths.h"
 #include "handheld/headless.h"
 #include "user/wm.h"
@@ -52,7 +53,7 @@ int RunOnDevice(WINMAINPROC winMain, const ResourceTable& resources, const Headl
   headless::HeadlessDevice device;
   device.SetClock(options.startTickMs);
   load(device);
-  std::string previousRoot = files::DeviceRoot();
+  const files::MountTable previousTable = files::CurrentMountTable();
   if (!options.rootDir.empty()) files::SetDeviceRoot(options.rootDir);
   SetCurrentDevice(&device);
   ResetWindowSystem();
@@ -66,7 +67,7 @@ int RunOnDevice(WINMAINPROC winMain, const ResourceTable& resources, const Headl
   ResetWindowSystem();
   UnregisterModule(instance);
   SetCurrentDevice(nullptr);
-  files::SetDeviceRoot(previousRoot);
+  files::SetMountTable(previousTable);
   for (const headless::ShotError& e : device.ShotErrors()) {
     const std::string where =
         e.line > 0 ? (scriptName.empty() ? "" : scriptName + ": ") + "line " + std::to_string(e.line) + ": " : "";
@@ -103,19 +104,20 @@ int RunHeadlessCommandLine(int argc, char** argv, WINMAINPROC winMain, const Res
       return 2;
     }
   }
+  // The run keeps the file system that the options describe, and the one before it comes
+  // back afterwards.
+  const files::MountTable previousTable = files::CurrentMountTable();
   HeadlessOptions options;
-  options.rootDir = line.root;
-  const std::string previousRoot = files::DeviceRoot();
-  files::SetDeviceRoot(options.rootDir);
-  std::string moduleError;
-  const bool haveModule = ProgramModulePath(line, options.modulePath, moduleError);
-  files::SetDeviceRoot(previousRoot);
-  if (!haveModule) {
-    std::fprintf(stderr, "tessarine: %s\n", moduleError.c_str());
+  std::string filesError;
+  if (!ConfigureDeviceFiles(line, options.modulePath, filesError)) {
+    files::SetMountTable(previousTable);
+    std::fprintf(stderr, "tessarine: %s\n", filesError.c_str());
     return 2;
   }
-  return RunOnDevice(winMain, resources, options, line.script,
-                     [&](headless::HeadlessDevice& device) { device.SetScriptText(std::move(text)); });
+  const int result = RunOnDevice(winMain, resources, options, line.script,
+                                 [&](headless::HeadlessDevice& device) { device.SetScriptText(std::move(text)); });
+  files::SetMountTable(previousTable);
+  return result;
 }
 
 }  // namespace handheld
