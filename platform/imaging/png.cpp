@@ -22,6 +22,7 @@ struct Reader {
   png_structp png = nullptr;
   png_infop info = nullptr;
   DecodedImage* out = nullptr;
+  ByteSource* source = nullptr;
   bool interlaced = false;
   bool started = false;   // the header was accepted and the pixels allocated
   bool finished = false;  // the end of the image was reached
@@ -97,6 +98,8 @@ void OnRow(png_structp png, png_bytep row, png_uint_32 number, int pass) {
     r.reached[number] = 1;
   }
   ++r.rowsSeen;
+  // An abandoned source delivers nothing more, and the decode ends after this chunk.
+  r.source->Progress(uint64_t(r.out->width));
 }
 
 void OnEnd(png_structp png, png_infop) {
@@ -107,6 +110,34 @@ void OnEnd(png_structp png, png_infop) {
 bool Feed(Reader& r, const uint8_t* data, size_t size) {
   if (setjmp(png_jmpbuf(r.png))) return false;
   png_process_data(r.png, r.info, const_cast<png_bytep>(data), size);
+  return true;
+}
+
+// The header's pixels are allocated as soon as libpng has read it, so before any of the
+// data is fed, enough is read ahead for the file to be able to hold that many pixels by the
+// compression-ratio bound. False, with what was read in `ahead`, when the data ends first.
+bool ReadAheadForRatio(ByteSource& source, std::vector<uint8_t>& ahead) {
+  // The signature (8), the header chunk's length and type (8), then its width and height.
+  constexpr size_t kSizeEnd = 24;
+  while (ahead.size() < kSizeEnd) {
+    size_t size = 0;
+    const uint8_t* chunk = source.NextChunk(size);
+    if (size == 0) return true;  // too short to say: libpng finds what is wrong
+    ahead.insert(ahead.end(), chunk, chunk + size);
+  }
+  const auto be32 = [&](size_t at) {
+    return (uint32_t(ahead[at]) << 24) | (uint32_t(ahead[at + 1]) << 16) | (uint32_t(ahead[at + 2]) << 8) | ahead[at + 3];
+  };
+  if (std::memcmp(ahead.data() + 12, "IHDR", 4) != 0) return true;
+  const uint32_t width = be32(16), height = be32(20);
+  if (!WithinBound(int64_t(width), int64_t(height))) return true;  // refused at the header
+  const uint64_t pixels = uint64_t(width) * height;
+  while (!WithinRatio(pixels, source.BytesRead(), kPngPixelsPerByte)) {
+    size_t size = 0;
+    const uint8_t* chunk = source.NextChunk(size);
+    if (size == 0) return false;
+    ahead.insert(ahead.end(), chunk, chunk + size);
+  }
   return true;
 }
 
@@ -129,8 +160,14 @@ bool DecodePng(ByteSource& source, DecodedImage& out) {
   // Damaged image data is an error, not a warning, so that the image ends where it broke.
   png_set_benign_errors(r.png, 0);
   png_set_progressive_read_fn(r.png, &r, OnInfo, OnRow, OnEnd);
+  r.source = &source;
 
-  bool broken = false;
+  std::vector<uint8_t> ahead;
+  if (!ReadAheadForRatio(source, ahead)) {
+    out.tooLarge = true;
+    return false;
+  }
+  bool broken = !ahead.empty() && !Feed(r, ahead.data(), ahead.size());
   while (!r.finished && !broken) {
     size_t size = 0;
     const uint8_t* chunk = source.NextChunk(size);

@@ -85,6 +85,15 @@ TEST(Bounds, RealAndFlatArtPassTheRatioBoundAndLiesDoNot) {
       {"stored BMP cut after an eighth of its rows", Prefix(stored, storedPixelsAt + 128 * row), S_OK},
       {"stored BMP cut after a thirty-second of its rows", Prefix(stored, storedPixelsAt + 32 * row), E_OUTOFMEMORY},
       {"small stored BMP cut after one row", Prefix(StoredBmp(200, 200), storedPixelsAt + 600), S_OK},
+      {"flat one-bit grey PNG, 4096 x 2048", [] {
+         encoders::PngRecipe s;
+         s.width = 4096;
+         s.height = 2048;
+         s.colour = encoders::PngColour::Grey;
+         s.bitDepth = 1;
+         s.samples.assign(size_t(4096) * 2048, 1);
+         return encoders::EncodePng(s);
+       }(), S_OK},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

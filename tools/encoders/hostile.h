@@ -159,6 +159,30 @@ inline Bytes ClaimingJpeg() {
 }
 
 // The files of the bad-input table, as the hardening work measured them.
+// An interlaced 5 x 4 PNG whose header claims 8192 x 8192, its checksum made right: the
+// pixels it declares would take 256 MiB (an interlaced picture starts as fill, so all of
+// it is touched), its data holds twenty.
+inline Bytes ClaimingPng() {
+  PngRecipe s;
+  s.width = 5;
+  s.height = 4;
+  s.colour = PngColour::Rgb;
+  s.interlace = true;
+  for (int i = 0; i < 5 * 4 * 3; ++i) s.samples.push_back(uint16_t((i * 41 + 7) % 256));
+  Bytes b = EncodePng(s);
+  const uint32_t side = 8192;
+  for (size_t at : {size_t(16), size_t(20)})
+    for (int k = 0; k < 4; ++k) b[at + size_t(k)] = uint8_t(side >> (24 - 8 * k));
+  uint32_t crc = 0xFFFFFFFFu;
+  for (size_t i = 12; i < 29; ++i) {
+    crc ^= b[i];
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  crc ^= 0xFFFFFFFFu;
+  for (int k = 0; k < 4; ++k) b[29 + size_t(k)] = uint8_t(crc >> (24 - 8 * k));
+  return b;
+}
+
 inline std::vector<HostileFile> HostileFiles() {
   return {
       {"rle4-bomb.bmp", "RLE4 BMP declaring 16384 x 4096, one run, then the end of the bitmap", RleBombBmp()},
@@ -167,6 +191,7 @@ inline std::vector<HostileFile> HostileFiles() {
       {"scan-bomb.jpg", "progressive grey JPEG, 16384 x 4096, 499 scans",
        FlatProgressiveJpeg(16384, 4096, 498, false)},
       {"claims-16000x4000.jpg", "a 640 x 480 photograph's JPEG whose header claims 16000 x 4000", ClaimingJpeg()},
+      {"claims-8192x8192.png", "an interlaced 5 x 4 PNG whose header claims 8192 x 8192", ClaimingPng()},
   };
 }
 

@@ -52,6 +52,10 @@ constexpr uint64_t kRlePixelsPerByte = 256;
 // - BMP without compression: the pixels are stored as they are; a file cut off before a
 //   sixteenth of its pixel data is refused (16 x 8 / bits a pixel, pixels a byte).
 constexpr uint64_t kStoredRowsFraction = 16;
+// - PNG: deflate packs at most 258 bytes into one match, which two one-bit codes can
+//   carry, about 1032 bytes a byte; at one bit a pixel that is 8256 pixels a byte, more than
+//   any real file (the filter byte of every row only lowers it).
+constexpr uint64_t kPngPixelsPerByte = 8 * 1032;
 // Images up to this many pixels are never refused for their ratio: they cost little.
 constexpr uint64_t kRatioFreePixels = uint64_t(1) << 16;
 // True when bytes of data of a format with pixelsPerByte can describe pixels.
