@@ -24,8 +24,14 @@ endif()
 
 if(EXISTS ${CMAKE_SOURCE_DIR}/app/main.cpp)
   add_executable(tessarine ${CMAKE_SOURCE_DIR}/app/main.cpp)
-  target_link_libraries(tessarine PRIVATE tessarine_game tessarine_resources handheld_desktop)
+  # The whole platform, exported, for the desktop module that the executable loads.
+  target_link_libraries(tessarine PRIVATE tessarine_game tessarine_resources)
+  target_link_options(tessarine PRIVATE "LINKER:--whole-archive" "$<TARGET_FILE:handheld>"
+    "LINKER:--no-whole-archive")
+  set_target_properties(tessarine PROPERTIES ENABLE_EXPORTS ON)
+  add_dependencies(tessarine handheld_desktop)
   install(TARGETS tessarine RUNTIME DESTINATION bin)
+  install(TARGETS handheld_desktop LIBRARY DESTINATION ${HANDHELD_DESKTOP_MODULE_DIR})
 endif()
 
 # A desktop entry and the icon, where Linux desktops look for them.
