@@ -281,6 +281,7 @@ bool DecodeDib(ByteSource& source, const DibOptions& options, DecodedImage& out,
   // The pixels are allocated only once data for them has arrived, so that a header that
   // lies about its size costs nothing.
   auto allocate = [&] {
+    ReserveLarge(out.pixels, size_t(width) * rows);
     out.pixels.assign(size_t(width) * rows, kFillColour);
     if (wantAlpha) ownAlpha.assign(size_t(width) * rows, 255);
   };

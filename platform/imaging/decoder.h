@@ -41,6 +41,18 @@ constexpr uint64_t kMaxInputBytes = uint64_t(512) << 20;
 // are missing; a progressive one cut after its first scan keeps the coarser scans.)
 constexpr uint32_t kFillColour = 0x00FFFFFF;
 
+// A decoded photograph's pixels are tens of megabytes, touched once from start to end;
+// large pages spare the kernel most of its page faults. Only a hint: without it nothing
+// changes, and buffers under 8 MB are left as they are.
+void AdviseLargePages(void* data, size_t bytes);
+// Reserves room for count elements with that advice, before any of them is touched.
+template <class Vector>
+void ReserveLarge(Vector& v, size_t count) {
+  if (v.capacity() >= count) return;
+  v.reserve(count);
+  AdviseLargePages(v.data(), count * sizeof(typename Vector::value_type));
+}
+
 struct DecodedImage {
   int width = 0;
   int height = 0;

@@ -4,8 +4,6 @@
 // libjpeg reports fatal errors through a longjmp. The function that sets the jump point
 // (RunDecoder) holds no object with a destructor, and everything that must survive the jump
 // lives in the caller's frame.
-#include <sys/mman.h>
-
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -92,21 +90,6 @@ void OnProgress(j_common_ptr common) {
     j_decompress_ptr cinfo = reinterpret_cast<j_decompress_ptr>(common);
     if (cinfo->input_scan_number > kMaxScans) ERREXIT(common, JERR_NOT_COMPILED);
   }
-}
-
-// A photograph's pixels are tens of megabytes, touched once from start to end; large pages
-// spare the kernel most of its page faults. Only a hint: without it nothing changes.
-void AdviseLargePages(void* data, size_t bytes) {
-#ifdef MADV_HUGEPAGE
-  constexpr uintptr_t kLargePage = uintptr_t(2) << 20;
-  if (bytes < 4 * kLargePage) return;
-  const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + kLargePage - 1) & ~(kLargePage - 1);
-  const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(kLargePage - 1);
-  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-#else
-  (void)data;
-  (void)bytes;
-#endif
 }
 
 // Clears the fourth byte of every pixel, eight pixels at a time where it can.
@@ -200,10 +183,7 @@ Outcome RunDecoder(jpeg_decompress_struct& cinfo, ErrorManager& err, SourceManag
     const size_t needed = size_t(first + n) * width;
     if (out.pixels.size() < needed) {
       try {
-        if (out.pixels.capacity() < fullSize) {
-          out.pixels.reserve(fullSize);
-          AdviseLargePages(out.pixels.data(), fullSize * sizeof(uint32_t));
-        }
+        if (out.pixels.capacity() < fullSize) ReserveLarge(out.pixels, fullSize);
         out.pixels.resize(needed);
       } catch (const std::bad_alloc&) {
         return Outcome::TooLarge;
