@@ -124,7 +124,7 @@ int Ecran::BeginGame(Ecran* ecran, LPCWSTR path) {
   ecran->ready = 0;
   Picture* picture = new (std::nothrow) Picture;
   if (picture) {
-    picture->LoadFromFile(ecran->backDC, path);
+    picture->LoadFromFile(ecran->backDC, path, ecran->width, ecran->height);
     picture->Draw(ecran->backDC, 0, 0, ecran->width, ecran->height);
     delete picture;
   }

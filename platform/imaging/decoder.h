@@ -144,7 +144,13 @@ ImageFormat Sniff(const uint8_t* data, size_t size);
 // They start reading at the first byte of the file.
 bool DecodeBmp(ByteSource& source, DecodedImage& out);
 bool DecodeGif(ByteSource& source, DecodedImage& out);
-bool DecodeJpeg(ByteSource& source, DecodedImage& out);
+// atLeast: the smallest size the caller needs, upright (after the EXIF orientation); 0 x 0
+// for the full size. The JPEG decoder then takes the smallest of libjpeg's DCT scales 1/2,
+// 1/4 and 1/8 whose picture is still at least that size in both directions.
+bool DecodeJpeg(ByteSource& source, DecodedImage& out, SIZE atLeast = SIZE{0, 0});
+// The scale denominator (1, 2, 4 or 8) for a width x height JPEG when the caller needs at
+// least needWidth x needHeight (stored sides, before any orientation).
+int JpegScaleDenominator(int width, int height, int needWidth, int needHeight);
 
 // A BMP in memory: either a whole file (starting with "BM") or a packed DIB as a
 // resource holds it (the info header, the palette or masks, then the pixels).

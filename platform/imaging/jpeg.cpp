@@ -127,7 +127,8 @@ void CmykToColour(uint32_t* pixels, size_t count, bool inverted) {
 enum class Outcome { Failed, TooLarge, Decoded };
 
 // Everything libjpeg does happens here, below the jump point.
-Outcome RunDecoder(jpeg_decompress_struct& cinfo, ErrorManager& err, SourceManager& src, DecodedImage& out) {
+Outcome RunDecoder(jpeg_decompress_struct& cinfo, ErrorManager& err, SourceManager& src, DecodedImage& out,
+                   SIZE atLeast) {
   if (setjmp(err.jump)) return err.pub.msg_code == JERR_IMAGE_TOO_BIG ? Outcome::TooLarge : Outcome::Failed;
 
   jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
@@ -150,6 +151,14 @@ Outcome RunDecoder(jpeg_decompress_struct& cinfo, ErrorManager& err, SourceManag
   const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
   cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBX;
   cinfo.dct_method = JDCT_ISLOW;
+  if (atLeast.cx > 0 && atLeast.cy > 0) {
+    // The sides as stored: an orientation that turns the picture swaps what is needed.
+    const bool turned = out.orientation >= 5;
+    cinfo.scale_num = 1;
+    cinfo.scale_denom = unsigned(JpegScaleDenominator(int(cinfo.image_width), int(cinfo.image_height),
+                                                      turned ? atLeast.cy : atLeast.cx,
+                                                      turned ? atLeast.cx : atLeast.cy));
+  }
   jpeg_start_decompress(&cinfo);
   if (cinfo.output_components != 4 || !WithinBound(cinfo.output_width, cinfo.output_height)) return Outcome::Failed;
   if (src.ended && src.endedInScan <= 1 && multiScan) {
@@ -232,7 +241,17 @@ Outcome RunDecoder(jpeg_decompress_struct& cinfo, ErrorManager& err, SourceManag
 
 }  // namespace
 
-bool DecodeJpeg(ByteSource& source, DecodedImage& out) {
+int JpegScaleDenominator(int width, int height, int needWidth, int needHeight) {
+  for (int denominator = 8; denominator > 1; denominator /= 2) {
+    // libjpeg rounds a scaled side up.
+    const int64_t w = (int64_t(width) + denominator - 1) / denominator;
+    const int64_t h = (int64_t(height) + denominator - 1) / denominator;
+    if (w >= needWidth && h >= needHeight) return denominator;
+  }
+  return 1;
+}
+
+bool DecodeJpeg(ByteSource& source, DecodedImage& out, SIZE atLeast) {
   out = DecodedImage{};
   jpeg_decompress_struct cinfo;
   std::memset(&cinfo, 0, sizeof cinfo);
@@ -260,7 +279,7 @@ bool DecodeJpeg(ByteSource& source, DecodedImage& out) {
   progress.pub.progress_monitor = OnProgress;
   cinfo.progress = &progress.pub;
 
-  Outcome outcome = RunDecoder(cinfo, err, src, out);
+  Outcome outcome = RunDecoder(cinfo, err, src, out, atLeast);
   jpeg_destroy_decompress(&cinfo);
   if (outcome != Outcome::Decoded) {
     out = DecodedImage{};
