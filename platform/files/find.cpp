@@ -4,13 +4,24 @@
 // "." and ".." are never listed. Entries are followed through symbolic links; a link
 // whose target is missing cannot be opened and is left out, as are host names that have
 // no device form (one containing a backslash) or do not fit cFileName.
+//
+// A big folder lists fast. The listing takes from the directory entry what it gives: the
+// name, and whether it is a file or a folder, so that only links and entries of unknown
+// type are looked up while listing (to leave out the broken ones). The sizes, times and
+// attributes are read as each entry is delivered, relative to the folder the search keeps
+// open; an entry gone by then is passed over. The names, their case-folded sort keys and
+// their host names are kept back to back in two buffers, and the sort compares the keys
+// folded once per name.
 #include "files/find.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -26,17 +37,33 @@ namespace handheld::files {
 namespace {
 
 struct FoundEntry {
-  std::u16string name;
-  struct stat st;
+  // The name is text[at, at + length), its sort key (the name case-folded) the `length`
+  // units after it; the host name starts at hostNames[hostAt] and ends at a NUL.
+  uint32_t at;
+  uint32_t length;
+  uint32_t hostAt;
 };
 
 struct SearchObject : Object {
+  std::u16string text;
+  std::string hostNames;
   std::vector<FoundEntry> entries;
   size_t next = 0;
+  int folderFd = -1;
 
+  ~SearchObject() override {
+    if (folderFd >= 0) close(folderFd);
+  }
+  std::u16string_view Name(const FoundEntry& e) const { return std::u16string_view(text).substr(e.at, e.length); }
+  std::u16string_view Key(const FoundEntry& e) const {
+    return std::u16string_view(text).substr(e.at + e.length, e.length);
+  }
+  const char* HostName(const FoundEntry& e) const { return hostNames.c_str() + e.hostAt; }
   void CheckInvariants() const {
 #ifdef HANDHELD_CHECK_INVARIANTS
     if (next > entries.size()) std::abort();
+    for (const FoundEntry& e : entries)
+      if (size_t(e.at) + 2 * size_t(e.length) > text.size() || e.hostAt >= hostNames.size()) std::abort();
 #endif
   }
 };
@@ -66,10 +93,30 @@ SearchObject* LookupSearch(HANDLE search) {
   return HandleTable::Get().LookupAs<SearchObject>(search, ObjectKind::Search);
 }
 
-void Deliver(SearchObject& search, WIN32_FIND_DATAW& data) {
-  const FoundEntry& entry = search.entries[search.next++];
-  FillFindData(entry.st, entry.name, data);
+// Fills `data` with the next entry that can still be looked up; false when none is left.
+bool Deliver(SearchObject& search, WIN32_FIND_DATAW& data) {
+  while (search.next < search.entries.size()) {
+    const FoundEntry& entry = search.entries[search.next++];
+    struct stat st;
+    if (fstatat(search.folderFd, search.HostName(entry), &st, 0) != 0) continue;
+    FillFindData(st, search.Name(entry), data);
+    search.CheckInvariants();
+    return true;
+  }
   search.CheckInvariants();
+  return false;
+}
+
+// Whether the directory entry's type says, without a look-up, that the entry exists as it
+// stands: a link may point nowhere, and some file systems do not give the type.
+bool TypeIsKnown(unsigned char type) { return type != DT_LNK && type != DT_UNKNOWN; }
+
+// The order of CompareNoCase, from keys folded beforehand: the folded names first (a
+// shorter one before a longer one it begins), then the names' own code units.
+bool SortsBefore(const SearchObject& search, const FoundEntry& a, const FoundEntry& b) {
+  const int byKey = search.Key(a).compare(search.Key(b));
+  if (byKey != 0) return byKey < 0;
+  return search.Name(a) < search.Name(b);
 }
 
 }  // namespace
@@ -112,31 +159,43 @@ HANDLE FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* data) {
     return INVALID_HANDLE_VALUE;
   }
   auto search = std::make_unique<SearchObject>();
-  std::string prefix = hostFolder.back() == '/' ? hostFolder : hostFolder + "/";
+  search->folderFd = fcntl(dirfd(dir), F_DUPFD_CLOEXEC, 0);
+  if (search->folderFd < 0) {
+    SetLastError(ErrorFromErrno(errno, true));
+    closedir(dir);
+    return INVALID_HANDLE_VALUE;
+  }
   while (dirent* entry = readdir(dir)) {
     std::string_view hostName(entry->d_name);
     if (hostName == "." || hostName == "..") continue;
-    FoundEntry found;
-    found.name = NameFromHost(hostName);
-    if (found.name.size() >= MAX_PATH || found.name.find(u'\\') != std::u16string::npos) continue;
-    if (!MatchPattern(namePattern, found.name)) continue;
-    if (stat((prefix + entry->d_name).c_str(), &found.st) != 0) continue;
-    search->entries.push_back(std::move(found));
+    const size_t at = search->text.size();
+    AppendNameFromHost(hostName, search->text);
+    const std::u16string_view name = std::u16string_view(search->text).substr(at);
+    const bool wanted = name.size() < MAX_PATH && name.find(u'\\') == std::u16string_view::npos &&
+                        MatchPattern(namePattern, name);
+    struct stat st;
+    if (!wanted || (!TypeIsKnown(entry->d_type) && fstatat(search->folderFd, entry->d_name, &st, 0) != 0)) {
+      search->text.resize(at);
+      continue;
+    }
+    const size_t length = name.size();
+    for (size_t i = 0; i < length; ++i) search->text.push_back(FoldCase(search->text[at + i]));
+    search->entries.push_back(FoundEntry{uint32_t(at), uint32_t(length), uint32_t(search->hostNames.size())});
+    search->hostNames.append(hostName).push_back('\0');
   }
   closedir(dir);
-  if (search->entries.empty()) {
+  const SearchObject& listed = *search;
+  std::sort(search->entries.begin(), search->entries.end(),
+            [&listed](const FoundEntry& a, const FoundEntry& b) { return SortsBefore(listed, a, b); });
+  if (!handheld::files::Deliver(*search, *data)) {
     SetLastError(ERROR_NO_MORE_FILES);
     return INVALID_HANDLE_VALUE;
   }
-  std::sort(search->entries.begin(), search->entries.end(),
-            [](const FoundEntry& a, const FoundEntry& b) { return CompareNoCase(a.name, b.name) < 0; });
-  SearchObject* object = search.get();
   HANDLE handle = handheld::HandleTable::Get().Add(handheld::ObjectKind::Search, std::move(search));
   if (handle == nullptr) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return INVALID_HANDLE_VALUE;
   }
-  handheld::files::Deliver(*object, *data);
   return handle;
 }
 
@@ -150,11 +209,10 @@ BOOL FindNextFileW(HANDLE search, WIN32_FIND_DATAW* data) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  if (object->next >= object->entries.size()) {
+  if (!handheld::files::Deliver(*object, *data)) {
     SetLastError(ERROR_NO_MORE_FILES);
     return FALSE;
   }
-  handheld::files::Deliver(*object, *data);
   return TRUE;
 }
 

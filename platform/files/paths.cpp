@@ -86,6 +86,11 @@ const std::string& DeviceRoot() { return RootStorage(); }
 std::u16string NameFromHost(std::string_view name) {
   std::u16string out;
   out.reserve(name.size());
+  AppendNameFromHost(name, out);
+  return out;
+}
+
+void AppendNameFromHost(std::string_view name, std::u16string& out) {
   size_t i = 0;
   while (i < name.size()) {
     unsigned char b = static_cast<unsigned char>(name[i]);
@@ -131,7 +136,6 @@ std::u16string NameFromHost(std::string_view name) {
     }
     i += length;
   }
-  return out;
 }
 
 bool NameToHost(std::u16string_view name, std::string& out) {

@@ -45,6 +45,8 @@ bool HostToDevicePath(const std::string& hostPath, std::u16string& devicePath);
 // Host name bytes to a device name and back, as described above. NameToHost fails for a
 // lone surrogate outside U+DC80..U+DCFF, which no host name decodes to.
 std::u16string NameFromHost(std::string_view hostName);
+// The same name, appended to `out` (a listing keeps its names back to back in one buffer).
+void AppendNameFromHost(std::string_view hostName, std::u16string& out);
 bool NameToHost(std::u16string_view deviceName, std::string& hostName);
 
 // The case folding used for device names: the handheld compares names without regard to

@@ -150,6 +150,27 @@ TEST_F(FindTest, SearchesThatFindNothingSayWhy) {
   }
 }
 
+// A search reads each entry's size and times as it delivers it: an entry removed after
+// FindFirstFileW is passed over, and one that grew is delivered with its new size.
+TEST_F(FindTest, EntriesAreLookedUpAsTheyAreDelivered) {
+  MakeFile("a", "1");
+  MakeFile("b", "22");
+  MakeFile("c", "333");
+  WIN32_FIND_DATAW data;
+  HANDLE search = FindFirstFileW(u"\\*.*", &data);
+  ASSERT_NE(search, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(std::u16string(data.cFileName), u"a");
+  ASSERT_EQ(unlink(Host("b").c_str()), 0);
+  MakeFile("c", "4444");
+  ASSERT_TRUE(FindNextFileW(search, &data));
+  EXPECT_EQ(std::u16string(data.cFileName), u"c");
+  EXPECT_EQ(data.nFileSizeLow, 4u);
+  SetLastError(0);
+  EXPECT_FALSE(FindNextFileW(search, &data));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_NO_MORE_FILES));
+  EXPECT_TRUE(FindClose(search));
+}
+
 TEST_F(FindTest, FindNextAtTheEndKeepsFailing) {
   MakeFile("only");
   WIN32_FIND_DATAW data;
@@ -251,7 +272,9 @@ TEST_F(FileTest, BufferedReadsDeliverTheFileInOrderWithFewSystemCalls) {
       DWORD got = 0;
       ASSERT_TRUE(ReadFile(file, buffer.data(), chunk, &got, nullptr)) << c.name;
       ASSERT_LE(got, chunk);
-      if (got < chunk) ASSERT_EQ(read.size() + got, contents.size()) << c.name << ": a short read before the end";
+      if (got < chunk) {
+        ASSERT_EQ(read.size() + got, contents.size()) << c.name << ": a short read before the end";
+      }
       read.append(buffer.data(), got);
       if (got == 0) break;
     }
