@@ -52,6 +52,8 @@ TEST(DesktopZoom, WritesExactlyTheZoomedRectangleInTheSurfacesLayout) {
       {"a strip at zoom 3 with margins", {0, 0, 8, 6}, 3, 4, 5, PixelLayout{16, 8, 0}},
       {"the COLORREF layout itself", {1, 2, 7, 6}, 2, 2, 1, PixelLayout{0, 8, 16}},
       {"an unusual layout", {3, 0, 4, 6}, 1, 0, 0, PixelLayout{24, 16, 8}},
+      {"zoom 4", {1, 1, 8, 6}, 4, 3, 0, PixelLayout{16, 8, 0}},
+      {"zoom 5, no loop made for it", {0, 0, 6, 5}, 5, 1, 2, PixelLayout{0, 8, 16}},
   };
   const std::vector<uint32_t> screen = PositionScreen(8, 6);
   for (const Case& c : cases) {
