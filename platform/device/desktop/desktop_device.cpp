@@ -25,6 +25,10 @@ std::unique_ptr<DesktopDevice> DesktopDevice::Open(const DesktopOptions& options
   // texture.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // The device takes no text, only the pointer, yet SDL opens an X input method, and the
+  // input method reads the locale's whole compose table (some 10 ms of the start-up). An
+  // empty table, unless the user has named one.
+  setenv("XCOMPOSEFILE", "/dev/null", 0);
   // Unless SDL is told which video driver to use, a display is an X or Wayland server; SDL
   // would otherwise settle for an invisible off-screen window.
   auto set = [](const char* name) {
