@@ -1,6 +1,7 @@
 // The BMP reader: the file header, the Windows info headers (40 to 124 bytes), the OS/2
 // headers (12 bytes, and 16 to 64 bytes), 1 to 32 bits a pixel, BI_RGB, BI_BITFIELDS, RLE4
-// and RLE8, bottom-up and top-down rows.
+// and RLE8, bottom-up and top-down rows. An uncompressed picture that will be drawn small is
+// shrunk as its rows arrive.
 #include <algorithm>
 #include <cstring>
 
@@ -303,14 +304,25 @@ bool DecodeDib(ByteSource& source, const DibOptions& options, DecodedImage& out,
   const uint64_t needed = (uint64_t(width) * h.bitCount + 7) / 8;
   std::vector<uint8_t> row(stride);
   RowReader reader(h, palette, paletteSize);
+  const int denominator = alpha == nullptr && options.atLeast.cx > 0 && options.atLeast.cy > 0
+                              ? ScaleDenominator(width, rows, options.atLeast.cx, options.atLeast.cy)
+                              : 1;
+  std::vector<uint32_t> line;
+  BlockReducer reducer(width, rows, denominator, out.pixels);
+  if (denominator > 1) line.resize(size_t(width));
   int done = 0;
   for (; done < rows; ++done) {
     size_t got = source.Read(row.data(), stride);
     if (got < needed) break;
-    if (done == 0) allocate();
     int y = bottomUp ? rows - 1 - done : done;
-    reader.Convert(row.data(), width, out.pixels.data() + size_t(y) * width,
-                   wantAlpha ? ownAlpha.data() + size_t(y) * width : nullptr);
+    if (denominator > 1) {
+      reader.Convert(row.data(), width, line.data(), nullptr);
+      reducer.AddRow(y, line.data());
+    } else {
+      if (done == 0) allocate();
+      reader.Convert(row.data(), width, out.pixels.data() + size_t(y) * width,
+                     wantAlpha ? ownAlpha.data() + size_t(y) * width : nullptr);
+    }
     if (got < stride) {
       ++done;
       break;
@@ -321,6 +333,11 @@ bool DecodeDib(ByteSource& source, const DibOptions& options, DecodedImage& out,
     return false;
   }
   out.truncated = done < rows;
+  if (denominator > 1) {
+    reducer.Finish();
+    out.width = reducer.outWidth();
+    out.height = reducer.outHeight();
+  }
   if (!alpha) return true;
 
   // A 32-bit DIB whose fourth byte is zero everywhere carries no alpha; the icon's AND mask
@@ -344,7 +361,7 @@ bool DecodeDib(ByteSource& source, const DibOptions& options, DecodedImage& out,
   return true;
 }
 
-bool DecodeBmp(ByteSource& source, DecodedImage& out) {
+bool DecodeBmp(ByteSource& source, DecodedImage& out, SIZE atLeast) {
   out = DecodedImage{};
   uint8_t file[14];
   if (source.Read(file, sizeof file) != sizeof file) return false;
@@ -355,6 +372,7 @@ bool DecodeBmp(ByteSource& source, DecodedImage& out) {
   // An offset that points into the file header itself cannot be right; treat it as absent
   // only when it is zero, which some writers leave.
   if (options.pixelOffset != 0 && options.pixelOffset < sizeof file + 12) return false;
+  options.atLeast = atLeast;
   return DecodeDib(source, options, out, nullptr);
 }
 

@@ -142,15 +142,43 @@ ImageFormat Sniff(const uint8_t* data, size_t size);
 // Each decoder returns true with a complete image, or with a partial one (truncated set)
 // when the data ended after some rows had decoded; false with out left empty otherwise.
 // They start reading at the first byte of the file.
-bool DecodeBmp(ByteSource& source, DecodedImage& out);
-bool DecodeGif(ByteSource& source, DecodedImage& out);
 // atLeast: the smallest size the caller needs, upright (after the EXIF orientation); 0 x 0
 // for the full size. The JPEG decoder then takes the smallest of libjpeg's DCT scales 1/2,
-// 1/4 and 1/8 whose picture is still at least that size in both directions.
+// 1/4 and 1/8 whose picture is still at least that size in both directions; the BMP
+// decoder shrinks an uncompressed picture by the same rule as its rows arrive, each pixel
+// the mean of a block (see BlockReducer), so that the full-size pixels are never held.
+bool DecodeBmp(ByteSource& source, DecodedImage& out, SIZE atLeast = SIZE{0, 0});
+bool DecodeGif(ByteSource& source, DecodedImage& out);
 bool DecodeJpeg(ByteSource& source, DecodedImage& out, SIZE atLeast = SIZE{0, 0});
-// The scale denominator (1, 2, 4 or 8) for a width x height JPEG when the caller needs at
-// least needWidth x needHeight (stored sides, before any orientation).
-int JpegScaleDenominator(int width, int height, int needWidth, int needHeight);
+// The scale denominator (1, 2, 4 or 8) for a width x height picture when the caller needs at
+// least needWidth x needHeight (stored sides, before any orientation): the largest whose
+// sides, rounded up, still cover the need.
+int ScaleDenominator(int width, int height, int needWidth, int needHeight);
+
+// Shrinks a picture by a whole factor as its rows arrive, in order from the top or from the
+// bottom: each output pixel is the rounded mean of its factor x factor block (fewer at the
+// right and bottom edges, where the sides are rounded up). A block that the rows stopped
+// short of is made up with kFillColour, as the full-size picture of a truncated file is.
+class BlockReducer {
+ public:
+  // out is sized and filled with kFillColour at the first row.
+  BlockReducer(int width, int height, int factor, PixelVector& out);
+  int outWidth() const { return outWidth_; }
+  int outHeight() const { return outHeight_; }
+  // One row of width pixels, y counted from the top.
+  void AddRow(int y, const uint32_t* row);
+  // Writes the block under way, if any.
+  void Finish();
+
+ private:
+  void Flush();
+
+  int width_, height_, factor_, outWidth_, outHeight_;
+  PixelVector& out_;
+  std::vector<uint32_t> sums_;  // red, green, blue for each output pixel of the block row
+  int block_ = -1;               // the block row under way
+  int rowsInBlock_ = 0;
+};
 
 // A BMP in memory: either a whole file (starting with "BM") or a packed DIB as a
 // resource holds it (the info header, the palette or masks, then the pixels).

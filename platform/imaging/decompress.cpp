@@ -59,7 +59,7 @@ bool Decode(ByteSource& source, DecodedImage& image, SIZE atLeast) {
   size_t got = source.Read(head, sizeof head);
   source.Unread(head, got);
   switch (Sniff(head, got)) {
-    case ImageFormat::Bmp: return DecodeBmp(source, image);
+    case ImageFormat::Bmp: return DecodeBmp(source, image, atLeast);
     case ImageFormat::Gif: return DecodeGif(source, image);
     case ImageFormat::Jpeg: return DecodeJpeg(source, image, atLeast);
     case ImageFormat::Unknown: break;

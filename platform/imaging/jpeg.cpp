@@ -155,7 +155,7 @@ Outcome RunDecoder(jpeg_decompress_struct& cinfo, ErrorManager& err, SourceManag
     // The sides as stored: an orientation that turns the picture swaps what is needed.
     const bool turned = out.orientation >= 5;
     cinfo.scale_num = 1;
-    cinfo.scale_denom = unsigned(JpegScaleDenominator(int(cinfo.image_width), int(cinfo.image_height),
+    cinfo.scale_denom = unsigned(ScaleDenominator(int(cinfo.image_width), int(cinfo.image_height),
                                                       turned ? atLeast.cy : atLeast.cx,
                                                       turned ? atLeast.cx : atLeast.cy));
   }
@@ -240,16 +240,6 @@ Outcome RunDecoder(jpeg_decompress_struct& cinfo, ErrorManager& err, SourceManag
 }
 
 }  // namespace
-
-int JpegScaleDenominator(int width, int height, int needWidth, int needHeight) {
-  for (int denominator = 8; denominator > 1; denominator /= 2) {
-    // libjpeg rounds a scaled side up.
-    const int64_t w = (int64_t(width) + denominator - 1) / denominator;
-    const int64_t h = (int64_t(height) + denominator - 1) / denominator;
-    if (w >= needWidth && h >= needHeight) return denominator;
-  }
-  return 1;
-}
 
 bool DecodeJpeg(ByteSource& source, DecodedImage& out, SIZE atLeast) {
   out = DecodedImage{};

@@ -288,8 +288,8 @@ TEST_F(PictureTest, FileReaderDeliversTheFileInPieces) {
   CloseHandle(file);
 }
 
-// A load that says the size it will be drawn at may get a smaller bitmap from a JPEG, never
-// smaller than that size; without a size, and for other formats, the file's own size.
+// A load that says the size it will be drawn at may get a smaller bitmap from a JPEG or an
+// uncompressed BMP, never smaller than that size; without a size, the file's own size.
 TEST_F(PictureTest, ALoadGivenItsDrawSizeMayDecodeSmallerButNotBelowIt) {
   imagegen::JpegRecipe recipe;
   recipe.width = 1600;
@@ -305,7 +305,8 @@ TEST_F(PictureTest, ALoadGivenItsDrawSizeMayDecodeSmallerButNotBelowIt) {
       {u"\\photo.jpg", 0, 0, 1600, 1200},
       {u"\\photo.jpg", 240, 268, 400, 300},  // the board
       {u"\\photo.jpg", 140, 140, 200, 150},  // the preview
-      {u"\\wide.bmp", 2, 2, 6, 3},
+      {u"\\wide.bmp", 0, 0, 6, 3},
+      {u"\\wide.bmp", 2, 2, 3, 2},  // halved: a quarter would be 2 x 1
   };
   MemoryImage target(240, 268, kGrey);
   for (const Case& c : cases) {

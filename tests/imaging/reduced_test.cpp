@@ -1,7 +1,9 @@
 // Decoding at the size the picture will be drawn at: the extended record lets a JPEG come
 // out by libjpeg's DCT scaling, never below the size asked for, and a board shrunk from it
 // looks as the board shrunk from the full decode does (measured as PSNR on photograph-like
-// pictures). Other formats and the documented record decode at full size.
+// pictures); an uncompressed BMP is shrunk as its rows arrive. GIF, RLE bitmaps and the
+// documented record decode at full size.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -10,7 +12,7 @@
 namespace imaging_test {
 namespace {
 
-using handheld::imaging::JpegScaleDenominator;
+using handheld::imaging::ScaleDenominator;
 
 TEST(ReducedDecode, TheSmallestDctScaleThatStillCoversTheNeed) {
   struct Case {
@@ -29,7 +31,7 @@ TEST(ReducedDecode, TheSmallestDctScaleThatStillCoversTheNeed) {
       {3000, 4000, 268, 240, 8},  // stored on its side
   };
   for (const Case& c : cases)
-    EXPECT_EQ(JpegScaleDenominator(c.width, c.height, c.needWidth, c.needHeight), c.denominator)
+    EXPECT_EQ(ScaleDenominator(c.width, c.height, c.needWidth, c.needHeight), c.denominator)
         << c.width << " x " << c.height << " for " << c.needWidth << " x " << c.needHeight;
 }
 
@@ -67,21 +69,27 @@ TEST(ReducedDecode, TheBitmapComesAtTheScaleChosenAndUpright) {
   }
 }
 
-TEST(ReducedDecode, OtherFormatsAndTheDocumentedRecordDecodeAtFullSize) {
-  imagegen::BmpRecipe bmp;
-  bmp.width = 600;
-  bmp.height = 500;
-  bmp.bitCount = 24;
-  bmp.pixels = imagegen::PhotoLike(600, 500);
+TEST(ReducedDecode, GifRleAndTheDocumentedRecordDecodeAtFullSize) {
   imagegen::GifRecipe gif;
   gif.screenWidth = gif.width = 600;
   gif.screenHeight = gif.height = 500;
   gif.indices.assign(600 * 500, 3);
   gif.palette = {Rgb(0, 0, 0), Rgb(255, 0, 0), Rgb(0, 255, 0), Rgb(0, 0, 255)};
+  imagegen::BmpRecipe rle;
+  rle.width = 600;
+  rle.height = 500;
+  rle.bitCount = 8;
+  rle.compression = 1;
+  rle.palette = {Rgb(10, 20, 30)};
+  for (int y = 0; y < 500; ++y) {
+    for (int run = 0; run < 600; run += 200) rle.rle.insert(rle.rle.end(), {200, 0});
+    rle.rle.insert(rle.rle.end(), {0, 0});
+  }
+  rle.rle.insert(rle.rle.end(), {0, 1});
   Options sized;
   sized.minWidth = 100;
   sized.minHeight = 100;
-  for (const Bytes& data : {imagegen::EncodeBmp(bmp), imagegen::EncodeGif(gif)}) {
+  for (const Bytes& data : {imagegen::EncodeGif(gif), imagegen::EncodeBmp(rle)}) {
     const Result r = Decompress(data, sized);
     ASSERT_EQ(r.hr, S_OK);
     EXPECT_EQ(r.width, 600);
@@ -91,6 +99,78 @@ TEST(ReducedDecode, OtherFormatsAndTheDocumentedRecordDecodeAtFullSize) {
   ASSERT_EQ(documented.hr, S_OK);
   EXPECT_EQ(documented.width, 800);
   EXPECT_EQ(documented.height, 600);
+}
+
+// The mean of each factor x factor block of the full decode, rounded, the blocks at the
+// right and bottom edges as far as the picture goes.
+std::vector<uint32_t> BlockMeans(const Result& full, int factor, int& width, int& height) {
+  width = (full.width + factor - 1) / factor;
+  height = (full.height + factor - 1) / factor;
+  std::vector<uint32_t> out(size_t(width) * height);
+  for (int by = 0; by < height; ++by)
+    for (int bx = 0; bx < width; ++bx) {
+      uint32_t sums[3] = {0, 0, 0}, count = 0;
+      for (int y = by * factor; y < std::min(full.height, (by + 1) * factor); ++y)
+        for (int x = bx * factor; x < std::min(full.width, (bx + 1) * factor); ++x, ++count)
+          for (int c = 0; c < 3; ++c) sums[c] += (full.pixels[size_t(y) * full.width + x] >> (8 * c)) & 0xFF;
+      uint32_t p = 0;
+      for (int c = 0; c < 3; ++c) p |= ((sums[c] + count / 2) / count) << (8 * c);
+      out[size_t(by) * width + bx] = p;
+    }
+  return out;
+}
+
+// An uncompressed BMP shrinks as its rows arrive: each pixel exactly the mean of its block
+// of the full decode, whichever way the rows are stored, at sides that are no multiple of
+// the factor, and where the file ends early (the missing rows count as the fill they are in
+// the full decode).
+TEST(ReducedDecode, AnUncompressedBmpComesAsTheBlockMeansOfTheFullDecode) {
+  struct Case {
+    const char* name;
+    int width, height, bitCount;
+    bool topDown;
+    size_t cutBytes;  // taken off the end of the file
+    int minWidth, minHeight, factor;
+  };
+  const std::vector<Case> cases = {
+      {"24-bit, bottom-up, by 4", 1000, 1100, 24, false, 0, 240, 268, 4},
+      {"24-bit, top-down, odd sides, by 2", 607, 541, 24, true, 0, 240, 268, 2},
+      {"8-bit palette, by 8", 2000, 2200, 8, false, 0, 240, 268, 8},
+      {"16-bit, the preview's need, by 4", 703, 565, 16, false, 0, 140, 140, 4},
+      {"cut short inside a block, bottom-up", 1000, 1100, 24, false, 1000 * 3 * 150 + 7, 240, 268, 4},
+      {"cut short inside a block, top-down", 1000, 1100, 24, true, 1000 * 3 * 301, 240, 268, 4},
+      {"too small to shrink", 400, 300, 24, false, 0, 240, 268, 1},
+  };
+  for (const Case& c : cases) {
+    imagegen::BmpRecipe bmp;
+    bmp.width = c.width;
+    bmp.height = c.height;
+    bmp.bitCount = c.bitCount;
+    bmp.topDown = c.topDown;
+    const std::vector<uint32_t> photo = imagegen::PhotoLike(c.width, c.height);
+    if (c.bitCount == 8) {
+      for (int i = 0; i < 256; ++i) bmp.palette.push_back(Rgb(i, 255 - i, (i * 7) & 0xFF));
+      for (uint32_t p : photo) bmp.indices.push_back(uint8_t(imagegen::Red(p)));
+    } else {
+      bmp.pixels = photo;
+    }
+    Bytes data = imagegen::EncodeBmp(bmp);
+    data.resize(data.size() - c.cutBytes);
+    const Result full = Decompress(data);
+    Options sized;
+    sized.minWidth = c.minWidth;
+    sized.minHeight = c.minHeight;
+    const Result reduced = Decompress(data, sized);
+    ASSERT_EQ(full.hr, S_OK) << c.name;
+    ASSERT_EQ(reduced.hr, S_OK) << c.name;
+    int width = 0, height = 0;
+    const std::vector<uint32_t> want = BlockMeans(full, c.factor, width, height);
+    ASSERT_EQ(reduced.width, width) << c.name;
+    ASSERT_EQ(reduced.height, height) << c.name;
+    size_t wrong = 0;
+    for (size_t i = 0; i < want.size(); ++i) wrong += reduced.pixels[i] != want[i];
+    EXPECT_EQ(wrong, 0u) << c.name << ": pixels differ from the block means";
+  }
 }
 
 // The picture shrunk to width x height by the box filter, as the board draws it.
