@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "bench/support.h"
-#include "tools/imagegen/encoders.h"
+#include "encoders.h"
 
 namespace {
 
@@ -78,7 +78,7 @@ double Median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-void WriteFile(const std::string& path, const imagegen::Bytes& bytes) {
+void WriteFile(const std::string& path, const encoders::Bytes& bytes) {
   std::error_code error;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
   if (FILE* f = std::fopen(path.c_str(), "wb")) {
@@ -99,12 +99,12 @@ std::string BmpRoot(int width, int height, std::string& file) {
   const std::string root = bench::DataDir() + "/process-bmp-" + std::to_string(width) + "x" + std::to_string(height);
   file = root + "/Pictures/photo.bmp";
   if (!std::filesystem::exists(file)) {
-    imagegen::BmpRecipe recipe;
+    encoders::BmpRecipe recipe;
     recipe.width = width;
     recipe.height = height;
     recipe.bitCount = 24;
-    recipe.pixels = imagegen::PhotoLike(width, height);
-    WriteFile(file, imagegen::EncodeBmp(recipe));
+    recipe.pixels = encoders::PhotoLike(width, height);
+    WriteFile(file, encoders::EncodeBmp(recipe));
   }
   return root;
 }

@@ -19,7 +19,7 @@
 #include "gdi/surface.h"
 #include "handheld/handheld.h"
 #include "handheld/imgdecmp.h"
-#include "tools/imagegen/encoders.h"
+#include "encoders.h"
 
 namespace {
 
@@ -91,19 +91,19 @@ std::vector<Picture> MadePictures() {
   std::vector<Picture> out;
   const int sizes[][2] = {{4000, 3000}, {3840, 2160}, {2592, 1944}, {1920, 1080}, {1600, 1200}, {1200, 1600}, {1024, 768}};
   for (const auto& s : sizes) {
-    imagegen::JpegRecipe recipe;
+    encoders::JpegRecipe recipe;
     recipe.width = s[0];
     recipe.height = s[1];
-    recipe.pixels = imagegen::PhotoLike(s[0], s[1]);
+    recipe.pixels = encoders::PhotoLike(s[0], s[1]);
     recipe.quality = 90;
     out.push_back({"photo-like " + std::to_string(s[0]) + " x " + std::to_string(s[1]) + " JPEG",
-                   imagegen::EncodeJpeg(recipe)});
-    imagegen::BmpRecipe bmp;
+                   encoders::EncodeJpeg(recipe)});
+    encoders::BmpRecipe bmp;
     bmp.width = s[0];
     bmp.height = s[1];
     bmp.pixels = recipe.pixels;
     out.push_back({"photo-like " + std::to_string(s[0]) + " x " + std::to_string(s[1]) + " BMP",
-                   imagegen::EncodeBmp(bmp)});
+                   encoders::EncodeBmp(bmp)});
   }
   return out;
 }

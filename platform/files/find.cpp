@@ -30,6 +30,7 @@
 #include "core/handles.h"
 #include "files/host.h"
 #include "files/paths.h"
+#include "handheld/check.h"
 #include "handheld/files.h"
 #include "handheld/runtime.h"
 
@@ -60,10 +61,11 @@ struct SearchObject : Object {
   }
   const char* HostName(const FoundEntry& e) const { return hostNames.c_str() + e.hostAt; }
   void CheckInvariants() const {
+    HANDHELD_CHECK(next <= entries.size(), "search: next entry %zu of %zu", next, entries.size());
 #ifdef HANDHELD_CHECK_INVARIANTS
-    if (next > entries.size()) std::abort();
     for (const FoundEntry& e : entries)
-      if (size_t(e.at) + 2 * size_t(e.length) > text.size() || e.hostAt >= hostNames.size()) std::abort();
+      HANDHELD_CHECK(size_t(e.at) + 2 * size_t(e.length) <= text.size() && e.hostAt < hostNames.size(),
+                     "search: an entry lies outside the names (%zu, %zu)", size_t(e.at), size_t(e.length));
 #endif
   }
 };
@@ -165,22 +167,19 @@ HANDLE FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* data) {
     closedir(dir);
     return INVALID_HANDLE_VALUE;
   }
+  std::u16string name;  // one name at a time, its storage reused
   while (dirent* entry = readdir(dir)) {
     std::string_view hostName(entry->d_name);
     if (hostName == "." || hostName == "..") continue;
-    const size_t at = search->text.size();
-    AppendNameFromHost(hostName, search->text);
-    const std::u16string_view name = std::u16string_view(search->text).substr(at);
-    const bool wanted = name.size() < MAX_PATH && name.find(u'\\') == std::u16string_view::npos &&
-                        MatchPattern(namePattern, name);
-    struct stat st;
-    if (!wanted || (!TypeIsKnown(entry->d_type) && fstatat(search->folderFd, entry->d_name, &st, 0) != 0)) {
-      search->text.resize(at);
+    NameFromHost(hostName, name);
+    if (name.size() >= MAX_PATH || name.find(u'\\') != std::u16string::npos || !MatchPattern(namePattern, name))
       continue;
-    }
-    const size_t length = name.size();
-    for (size_t i = 0; i < length; ++i) search->text.push_back(FoldCase(search->text[at + i]));
-    search->entries.push_back(FoundEntry{uint32_t(at), uint32_t(length), uint32_t(search->hostNames.size())});
+    struct stat st;
+    if (!TypeIsKnown(entry->d_type) && fstatat(search->folderFd, entry->d_name, &st, 0) != 0) continue;
+    const size_t at = search->text.size();
+    search->text += name;
+    for (char16_t c : name) search->text.push_back(FoldCase(c));
+    search->entries.push_back(FoundEntry{uint32_t(at), uint32_t(name.size()), uint32_t(search->hostNames.size())});
     search->hostNames.append(hostName).push_back('\0');
   }
   closedir(dir);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "imaging/decoder.h"
+#include "imaging/reduce.h"
 
 namespace handheld::imaging {
 

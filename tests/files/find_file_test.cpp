@@ -6,16 +6,20 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "device_root.h"
+#include "support/device_root.h"
 
 namespace handheld::testing {
 namespace {
+
+using testsupport::DeviceRootTest;
 
 struct Listed {
   std::u16string name;

@@ -36,14 +36,14 @@ TEST(ReducedDecode, TheSmallestDctScaleThatStillCoversTheNeed) {
 }
 
 Bytes Photo(int width, int height, int orientation = 0) {
-  imagegen::JpegRecipe recipe;
+  encoders::JpegRecipe recipe;
   recipe.width = width;
   recipe.height = height;
-  recipe.pixels = imagegen::PhotoLike(width, height);
+  recipe.pixels = encoders::PhotoLike(width, height);
   recipe.quality = 90;
   recipe.fullChroma = false;  // 4:2:0, as cameras write
   recipe.orientation = orientation;
-  return imagegen::EncodeJpeg(recipe);
+  return encoders::EncodeJpeg(recipe);
 }
 
 TEST(ReducedDecode, TheBitmapComesAtTheScaleChosenAndUpright) {
@@ -70,12 +70,12 @@ TEST(ReducedDecode, TheBitmapComesAtTheScaleChosenAndUpright) {
 }
 
 TEST(ReducedDecode, GifRleAndTheDocumentedRecordDecodeAtFullSize) {
-  imagegen::GifRecipe gif;
+  encoders::GifRecipe gif;
   gif.screenWidth = gif.width = 600;
   gif.screenHeight = gif.height = 500;
   gif.indices.assign(600 * 500, 3);
   gif.palette = {Rgb(0, 0, 0), Rgb(255, 0, 0), Rgb(0, 255, 0), Rgb(0, 0, 255)};
-  imagegen::BmpRecipe rle;
+  encoders::BmpRecipe rle;
   rle.width = 600;
   rle.height = 500;
   rle.bitCount = 8;
@@ -89,7 +89,7 @@ TEST(ReducedDecode, GifRleAndTheDocumentedRecordDecodeAtFullSize) {
   Options sized;
   sized.minWidth = 100;
   sized.minHeight = 100;
-  for (const Bytes& data : {imagegen::EncodeGif(gif), imagegen::EncodeBmp(rle)}) {
+  for (const Bytes& data : {encoders::EncodeGif(gif), encoders::EncodeBmp(rle)}) {
     const Result r = Decompress(data, sized);
     ASSERT_EQ(r.hr, S_OK);
     EXPECT_EQ(r.width, 600);
@@ -142,19 +142,19 @@ TEST(ReducedDecode, AnUncompressedBmpComesAsTheBlockMeansOfTheFullDecode) {
       {"too small to shrink", 400, 300, 24, false, 0, 240, 268, 1},
   };
   for (const Case& c : cases) {
-    imagegen::BmpRecipe bmp;
+    encoders::BmpRecipe bmp;
     bmp.width = c.width;
     bmp.height = c.height;
     bmp.bitCount = c.bitCount;
     bmp.topDown = c.topDown;
-    const std::vector<uint32_t> photo = imagegen::PhotoLike(c.width, c.height);
+    const std::vector<uint32_t> photo = encoders::PhotoLike(c.width, c.height);
     if (c.bitCount == 8) {
       for (int i = 0; i < 256; ++i) bmp.palette.push_back(Rgb(i, 255 - i, (i * 7) & 0xFF));
-      for (uint32_t p : photo) bmp.indices.push_back(uint8_t(imagegen::Red(p)));
+      for (uint32_t p : photo) bmp.indices.push_back(uint8_t(encoders::Red(p)));
     } else {
       bmp.pixels = photo;
     }
-    Bytes data = imagegen::EncodeBmp(bmp);
+    Bytes data = encoders::EncodeBmp(bmp);
     data.resize(data.size() - c.cutBytes);
     const Result full = Decompress(data);
     Options sized;

@@ -1,0 +1,88 @@
+// The device under the platform: where input comes from, where the screen goes, its clock
+// and its sound. Two devices implement it: the desktop device (an SDL2 window) and the
+// headless device (an in-memory screen with scripted input). Every loop that waits for
+// input (GetMessageW, a modal dialog, a popup menu, a PeekMessageW poll) ends up in
+// Device::WaitEvent.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "handheld/types.h"
+
+namespace handheld {
+
+enum class DeviceEventKind {
+  StylusDown,  // x, y in screen pixels
+  StylusMove,
+  StylusUp,
+  Close,     // the window's close request (the desktop window's close button, "close")
+  Shutdown,  // end every loop and let the program unwind: the script ran out, or Ctrl+C
+};
+
+struct DeviceEvent {
+  DeviceEventKind kind = DeviceEventKind::StylusMove;
+  int x = 0;
+  int y = 0;
+};
+
+// PCM sound as a WAVE resource holds it.
+struct WaveSound {
+  int channels = 1;
+  int sampleRate = 22050;
+  int bitsPerSample = 16;
+  const uint8_t* data = nullptr;
+  size_t bytes = 0;
+  double DurationMs() const;
+};
+
+class Device {
+ public:
+  virtual ~Device() = default;
+
+  // Waits up to timeoutMs (negative: for ever) for the next input event. Before waiting,
+  // the device presents the screen if it changed. Returns false on timeout.
+  virtual bool WaitEvent(DeviceEvent& out, int timeoutMs) = 0;
+
+  // Milliseconds since the device started.
+  virtual uint32_t TickCountMs() = 0;
+  virtual void SleepMs(uint32_t ms) = 0;
+
+  // Plays a sound. wait: return when it has finished. noWait: play nothing and return false
+  // at once when the device is busy. False when nothing played.
+  virtual bool PlaySound(const WaveSound& sound, bool wait, bool noWait) = 0;
+  // Stops a sound that is still playing (PlaySoundW with a null sound).
+  virtual void StopSound() {}
+
+  // The screen changed in rect; presented before the next wait.
+  virtual void ScreenChanged(const RECT& rect) { (void)rect; }
+};
+
+// A device with a clock and nothing else: no input (every wait reports Shutdown, so that no
+// loop waits for ever), no screen, and sounds that only take their time on the clock. It
+// stands in until a device is installed, so that platform calls work in plain unit tests;
+// the headless device adds its script to it. The clock moves only when the program sleeps,
+// a sound plays or a caller advances it.
+class ClockDevice : public Device {
+ public:
+  bool WaitEvent(DeviceEvent& out, int timeoutMs) override;
+  uint32_t TickCountMs() override { return clockMs_; }
+  void SleepMs(uint32_t ms) override { clockMs_ += ms; }
+  // A sound takes its duration on the clock when waited for; one not waited for keeps the
+  // device busy until the clock passes its end.
+  bool PlaySound(const WaveSound& sound, bool wait, bool noWait) override;
+  void StopSound() override { busyUntilMs_ = clockMs_; }
+
+  void SetClock(uint32_t ms) { clockMs_ = busyUntilMs_ = ms; }
+  void AdvanceClock(uint32_t ms) { clockMs_ += ms; }
+
+ private:
+  uint32_t clockMs_ = 1000;
+  uint32_t busyUntilMs_ = 1000;
+};
+
+// The device the platform runs on. Until one is installed, a ClockDevice stands in.
+Device& CurrentDevice();
+void SetCurrentDevice(Device* device);  // null restores the stand-in
+
+}  // namespace handheld

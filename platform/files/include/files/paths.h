@@ -1,0 +1,60 @@
+// The device's file system is one folder of the host (the device root, "/" unless the
+// device's --root option names another). Device paths run from the root "\" with
+// backslashes; these functions translate between the two worlds.
+//
+// Device paths:
+//  - "\" is the root. A path without a leading backslash is taken from the root as well,
+//    since the handheld has no current directory.
+//  - Components are separated by backslashes; repeated backslashes count as one. "." is
+//    dropped and ".." removes the component before it, but never climbs above the root, so
+//    no device path names anything outside the device root.
+//  - A forward slash is not a separator on the handheld, and it cannot be part of a host
+//    name either, so a device path that contains one is refused (ERROR_INVALID_NAME).
+//  - A path of MAX_PATH (260) characters or more, the terminator not counted, is refused
+//    with ERROR_FILENAME_EXCED_RANGE; nothing is ever truncated.
+//
+// Names: host names are bytes, device names UTF-16. A host name is decoded as UTF-8; every
+// byte that is not part of a valid UTF-8 sequence becomes the lone surrogate U+DC00 + byte
+// (U+DC80..U+DCFF), and those surrogates encode back to the same byte. A valid UTF-8 name
+// never decodes to a lone surrogate, so the round trip is exact for every host name: a
+// name that FindFirstFileW lists opens again with CreateFileW. A host name that contains
+// a backslash has no device form and is not listed.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace handheld::files {
+
+// Sets the host folder that is the device's "\". A trailing slash is dropped; the folder is
+// resolved through symbolic links when it exists.
+void SetDeviceRoot(const std::string& hostDir);
+const std::string& DeviceRoot();
+
+// Translates a device path into the host path under the device root. A component that does
+// not exist under its exact name is looked up without regard to letter case, as the
+// handheld's file system would find it. False (with the last error set) for a path that
+// is null, too long or not valid.
+bool DeviceToHostPath(const char16_t* devicePath, std::string& hostPath);
+
+// Translates a host path (absolute, or relative to the host's working directory) into a
+// device path. False (with the last error set) when the path lies outside the device root,
+// has a component that cannot be a device name, or would be too long for the device.
+bool HostToDevicePath(const std::string& hostPath, std::u16string& devicePath);
+
+// Host name bytes to a device name and back, as described above. NameToHost fails for a
+// lone surrogate outside U+DC80..U+DCFF, which no host name decodes to.
+std::u16string NameFromHost(std::string_view hostName);
+// The same, into `out`, whose storage is reused (a listing converts thousands of names).
+void NameFromHost(std::string_view hostName, std::u16string& out);
+bool NameToHost(std::u16string_view deviceName, std::string& hostName);
+
+// The case folding used for device names: the handheld compares names without regard to
+// letter case (ASCII, Latin-1, Latin Extended-A, Greek and Cyrillic letters).
+char16_t FoldCase(char16_t c);
+bool EqualNoCase(std::u16string_view a, std::u16string_view b);
+// Orders by folded code units, then by the code units themselves, so that it is a strict
+// total order over distinct names.
+int CompareNoCase(std::u16string_view a, std::u16string_view b);
+
+}  // namespace handheld::files

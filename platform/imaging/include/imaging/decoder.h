@@ -1,0 +1,195 @@
+// The image decoders behind DecompressImageIndirect and LoadBitmapW. They turn encoded BMP,
+// GIF and JPEG data into top-down COLORREF pixels and know nothing of bitmaps or DCs; the
+// decompression call (decompress.cpp) turns their result into a bitmap.
+//
+// Every decoder pulls its data through a ByteSource and never seeks. Files come from
+// anywhere on the player's disk, so every size, offset and count in them is checked before
+// it is used, and the decoded size is checked against the bound below before any pixel
+// memory is allocated (inside libjpeg and giflib too).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "gdi/surface.h"
+#include "handheld/imgdecmp.h"
+
+namespace handheld::imaging {
+
+// The memory bound: no image wider or higher than kMaxSidePx, nor with more than
+// kMaxPixels pixels (256 MiB of 32-bit pixels), is decoded. This admits a 40-megapixel
+// photograph (7728 x 5152) with room to spare and refuses the 65535 x 65535 that a
+// corrupt header can claim. The same bound applies to the size after scaling.
+constexpr int kMaxSidePx = 16384;
+#ifdef HANDHELD_IMAGING_FUZZING
+// The fuzz targets work to a bound of 4 megapixels, so that every input runs in well under
+// a second in an unoptimised sanitizer build; the checks themselves are the same.
+constexpr uint64_t kMaxPixels = uint64_t(4) << 20;
+#else
+constexpr uint64_t kMaxPixels = uint64_t(64) << 20;
+#endif
+bool WithinBound(int64_t width, int64_t height);
+
+// A source that keeps delivering data is cut off after this many bytes, so that a reader
+// callback which never reports the end cannot keep a decoder busy forever.
+constexpr uint64_t kMaxInputBytes = uint64_t(512) << 20;
+
+// The colour that pixels take where the data says nothing: transparent pixels, the rows
+// that a truncated file did not reach, the pixels that an RLE bitmap skips. (A sequential
+// JPEG cut inside a row of blocks shows libjpeg's mid grey for the blocks of that row that
+// are missing; a progressive one cut after its first scan keeps the coarser scans.)
+constexpr uint32_t kFillColour = 0x00FFFFFF;
+
+// A decoded photograph's pixels are tens of megabytes, touched once from start to end;
+// large pages spare the kernel most of its page faults. Only a hint: without it nothing
+// changes, and buffers under 8 MB are left as they are.
+void AdviseLargePages(void* data, size_t bytes);
+// Reserves room for count elements with that advice, before any of them is touched.
+template <class Vector>
+void ReserveLarge(Vector& v, size_t count) {
+  if (v.capacity() >= count) return;
+  v.reserve(count);
+  AdviseLargePages(v.data(), count * sizeof(typename Vector::value_type));
+}
+
+struct DecodedImage {
+  int width = 0;
+  int height = 0;
+  PixelVector pixels;  // top-down COLORREF 0x00BBGGRR, width * height entries
+  // One byte a pixel, nonzero where the pixel is transparent; empty when none is.
+  std::vector<uint8_t> transparent;
+  // The EXIF orientation (1 to 8) that the file asks for; 1 when it asks nothing.
+  int orientation = 1;
+  // True when the data ended early and part of the image is fill.
+  bool truncated = false;
+  // After a failed decode: true when the image was refused for the memory bound (the
+  // decompression call then answers E_OUTOFMEMORY rather than E_FAIL).
+  bool tooLarge = false;
+};
+
+// Pulls bytes from somewhere, chunk by chunk. A source ends for good the first time it
+// delivers nothing; after that it never asks its supplier again.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+
+  // Copies up to size bytes; fewer only at the end of the data.
+  size_t Read(void* dst, size_t size);
+  // Skips up to size bytes; returns how many were skipped.
+  uint64_t Skip(uint64_t size);
+  // The unread rest of the current chunk, fetching the next one when nothing is left; the
+  // bytes count as read. Empty (size 0) at the end. The memory stays valid until the next
+  // call on the source.
+  const uint8_t* NextChunk(size_t& size);
+  // Puts back bytes just read, so that the next reads deliver them first (the decompression
+  // call sniffs the format this way without seeking). At most kMaxUnread bytes.
+  static constexpr size_t kMaxUnread = 64;
+  void Unread(const uint8_t* data, size_t size);
+  bool AtEnd();
+  uint64_t BytesRead() const { return bytesRead_; }
+
+ protected:
+  // Delivers the next chunk of data; 0 means the end.
+  virtual size_t Fetch(const uint8_t*& data) = 0;
+
+ private:
+  bool Refill();
+
+  uint8_t unread_[kMaxUnread] = {};
+  size_t unreadPos_ = 0, unreadEnd_ = 0;
+  const uint8_t* cur_ = nullptr;
+  const uint8_t* end_ = nullptr;
+  bool ended_ = false;
+  uint64_t bytesRead_ = 0;
+  uint64_t bytesFetched_ = 0;
+};
+
+// The decompression call's source: the record's reader callback, asked for at most
+// bufferMax bytes a call into the record's own buffer.
+class CallbackSource : public ByteSource {
+ public:
+  CallbackSource(GETDATAFUNC getData, LPARAM lParam, uint8_t* buffer, DWORD bufferMax)
+      : getData_(getData), lParam_(lParam), buffer_(buffer), bufferMax_(bufferMax) {}
+
+ protected:
+  size_t Fetch(const uint8_t*& data) override;
+
+ private:
+  GETDATAFUNC getData_;
+  LPARAM lParam_;
+  uint8_t* buffer_;
+  DWORD bufferMax_;
+};
+
+// A source over bytes in memory (resources, tests). The bytes must outlive the source.
+class MemorySource : public ByteSource {
+ public:
+  MemorySource(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+
+ protected:
+  size_t Fetch(const uint8_t*& data) override;
+
+ private:
+  const uint8_t* data_;
+  size_t size_;
+};
+
+enum class ImageFormat { Unknown, Bmp, Gif, Jpeg };
+// Recognises a format from the first bytes of the data (at least 2, ideally 4).
+ImageFormat Sniff(const uint8_t* data, size_t size);
+
+// Each decoder returns true with a complete image, or with a partial one (truncated set)
+// when the data ended after some rows had decoded; false with out left empty otherwise.
+// They start reading at the first byte of the file.
+// atLeast: the smallest size the caller needs, upright (after the EXIF orientation); 0 x 0
+// for the full size. The JPEG decoder then takes the smallest of libjpeg's DCT scales 1/2,
+// 1/4 and 1/8 whose picture is still at least that size in both directions; the BMP
+// decoder shrinks an uncompressed picture by the same rule as its rows arrive, each pixel
+// the mean of a block (see BlockReducer), so that the full-size pixels are never held.
+bool DecodeBmp(ByteSource& source, DecodedImage& out, SIZE atLeast = SIZE{0, 0});
+bool DecodeGif(ByteSource& source, DecodedImage& out);
+bool DecodeJpeg(ByteSource& source, DecodedImage& out, SIZE atLeast = SIZE{0, 0});
+// The scale denominator (1, 2, 4 or 8) for a width x height picture when the caller needs at
+// least needWidth x needHeight (stored sides, before any orientation): the largest whose
+// sides, rounded up, still cover the need.
+int ScaleDenominator(int width, int height, int needWidth, int needHeight);
+
+// A BMP in memory: either a whole file (starting with "BM") or a packed DIB as a
+// resource holds it (the info header, the palette or masks, then the pixels).
+bool DecodeBmpMemory(const uint8_t* data, size_t size, DecodedImage& out);
+
+// The EXIF orientation in a JPEG's APP1 payload (starting with "Exif\0\0"), or 1 when it
+// has none or the payload is malformed.
+int ParseExifOrientation(const uint8_t* data, size_t size);
+// Turns an image so that it stands as its EXIF orientation (1 to 8) asks; other values
+// leave it as it is. Orientations 5 to 8 swap width and height.
+void ApplyOrientation(DecodedImage& image, int orientation);
+
+// The colour depths a decoded picture is reduced to. Our bitmaps always hold 32-bit
+// COLORREF pixels; a smaller depth keeps only the precision that a bitmap of that depth
+// would: 16 is RGB565, 8 is RGB332, 4 is 16 grey levels, 2 is 4 grey levels, 1 is black and
+// white (by luminance), 24 and 32 are exact. A requested depth between these takes the next
+// larger one; a depth outside 1..32 is not accepted (0).
+int EffectiveDepth(int requestedBits);
+// One COLORREF at the effective depth, each channel widened back to 0..255 so that white
+// stays white.
+uint32_t QuantiseColour(uint32_t colour, int depth);
+void ReduceDepth(uint32_t* pixels, size_t count, int depth);
+
+// The size a picture of width x height takes in the decompression call: scalePercent per
+// cent, then shrunk to fit maxWidth x maxHeight keeping its proportions (a maximum of 0 or
+// less does not limit). Never less than 1 x 1.
+SIZE ScaledSize(int width, int height, int scalePercent, int maxWidth, int maxHeight);
+
+// The icons of an .ico file, in the file's order. DIB entries (with their AND mask, or
+// their alpha when 32-bit) and PNG entries are decoded; an entry that does not decode is
+// left out. False when the data is not an icon file or no entry decoded.
+struct IconImage {
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> rgba;  // top-down, 0xAARRGGBB
+};
+bool DecodeIcoMemory(const uint8_t* data, size_t size, std::vector<IconImage>& out);
+
+}  // namespace handheld::imaging
