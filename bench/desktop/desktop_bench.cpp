@@ -14,7 +14,8 @@
 //             10 s: the game window, then the exit screen, then the peer's window.
 //             goal: the exit screen <= 20 wake-ups a second
 //
-// Usage: bench_desktop [startup|drag|idle|all] [--runs N] [--events N] [--seconds N]
+// Usage: bench_desktop [startup|drag|idle|all] [--runs N] [--events N] [--seconds N] [--no-glx]
+// --no-glx starts the X server without GLX.
 // The game is the tessarine of the build this was built in; the peer /usr/games/sgt-fifteen.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -38,8 +39,6 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
-#include <map>
-#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -71,11 +70,14 @@ double Median(std::vector<double> v) {
 
 // An X server of our own, on the first free display, gone with this object.
 struct XServer {
-  XServer() {
+  // Without GLX, toolkits that probe for OpenGL at start (GTK does) find none and load no
+  // GL library, as on a server that lacks it.
+  explicit XServer(bool glx) {
     int fds[2];
     if (pipe(fds) != 0) return;
     const std::string fd = std::to_string(fds[1]);
     std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
+    if (!glx) args.insert(args.end(), {"-extension", "GLX"});
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -231,7 +233,9 @@ class Session {
     }
   }
 
-  // Ends the program; its peak RSS in KiB (0 if it had already gone).
+  // Ends the program; its peak RSS in KiB (0 if it had already gone). Linux credits a
+  // process that execs with the peak of the one it came from, so this figure is never below
+  // this program's own few megabytes.
   long Stop() {
     if (pid_ <= 0) return 0;
     kill(pid_, SIGTERM);
@@ -312,7 +316,9 @@ Launch LaunchOnce(const XServer& server, const std::vector<std::string>& command
   out.firstDrawMs = session.firstDrawMs();
   session.Pump(settleMs);
   out.peakRssKiB = session.Stop();
-  if (getenv("BENCH_VERBOSE")) std::fprintf(stderr, "%s: %.1f ms, %ld KiB, %llu reports\n", command[0].c_str(), out.firstDrawMs, out.peakRssKiB, (unsigned long long)session.TakeDamageReports());
+  if (getenv("BENCH_VERBOSE") != nullptr)
+    std::fprintf(stderr, "%s: first drawing %.1f ms, peak RSS %ld KiB\n", command[0].c_str(), out.firstDrawMs,
+                 out.peakRssKiB);
   return out;
 }
 
@@ -500,19 +506,22 @@ void RunIdle(const XServer& server, int seconds) {
 int main(int argc, char** argv) {
   std::string what = "all";
   int runs = 15, events = 1000, seconds = 10;
+  bool glx = true;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--runs" && i + 1 < argc) runs = std::atoi(argv[++i]);
     else if (a == "--events" && i + 1 < argc) events = std::atoi(argv[++i]);
     else if (a == "--seconds" && i + 1 < argc) seconds = std::atoi(argv[++i]);
+    else if (a == "--no-glx") glx = false;
     else if (a == "startup" || a == "drag" || a == "idle" || a == "all") what = a;
     else {
-      std::fprintf(stderr, "usage: bench_desktop [startup|drag|idle|all] [--runs N] [--events N] [--seconds N]\n");
+      std::fprintf(stderr,
+                   "usage: bench_desktop [startup|drag|idle|all] [--runs N] [--events N] [--seconds N] [--no-glx]\n");
       return 2;
     }
   }
   if (access(kPeer, X_OK) != 0) std::printf("note: %s is missing (tools/setup.sh installs it)\n", kPeer);
-  XServer server;
+  XServer server(glx);
   if (server.display.empty()) {
     std::fprintf(stderr, "bench_desktop: cannot start Xvfb\n");
     return 1;
