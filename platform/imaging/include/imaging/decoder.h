@@ -191,5 +191,17 @@ struct IconImage {
   std::vector<uint32_t> rgba;  // top-down, 0xAARRGGBB
 };
 bool DecodeIcoMemory(const uint8_t* data, size_t size, std::vector<IconImage>& out);
+// One entry of an icon file's directory: the size it states (a stated 0 is 256) and where
+// its image lies, so that a caller can decode only the image it wants.
+struct IconEntry {
+  int width = 0;
+  int height = 0;
+  uint32_t offset = 0;
+  uint32_t bytes = 0;
+};
+// The entries whose image lies within the data, in the file's order; false when the data is
+// not an icon file.
+bool ListIcoEntries(const uint8_t* data, size_t size, std::vector<IconEntry>& out);
+bool DecodeIcoEntry(const uint8_t* data, size_t size, const IconEntry& entry, IconImage& out);
 
 }  // namespace handheld::imaging
