@@ -60,13 +60,14 @@ struct SearchObject : Object {
     return std::u16string_view(text).substr(e.at + e.length, e.length);
   }
   const char* HostName(const FoundEntry& e) const { return hostNames.c_str() + e.hostAt; }
+  // Checked as each entry is delivered, not for them all on every call: a folder of
+  // thousands would make the listing quadratic.
+  void CheckEntry(const FoundEntry& e) const {
+    HANDHELD_CHECK(size_t(e.at) + 2 * size_t(e.length) <= text.size() && e.hostAt < hostNames.size(),
+                   "search: an entry lies outside the names (%zu, %zu)", size_t(e.at), size_t(e.length));
+  }
   void CheckInvariants() const {
     HANDHELD_CHECK(next <= entries.size(), "search: next entry %zu of %zu", next, entries.size());
-#ifdef HANDHELD_CHECK_INVARIANTS
-    for (const FoundEntry& e : entries)
-      HANDHELD_CHECK(size_t(e.at) + 2 * size_t(e.length) <= text.size() && e.hostAt < hostNames.size(),
-                     "search: an entry lies outside the names (%zu, %zu)", size_t(e.at), size_t(e.length));
-#endif
   }
 };
 
@@ -99,6 +100,7 @@ SearchObject* LookupSearch(HANDLE search) {
 bool Deliver(SearchObject& search, WIN32_FIND_DATAW& data) {
   while (search.next < search.entries.size()) {
     const FoundEntry& entry = search.entries[search.next++];
+    search.CheckEntry(entry);
     struct stat st;
     if (fstatat(search.folderFd, search.HostName(entry), &st, 0) != 0) continue;
     FillFindData(st, search.Name(entry), data);
