@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "encoders.h"
 #include "gdi/objects.h"
 #include "gdi/surface.h"
 #include "handheld/handheld.h"
 #include "handheld/imgdecmp.h"
-#include "encoders.h"
 
 namespace {
 
@@ -89,21 +89,22 @@ struct Picture {
 
 std::vector<Picture> MadePictures() {
   std::vector<Picture> out;
-  const int sizes[][2] = {{4000, 3000}, {3840, 2160}, {2592, 1944}, {1920, 1080}, {1600, 1200}, {1200, 1600}, {1024, 768}};
+  const int sizes[][2] = {{4000, 3000}, {3840, 2160}, {2592, 1944}, {1920, 1080},
+                          {1600, 1200}, {1200, 1600}, {1024, 768}};
   for (const auto& s : sizes) {
     encoders::JpegRecipe recipe;
     recipe.width = s[0];
     recipe.height = s[1];
     recipe.pixels = encoders::PhotoLike(s[0], s[1]);
     recipe.quality = 90;
-    out.push_back({"photo-like " + std::to_string(s[0]) + " x " + std::to_string(s[1]) + " JPEG",
-                   encoders::EncodeJpeg(recipe)});
+    out.push_back(
+        {"photo-like " + std::to_string(s[0]) + " x " + std::to_string(s[1]) + " JPEG", encoders::EncodeJpeg(recipe)});
     encoders::BmpRecipe bmp;
     bmp.width = s[0];
     bmp.height = s[1];
     bmp.pixels = recipe.pixels;
-    out.push_back({"photo-like " + std::to_string(s[0]) + " x " + std::to_string(s[1]) + " BMP",
-                   encoders::EncodeBmp(bmp)});
+    out.push_back(
+        {"photo-like " + std::to_string(s[0]) + " x " + std::to_string(s[1]) + " BMP", encoders::EncodeBmp(bmp)});
   }
   return out;
 }

@@ -44,7 +44,8 @@ int PlainBmp(const char* path) {
   for (int32_t y = 0; y < height; ++y) {
     const uint8_t* src = &file[offset + stride * size_t(height - 1 - y)];
     uint32_t* dst = &pixels[size_t(y) * size_t(width)];
-    for (int32_t x = 0; x < width; ++x, src += 3) dst[x] = uint32_t(src[2]) | uint32_t(src[1]) << 8 | uint32_t(src[0]) << 16;
+    for (int32_t x = 0; x < width; ++x, src += 3)
+      dst[x] = uint32_t(src[2]) | uint32_t(src[1]) << 8 | uint32_t(src[0]) << 16;
   }
   // Read back, so that the conversion cannot be left out.
   uint32_t sum = 0;

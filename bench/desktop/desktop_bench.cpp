@@ -342,12 +342,13 @@ void RunStartup(const XServer& server, int runs) {
     peerRss.push_back(double(peer.peakRssKiB) / 1024);
   }
   if (gameMs.empty()) return;
-  std::printf("startup (%zu runs, medians): first drawing game %.1f ms, sgt-fifteen %.1f ms, ratio %.2f "
-              "(range %.2f-%.2f)\n",
-              gameMs.size(), Median(gameMs), Median(peerMs), Median(ratios),
-              *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()));
-  std::printf("startup: peak RSS game %.1f MiB, sgt-fifteen %.1f MiB, ratio %.2f\n", Median(gameRss),
-              Median(peerRss), Median(gameRss) / Median(peerRss));
+  std::printf(
+      "startup (%zu runs, medians): first drawing game %.1f ms, sgt-fifteen %.1f ms, ratio %.2f "
+      "(range %.2f-%.2f)\n",
+      gameMs.size(), Median(gameMs), Median(peerMs), Median(ratios), *std::min_element(ratios.begin(), ratios.end()),
+      *std::max_element(ratios.begin(), ratios.end()));
+  std::printf("startup: peak RSS game %.1f MiB, sgt-fifteen %.1f MiB, ratio %.2f\n", Median(gameRss), Median(peerRss),
+              Median(gameRss) / Median(peerRss));
 }
 
 // The screen's place in the window, as the device lays it out.
@@ -456,10 +457,11 @@ void RunDrag(const XServer& server, int events) {
   const int stripW = dirX != 0 ? 2 * kCellWidth : kCellWidth;
   const int stripH = dirX != 0 ? kCellHeight : 2 * kCellHeight;
   const double stripBytes = double(stripW * p.zoom) * double(stripH * p.zoom) * 4;
-  std::printf("drag at zoom %d (%d events at 250 Hz, %s strip): CPU %.3f ms a event; %.0f bytes presented a event "
-              "(the strip is %.0f bytes, ratio %.2f)\n",
-              p.zoom, events, dirX != 0 ? "horizontal" : "vertical", (after.cpuMs - before.cpuMs) / events,
-              double(pixels) * 4 / events, stripBytes, double(pixels) * 4 / events / stripBytes);
+  std::printf(
+      "drag at zoom %d (%d events at 250 Hz, %s strip): CPU %.3f ms a event; %.0f bytes presented a event "
+      "(the strip is %.0f bytes, ratio %.2f)\n",
+      p.zoom, events, dirX != 0 ? "horizontal" : "vertical", (after.cpuMs - before.cpuMs) / events,
+      double(pixels) * 4 / events, stripBytes, double(pixels) * 4 / events / stripBytes);
   session.Stop();
 }
 
@@ -509,11 +511,16 @@ int main(int argc, char** argv) {
   bool glx = true;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a == "--runs" && i + 1 < argc) runs = std::atoi(argv[++i]);
-    else if (a == "--events" && i + 1 < argc) events = std::atoi(argv[++i]);
-    else if (a == "--seconds" && i + 1 < argc) seconds = std::atoi(argv[++i]);
-    else if (a == "--no-glx") glx = false;
-    else if (a == "startup" || a == "drag" || a == "idle" || a == "all") what = a;
+    if (a == "--runs" && i + 1 < argc)
+      runs = std::atoi(argv[++i]);
+    else if (a == "--events" && i + 1 < argc)
+      events = std::atoi(argv[++i]);
+    else if (a == "--seconds" && i + 1 < argc)
+      seconds = std::atoi(argv[++i]);
+    else if (a == "--no-glx")
+      glx = false;
+    else if (a == "startup" || a == "drag" || a == "idle" || a == "all")
+      what = a;
     else {
       std::fprintf(stderr,
                    "usage: bench_desktop [startup|drag|idle|all] [--runs N] [--events N] [--seconds N] [--no-glx]\n");

@@ -30,7 +30,7 @@ class BlockReducer {
   int width_, height_, factor_, outWidth_, outHeight_;
   PixelVector& out_;
   std::vector<uint32_t> sums_;  // red, green, blue for each output pixel of the block row
-  int block_ = -1;               // the block row under way
+  int block_ = -1;              // the block row under way
   int rowsInBlock_ = 0;
 };
 

@@ -50,11 +50,21 @@ inline void WidenRun(const uint32_t* src, int width, int zoom, const PixelLayout
 
 inline void WidenRun(const uint32_t* src, int width, int zoom, const PixelLayout& layout, uint32_t* dst) {
   switch (zoom) {
-    case 1: WidenRun<1>(src, width, zoom, layout, dst); break;
-    case 2: WidenRun<2>(src, width, zoom, layout, dst); break;
-    case 3: WidenRun<3>(src, width, zoom, layout, dst); break;
-    case 4: WidenRun<4>(src, width, zoom, layout, dst); break;
-    default: WidenRun<0>(src, width, zoom, layout, dst); break;
+    case 1:
+      WidenRun<1>(src, width, zoom, layout, dst);
+      break;
+    case 2:
+      WidenRun<2>(src, width, zoom, layout, dst);
+      break;
+    case 3:
+      WidenRun<3>(src, width, zoom, layout, dst);
+      break;
+    case 4:
+      WidenRun<4>(src, width, zoom, layout, dst);
+      break;
+    default:
+      WidenRun<0>(src, width, zoom, layout, dst);
+      break;
   }
 }
 
@@ -109,8 +119,8 @@ inline RECT UnionOf(const RECT& a, const RECT& b) {
   const bool bEmpty = b.left >= b.right || b.top >= b.bottom;
   if (aEmpty) return bEmpty ? RECT{0, 0, 0, 0} : b;
   if (bEmpty) return a;
-  return RECT{a.left < b.left ? a.left : b.left, a.top < b.top ? a.top : b.top,
-              a.right > b.right ? a.right : b.right, a.bottom > b.bottom ? a.bottom : b.bottom};
+  return RECT{a.left < b.left ? a.left : b.left, a.top < b.top ? a.top : b.top, a.right > b.right ? a.right : b.right,
+              a.bottom > b.bottom ? a.bottom : b.bottom};
 }
 
 }  // namespace handheld::desktop
