@@ -17,9 +17,11 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/handles.h"
 #include "files/host.h"
+#include "files/mapping.h"
 #include "files/paths.h"
 #include "handheld/files.h"
 #include "handheld/runtime.h"
@@ -197,8 +199,11 @@ BOOL CloseHandle(HANDLE object) {
 
 DWORD GetFileAttributesW(LPCWSTR path) {
   using namespace handheld::files;
-  std::string hostPath;
-  if (!DeviceToHostPath(path, hostPath)) return INVALID_FILE_ATTRIBUTES;
+  std::vector<std::u16string> parts;
+  Resolution where;
+  if (!SplitDevicePath(path, parts) || !ResolveDevicePath(parts, where)) return INVALID_FILE_ATTRIBUTES;
+  if (!where.inMount || where.deviceFolder()) return FILE_ATTRIBUTE_DIRECTORY;
+  const std::string& hostPath = where.host;
   struct stat st;
   if (stat(hostPath.c_str(), &st) != 0) {
     SetLastError(ErrorFromErrno(errno, FolderExists(hostPath)));

@@ -54,10 +54,11 @@ class DesktopDevice : public Device {
   bool OutputSize(int& width, int& height);
   // Turns one SDL event into a device event; false for events the program never sees.
   bool Translate(const SDL_Event& event, DeviceEvent& out);
+  // A pointer position in window units as screen pixels; false when it lies off the screen.
+  bool PointerToScreen(int mx, int my, int& x, int& y);
   bool AudioBusy();
 
   SDL_Window* window_ = nullptr;
-  uint32_t startTicks_ = 0;
   bool dirty_ = true;
   // What changed on the screen since the last present (screen pixels), and whether the
   // whole window, margins included, is to be drawn again (it was exposed or resized).
