@@ -32,9 +32,15 @@ void Picture::Release() {
   }
 }
 
-void Picture::Decode(HDC dc, LPARAM source, GETDATAFUNC reader, LPBYTE workBuffer, PROGRESSFUNC progress) {
-  DecompressImageInfo info;
-  info.dwSize = kDecompressImageInfoSize;
+void Picture::Decode(HDC dc, LPARAM source, GETDATAFUNC reader, LPBYTE workBuffer, int drawWidth,
+                     int drawHeight, PROGRESSFUNC progress) {
+  // The platform's extended record carries the draw size; without one the documented
+  // record is enough.
+  DecompressImageInfoEx info;
+  const bool sized = drawWidth > 0 && drawHeight > 0;
+  info.dwSize = sized ? DWORD(sizeof(DecompressImageInfoEx)) : kDecompressImageInfoSize;
+  info.iMinWidth = sized ? drawWidth : 0;
+  info.iMinHeight = sized ? drawHeight : 0;
   info.pbBuffer = workBuffer;
   info.dwBufferMax = kPictureWorkBufferBytes;
   info.dwBufferCurrent = 0;
@@ -61,9 +67,11 @@ void Picture::Decode(HDC dc, LPARAM source, GETDATAFUNC reader, LPBYTE workBuffe
   }
 }
 
-int Picture::LoadFromFile(HDC dc, LPCWSTR path) { return LoadFromFile(dc, path, IgnoreProgress); }
+int Picture::LoadFromFile(HDC dc, LPCWSTR path, int drawWidth, int drawHeight) {
+  return LoadFromFile(dc, path, drawWidth, drawHeight, IgnoreProgress);
+}
 
-int Picture::LoadFromFile(HDC dc, LPCWSTR path, PROGRESSFUNC progress) {
+int Picture::LoadFromFile(HDC dc, LPCWSTR path, int drawWidth, int drawHeight, PROGRESSFUNC progress) {
   Release();
   EnsurePictureDC(dc);
   BYTE workBuffer[kPictureWorkBufferBytes];
@@ -75,7 +83,7 @@ int Picture::LoadFromFile(HDC dc, LPCWSTR path, PROGRESSFUNC progress) {
     height = 0;
     return 0;
   }
-  Decode(dc, reinterpret_cast<LPARAM>(file), ReadFileData, workBuffer, progress);
+  Decode(dc, reinterpret_cast<LPARAM>(file), ReadFileData, workBuffer, drawWidth, drawHeight, progress);
   CloseHandle(file);
   return 1;
 }
@@ -90,7 +98,7 @@ int Picture::LoadFromResource(HDC dc, LPCWSTR name, LPCWSTR type, HINSTANCE modu
   int result = 0;
   if (ResourceBlock::IsLoaded(&block)) {
     block.readPosition = 0;
-    Decode(dc, reinterpret_cast<LPARAM>(&block), ReadResourceData, workBuffer, IgnoreProgress);
+    Decode(dc, reinterpret_cast<LPARAM>(&block), ReadResourceData, workBuffer, 0, 0, IgnoreProgress);
     result = 1;
   } else {
     width = 0;

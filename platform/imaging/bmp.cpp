@@ -1,10 +1,12 @@
 // The BMP reader: the file header, the Windows info headers (40 to 124 bytes), the OS/2
 // headers (12 bytes, and 16 to 64 bytes), 1 to 32 bits a pixel, BI_RGB, BI_BITFIELDS, RLE4
-// and RLE8, bottom-up and top-down rows.
+// and RLE8, bottom-up and top-down rows. An uncompressed picture that will be drawn small is
+// shrunk as its rows arrive.
 #include <algorithm>
 #include <cstring>
 
 #include "imaging/dib.h"
+#include "imaging/reduce.h"
 
 namespace handheld::imaging {
 namespace {
@@ -179,6 +181,7 @@ class RowCanvas {
   uint64_t Pixels(int rows) const { return uint64_t(width_) * uint64_t(rows); }
 
   void Place() {
+    ReserveLarge(out_.pixels, size_t(Pixels(rows_)));
     out_.pixels.assign(size_t(Pixels(rows_)), kFillColour);
     for (size_t y = 0; y < gathered_; ++y) {
       const uint32_t* src = staged_.data() + y * width_;
@@ -370,6 +373,33 @@ int ReadRows(ByteSource& source, const Header& h, int width, int rows, bool bott
   return done;
 }
 
+// The same rows shrunk by `denominator` as they arrive: out holds only the block means.
+int ReadRowsReduced(ByteSource& source, const Header& h, int width, int rows, bool bottomUp, const uint32_t* palette,
+                    size_t paletteSize, int denominator, DecodedImage& out) {
+  const uint64_t stride = ((uint64_t(width) * h.bitCount + 31) / 32) * 4;
+  const uint64_t needed = (uint64_t(width) * h.bitCount + 7) / 8;
+  std::vector<uint8_t> row(stride);
+  std::vector<uint32_t> line(static_cast<size_t>(width));
+  RowReader reader(h, palette, paletteSize);
+  BlockReducer reducer(width, rows, denominator, out.pixels);
+  int done = 0;
+  for (; done < rows; ++done) {
+    size_t got = source.Read(row.data(), stride);
+    if (got < needed) break;
+    reader.Convert(row.data(), width, line.data(), nullptr);
+    reducer.AddRow(bottomUp ? rows - 1 - done : done, line.data());
+    source.Progress(uint64_t(width));
+    if (got < stride) {
+      ++done;
+      break;
+    }
+  }
+  reducer.Finish();
+  out.width = reducer.outWidth();
+  out.height = reducer.outHeight();
+  return done;
+}
+
 }  // namespace
 
 bool DecodeDib(ByteSource& source, const DibOptions& options, DecodedImage& out, std::vector<uint8_t>* alpha) {
@@ -418,14 +448,25 @@ bool DecodeDib(ByteSource& source, const DibOptions& options, DecodedImage& out,
     return true;
   }
 
-  RowCanvas canvas(out, width, rows, bottomUp, std::max<uint64_t>(1, 8 * kStoredRowsFraction / h.bitCount));
-  const int done =
-      ReadRows(source, h, width, rows, bottomUp, palette, paletteSize, canvas, wantAlpha ? &ownAlpha : nullptr);
+  // Stored pixels are what they are: a file cut off before a sixteenth of its pixel data is
+  // refused, whether the picture comes whole or shrunk.
+  const uint64_t storedPixelsPerByte = std::max<uint64_t>(1, 8 * kStoredRowsFraction / h.bitCount);
+  RowCanvas canvas(out, width, rows, bottomUp, storedPixelsPerByte);
+  const int denominator = alpha == nullptr && options.atLeast.cx > 0 && options.atLeast.cy > 0
+                              ? ScaleDenominator(width, rows, options.atLeast.cx, options.atLeast.cy)
+                              : 1;
+  const int done = denominator > 1
+                       ? ReadRowsReduced(source, h, width, rows, bottomUp, palette, paletteSize, denominator, out)
+                       : ReadRows(source, h, width, rows, bottomUp, palette, paletteSize, canvas,
+                                  wantAlpha ? &ownAlpha : nullptr);
   if (done == 0) {
     out = DecodedImage{};
     return false;
   }
-  if (!canvas.Finish(source.BytesRead(), done == rows)) {
+  const bool within = denominator > 1 ? done == rows || WithinRatio(uint64_t(width) * uint64_t(rows),
+                                                                     source.BytesRead(), storedPixelsPerByte)
+                                      : canvas.Finish(source.BytesRead(), done == rows);
+  if (!within) {
     out = DecodedImage{};
     out.tooLarge = true;
     return false;
@@ -445,7 +486,7 @@ bool DecodeDib(ByteSource& source, const DibOptions& options, DecodedImage& out,
   return true;
 }
 
-bool DecodeBmp(ByteSource& source, DecodedImage& out) {
+bool DecodeBmp(ByteSource& source, DecodedImage& out, SIZE atLeast) {
   out = DecodedImage{};
   uint8_t file[14];
   if (source.Read(file, sizeof file) != sizeof file) return false;
@@ -456,6 +497,7 @@ bool DecodeBmp(ByteSource& source, DecodedImage& out) {
   // An offset that points into the file header itself cannot be right; treat it as absent
   // only when it is zero, which some writers leave.
   if (options.pixelOffset != 0 && options.pixelOffset < sizeof file + 12) return false;
+  options.atLeast = atLeast;
   return DecodeDib(source, options, out, nullptr);
 }
 

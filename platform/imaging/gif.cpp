@@ -114,6 +114,7 @@ bool DecodeGif(ByteSource& source, DecodedImage& out) {
 
   out.width = int(width);
   out.height = int(height);
+  ReserveLarge(out.pixels, size_t(width) * size_t(height));
   out.pixels.assign(size_t(width) * size_t(height), kFillColour);
   if (hasTransparent) out.transparent.assign(out.pixels.size(), 0);
   bool sawTransparent = false;

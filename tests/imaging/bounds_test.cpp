@@ -95,12 +95,20 @@ TEST(Bounds, RealAndFlatArtPassTheRatioBoundAndLiesDoNot) {
          return encoders::EncodePng(s);
        }(), S_OK},
   };
+  // The same when the picture is asked for small (as the preview pane asks) and a format
+  // shrinks it as it decodes: the bound does not depend on the size delivered.
+  Options small;
+  small.minWidth = 140;
+  small.minHeight = 140;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const ObjectCounts before = CountObjects();
-    Result r = Decompress(c.data);
-    EXPECT_EQ(r.hr, c.want) << std::hex << r.hr << std::dec << ", " << c.data.size() << " bytes";
-    EXPECT_EQ(CountObjects(), before) << Describe(CountObjects()) << " vs " << Describe(before);
+    for (const Options& options : {Options{}, small}) {
+      const ObjectCounts before = CountObjects();
+      Result r = Decompress(c.data, options);
+      EXPECT_EQ(r.hr, c.want) << std::hex << r.hr << std::dec << ", " << c.data.size() << " bytes, at least "
+                              << options.minWidth;
+      EXPECT_EQ(CountObjects(), before) << Describe(CountObjects()) << " vs " << Describe(before);
+    }
   }
 }
 
