@@ -38,7 +38,18 @@ namespace handheld::controls {
 
 namespace {
 
-static_assert(sizeof(void*) == 8, "item handles pack a generation and a slot into a pointer");
+// An item handle packs the slot (plus one, so that no handle is null) below the generation.
+// A 32-bit device (the web page) has room for 20 bits of slot and 10 of generation, which
+// keeps every handle below the TVI_ values; generations wrap within those bits.
+#if UINTPTR_MAX > 0xFFFFFFFFu
+constexpr int kSlotBits = 32;
+constexpr uint32_t kGenerationLimit = 0xFFFFFFFFu;
+#else
+constexpr int kSlotBits = 20;
+constexpr uint32_t kGenerationLimit = (1u << 10) - 1;
+#endif
+constexpr uint64_t kSlotMask = (uint64_t(1) << kSlotBits) - 1;
+constexpr size_t kMaxItems = size_t(kSlotMask - 1);
 
 constexpr uint32_t kNone = 0xFFFFFFFFu;
 constexpr int kMinRowPx = 16;
@@ -80,7 +91,7 @@ TreeItem& At(uint32_t index) { return Pool()[index]; }
 
 HTREEITEM HandleOf(uint32_t index) {
   if (index == kNone) return nullptr;
-  const uint64_t value = (uint64_t(At(index).generation) << 32) | uint64_t(index + 1);
+  const uint64_t value = (uint64_t(At(index).generation) << kSlotBits) | uint64_t(index + 1);
   return reinterpret_cast<HTREEITEM>(uintptr_t(value));
 }
 
@@ -128,8 +139,8 @@ std::shared_ptr<TreeView> TreeOf(HWND window) {
 uint32_t Resolve(const TreeView& tv, HTREEITEM item) {
   if (!item || IsSpecial(item)) return kNone;
   const uint64_t value = uint64_t(reinterpret_cast<uintptr_t>(item));
-  const uint32_t slot = uint32_t(value & 0xFFFFFFFFu);
-  const uint32_t generation = uint32_t(value >> 32);
+  const uint32_t slot = uint32_t(value & kSlotMask);
+  const uint32_t generation = uint32_t(value >> kSlotBits);
   if (slot == 0 || slot > Pool().size()) return kNone;
   const uint32_t index = slot - 1;
   const TreeItem& it = At(index);
@@ -149,6 +160,7 @@ uint32_t NewItem(HWND tree) {
     index = FreeSlots().back();
     FreeSlots().pop_back();
   } else {
+    if (Pool().size() >= kMaxItems) return kNone;
     Pool().emplace_back();
     index = uint32_t(Pool().size() - 1);
   }
@@ -163,7 +175,7 @@ uint32_t NewItem(HWND tree) {
 
 void ReleaseItem(uint32_t index) {
   TreeItem& item = At(index);
-  const uint32_t generation = item.generation + 1;
+  const uint32_t generation = item.generation == kGenerationLimit ? 0 : item.generation + 1;
   item = TreeItem{};
   // Generation 0 is never handed out, so that no handle of a live item is ever all zeros
   // in its upper half.
@@ -526,6 +538,7 @@ LRESULT OnCreate(HWND window) {
   auto tv = std::make_shared<TreeView>();
   tv->window = window;
   tv->root = NewItem(window);
+  if (tv->root == kNone) return -1;  // no item left for the hidden root: creation fails
   At(tv->root).depth = -1;
   tv->measureDC = CreateCompatibleDC(nullptr);
   MeasureRows(*tv);
@@ -589,6 +602,10 @@ LRESULT OnInsertItem(TreeView& tv, const TVINSERTSTRUCTW* insert) {
     }
   }
   const uint32_t index = NewItem(tv.window);
+  if (index == kNone) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return 0;
+  }
   ApplyItem(index, insert->item);
   At(index).state &= ~UINT(TVIS_EXPANDED);
   At(index).parent = parent;

@@ -8,7 +8,9 @@
 #include FT_OUTLINE_H
 #include FT_SIZES_H
 #include FT_TRUETYPE_TABLES_H
+#if !defined(HANDHELD_NO_FONTCONFIG)
 #include <fontconfig/fontconfig.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -106,6 +108,11 @@ double OutlineArea(FT_Face face, char32_t code) {
   return std::fabs(area) / 2;
 }
 
+#if defined(HANDHELD_NO_FONTCONFIG)
+// A device without fontconfig (the web page) carries its fonts itself; the fallback is a
+// fixed file, when the device has one.
+std::string FallbackPath(bool bold) { return bold ? HANDHELD_FALLBACK_BOLD_FONT : HANDHELD_FALLBACK_FONT; }
+#else
 // Asks fontconfig for the fallback face. Its answer depends on the machine's fonts, which is
 // why it is only the fallback.
 std::string FallbackPath(bool bold) {
@@ -131,6 +138,7 @@ std::string FallbackPath(bool bold) {
   FcConfigDestroy(config);
   return path;
 }
+#endif
 
 struct Engine {
   std::string regularPath = HANDHELD_DEFAULT_FONT;
