@@ -30,7 +30,8 @@ for p in "${dev_packages[@]}"; do
   fi
   sources+=("$line")
 done
-stamp_text="$(printf '%s\n' "${sources[@]}")"
+# The recipe below is part of what the prefix depends on: a changed script builds it again.
+stamp_text="$(printf '%s\n' "${sources[@]}" "recipe $(sha256sum "$0" | cut -c1-16)")"
 if [ -f "$prefix/.complete" ] && [ "$(cat "$prefix/.complete")" = "$stamp_text" ]; then
   exit 0
 fi
@@ -195,6 +196,18 @@ cp "$g/gif_lib.h" "$prefix/include/"
 
 step freetype
 f="$(find "$src" -mindepth 1 -maxdepth 1 -type d -name 'freetype-*' | head -1)"
+# Only the modules that load and render TrueType faces, which are all the site carries: the
+# TrueType driver and its tables, the auto-hinter (for faces without instructions), the
+# outline renderers, and glyph names. The others would only make the download larger.
+# The unpacked source is ours alone, so its module list is replaced in place.
+cat > "$f/include/freetype/config/ftmodule.h" <<'MODULES'
+FT_USE_MODULE( FT_Module_Class, autofit_module_class )
+FT_USE_MODULE( FT_Driver_ClassRec, tt_driver_class )
+FT_USE_MODULE( FT_Module_Class, psnames_module_class )
+FT_USE_MODULE( FT_Module_Class, sfnt_module_class )
+FT_USE_MODULE( FT_Renderer_Class, ft_smooth_renderer_class )
+FT_USE_MODULE( FT_Renderer_Class, ft_raster1_renderer_class )
+MODULES
 run emcmake cmake -S "$f" -B "$deps/build/freetype" "${cmake_common[@]}" -DFT_DISABLE_HARFBUZZ=ON \
   -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_BROTLI=ON -DFT_DISABLE_PNG=ON -DFT_REQUIRE_ZLIB=ON \
   -DZLIB_LIBRARY="$prefix/lib/libz.a" -DZLIB_INCLUDE_DIR="$prefix/include"

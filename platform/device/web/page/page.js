@@ -18,9 +18,10 @@
   var againButton = document.getElementById('again');
   var params = new URLSearchParams(location.search);
 
-  // What the tests read: when the first board was shown, and how long each stylus event
-  // took the program to handle.
-  var stats = window.tessarineStats = {firstPaintMs: null, runs: 0, ended: false, handlingMs: [], failed: null};
+  // What the tests read: when the first board was shown, how long each stylus event took the
+  // program to handle, how often the program woke, and what reached it.
+  var stats = window.tessarineStats = {firstPaintMs: null, runs: 0, ended: false, handlingMs: [], failed: null,
+    waits: 0, idle: false, pointerType: null, soundsStarted: 0, synced: false};
 
   function fail(text) {
     if (stats.failed !== null) return;
@@ -73,9 +74,16 @@
   }
 
   function take(done) {
+    stats.idle = false;
     handlingSince = performance.now();
     done(queue.shift());
   }
+
+  // The files the player added, for the tests.
+  window.tessarineMyDocuments = function () {
+    if (current === null || current.module === null) return null;
+    return current.module.FS.readdir(MY_DOCUMENTS).filter(function (n) { return n !== '.' && n !== '..'; });
+  };
 
   function deliver(event) {
     queue.push(event);
@@ -94,6 +102,7 @@
     unlockAudio();
     if (pointer !== null || (e.pointerType === 'mouse' && e.button !== 0)) return;
     pointer = e.pointerId;
+    stats.pointerType = e.pointerType;
     try { canvas.setPointerCapture(e.pointerId); } catch (err) { /* the pointer is already gone */ }
     var p = toScreen(e);
     deliver({kind: 0, x: p.x, y: p.y});
@@ -169,12 +178,15 @@
       wait: function (timeoutMs, done) {
         if (run !== stats.runs) return;  // a program that has been replaced waits for ever
         handled();
+        ++stats.waits;
         if (queue.length > 0) { take(done); return; }
         waiter = done;
+        stats.idle = true;
         if (timeoutMs >= 0) {
           waitTimer = setTimeout(function () {
             waitTimer = null;
             waiter = null;
+            stats.idle = false;
             done(null);
           }, timeoutMs);
         }
@@ -208,6 +220,7 @@
           source.connect(ac.destination);
           var at = Math.max(ac.currentTime, audioEndsAt);
           source.start(at);
+          ++stats.soundsStarted;
           audioEndsAt = at + buffer.duration;
           sources.push(source);
           source.onended = function () { sources = sources.filter(function (s) { return s !== source; }); };
@@ -256,13 +269,14 @@
     if (page === null || page.module === null) return;
     var FS = page.module.FS;
     var pending = 0;
+    stats.synced = false;
     Array.prototype.forEach.call(files, function (file) {
       if (!PICTURE_NAME.test(file.name) || file.name.indexOf('/') >= 0) return;
       ++pending;
       file.arrayBuffer().then(function (data) {
         FS.writeFile(MY_DOCUMENTS + '/' + file.name, new Uint8Array(data));
       }).finally(function () {
-        if (--pending === 0) FS.syncfs(false, function () {});
+        if (--pending === 0) FS.syncfs(false, function () { stats.synced = true; });
       });
     });
   }
