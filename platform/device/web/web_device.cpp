@@ -24,7 +24,7 @@ bool WebDevice::WaitEvent(DeviceEvent& out, int timeoutMs) {
   Present();
   int event[3] = {0, 0, 0};
   if (!tess_web_wait(backoff_.WaitFor(timeoutMs), event)) {
-    backoff_.Empty();
+    backoff_.Empty(timeoutMs);
     return false;
   }
   backoff_.Input();
