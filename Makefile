@@ -8,7 +8,7 @@ JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 ARGS       ?=
 
-.PHONY: all setup configure build game run test test-san fuzz bench clean web web-serve test-web
+.PHONY: all setup configure build game run test test-san fuzz bench clean web web-serve test-web bench-web
 
 all: build
 
@@ -59,6 +59,12 @@ test-web: web
 	@bash tools/setup.sh test-web
 	@cmake --build $(BUILD) -j $(JOBS) --target tessarine -- --no-print-directory
 	@node tests/web/run.mjs --site $(WEB_BUILD)/site --native $(BUILD) --out $(WEB_BUILD)/test
+
+# The site's budgets in the test browser, beside the native desktop in the same run.
+bench-web: web
+	@bash tools/setup.sh test-web
+	@cmake --build $(BUILD) -j $(JOBS) --target tessarine -- --no-print-directory
+	@node bench/web/budgets.mjs --site $(WEB_BUILD)/site --native $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD) $(WEB_BUILD)

@@ -1,5 +1,6 @@
 // The site on localhost, as a static host serves it: gzip for the files that gain from it,
-// when the browser asks for it. A test can hide files to see how the page copes.
+// when the browser asks for it. A test can hide files to see how the page copes. With
+// `isolated` the page is cross-origin isolated, which gives it a finer performance.now().
 import {createServer} from 'node:http';
 import {readFileSync, existsSync, statSync} from 'node:fs';
 import {join, extname, normalize} from 'node:path';
@@ -11,7 +12,7 @@ const TYPES = {
   '.png': 'image/png',
 };
 
-export async function serve(root) {
+export async function serve(root, {isolated = false} = {}) {
   const hidden = new Set();
   const cache = new Map();
   const server = createServer((req, res) => {
@@ -25,6 +26,10 @@ export async function serve(root) {
     }
     let body = readFileSync(file);
     const headers = {'Content-Type': TYPES[extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-cache'};
+    if (isolated) {
+      headers['Cross-Origin-Opener-Policy'] = 'same-origin';
+      headers['Cross-Origin-Embedder-Policy'] = 'require-corp';
+    }
     if (/\bgzip\b/.test(req.headers['accept-encoding'] || '')) {
       if (!cache.has(file)) cache.set(file, gzipSync(body, {level: 9}));
       const gz = cache.get(file);

@@ -25,7 +25,7 @@ mergeInto(LibraryManager.library, {
 
   tess_web_sleep: function(ms) {
     Asyncify.handleSleep(function(wakeUp) {
-      setTimeout(wakeUp, ms);
+      Module['tessPage'].sleep(ms, wakeUp);
     });
   },
 

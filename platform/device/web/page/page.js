@@ -20,7 +20,8 @@
 
   // What the tests read: when the first board was shown, how long each stylus event took the
   // program to handle, how often the program woke, and what reached it.
-  var stats = window.tessarineStats = {firstPaintMs: null, runs: 0, ended: false, handlingMs: [], failed: null,
+  var stats = window.tessarineStats = {firstPaintMs: null, runs: 0, ended: false, handlingMs: [], handlingKinds: [],
+    failed: null,
     waits: 0, idle: false, pointerType: null, soundsStarted: 0, synced: false};
 
   function fail(text) {
@@ -64,19 +65,27 @@
   var waitTimer = null;
   var handlingSince = null;
 
+  var handlingKind = null;
   function handled() {
-    // The program asked for its next event (or went to sleep): the last one is done.
+    // The program asked for its next event, or suspended in a sleep or a waited sound: the
+    // last event is done.
     if (handlingSince !== null) {
       stats.handlingMs.push(performance.now() - handlingSince);
-      if (stats.handlingMs.length > 1000) stats.handlingMs.shift();
+      stats.handlingKinds.push(handlingKind);
+      if (stats.handlingMs.length > 1000) {
+        stats.handlingMs.shift();
+        stats.handlingKinds.shift();
+      }
       handlingSince = null;
     }
   }
 
   function take(done) {
     stats.idle = false;
+    var event = queue.shift();
+    handlingKind = event.kind;
     handlingSince = performance.now();
-    done(queue.shift());
+    done(event);
   }
 
   // The files the player added, for the tests.
@@ -203,8 +212,12 @@
         context.putImageData(image, x, y);
         if (stats.firstPaintMs === null) stats.firstPaintMs = performance.now();
       },
-      play: function (sound, noWait, done) {
+      sleep: function (ms, done) {
         handled();
+        setTimeout(done, ms);
+      },
+      play: function (sound, noWait, done) {
+        if (done) handled();  // a waited sound suspends the program
         var ac = audioContext();
         if (ac === null) return false;
         var busy = waitingForGesture.length > 0 || (ac.state === 'running' && ac.currentTime < audioEndsAt);
