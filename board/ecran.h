@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "app/look.h"
 #include "handheld/handheld.h"
 
 // Board geometry: 4 x 4 cells of 60 x 67 pixels.
@@ -12,9 +13,8 @@ constexpr int kRows = 4;
 constexpr int kCellCount = 16;
 constexpr int kCellWidth = 60;
 constexpr int kCellHeight = 67;
-constexpr int kBoardWidth = 240;
-constexpr int kBoardHeight = 268;
 constexpr int kBlankTile = 15;
+static_assert(kColumns * kCellWidth == kBoardWidth && kRows * kCellHeight == kBoardHeight);
 
 constexpr WORD kClickSound = 105;
 
@@ -30,12 +30,15 @@ struct Neighbours {
 enum class Side { None = -1, Right = 0, Up = 1, Left = 2, Down = 3 };
 
 // What one stylus movement does to a stroke: nothing, a snap back, or a step of the
-// selected tile (which may be 0) with the tracking point moved to (trackX, trackY).
+// selected tile (which may be 0) that leaves it drawn at (dragX, dragY) from its cell, with
+// the tracking point moved to (trackX, trackY).
 enum class DragAction { Nothing, SnapBack, Step };
 struct DragDecision {
   DragAction action;
   int stepX;
   int stepY;
+  int dragX;
+  int dragY;
   int trackX;
   int trackY;
 };

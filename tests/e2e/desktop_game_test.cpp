@@ -37,7 +37,7 @@ using e2e::RunTool;
 using e2e::TempFolder;
 
 constexpr int kZoom = 2;
-constexpr int kNavBarHeight = 26;  // the board starts below it
+constexpr int kNavBarHeight = SHELL_NAVBAR_HEIGHT;  // the board starts below it
 constexpr int kMenuBarTop = 294;
 constexpr int kToolTimeoutMs = 10000;
 constexpr int kScreenTimeoutMs = 20000;  // ctest runs the suite in parallel: be patient
@@ -106,7 +106,7 @@ NavBars HeadlessNavBars() {
     for (int y = 0; y < kNavBarHeight; ++y)
       for (int x = 0; x < 240; ++x) into.pixels[size_t(y) * 240 + size_t(x)] = handheld::ScreenPixel(x, y);
   };
-  TempFolder root;
+  TempFolder root("e2e");
   *GetApp() = App{};
   // Every draw 0 deals the solved board: tile 14 slides right into the blank.
   handheld::testing::ForceRandValue(0);
@@ -281,7 +281,7 @@ class DesktopGame : public ::testing::Test {
 
   void Keep(const std::string& name) { Shot(name); }
 
-  TempFolder folder_;
+  TempFolder folder_{"e2e"};
   ChildProcess server_;
   ChildProcess game_;
   std::string xvfb_, xdotool_, xwd_;

@@ -73,7 +73,7 @@ void WriteCellsBmp(const fs::path& path) {
 }
 
 TEST(Install, PutsTheGameItsPicturesTheDesktopEntryAndTheIconsInPlace) {
-  TempFolder prefix;
+  TempFolder prefix{"e2e"};
   std::string output;
   ASSERT_EQ(RunTool({TESS_CMAKE_COMMAND, "--install", kBuild, "--prefix", prefix.path()}, {}, 60000, &output), 0)
       << output;
@@ -104,7 +104,7 @@ TEST(Install, PutsTheGameItsPicturesTheDesktopEntryAndTheIconsInPlace) {
 // Pictures folder beside it: with one picture of 16 colours left there, every cell shows
 // one of those colours but the blank.
 TEST(Install, TheInstalledGameFindsThePicturesBesideIt) {
-  TempFolder prefix;
+  TempFolder prefix{"e2e"};
   std::string output;
   ASSERT_EQ(RunTool({TESS_CMAKE_COMMAND, "--install", kBuild, "--prefix", prefix.path()}, {}, 60000, &output), 0)
       << output;
@@ -113,7 +113,7 @@ TEST(Install, TheInstalledGameFindsThePicturesBesideIt) {
   for (const std::string& name : Names(pictures)) fs::remove(pictures / name, error);
   WriteCellsBmp(pictures / "cells.bmp");
 
-  TempFolder work;
+  TempFolder work{"e2e"};
   const std::string script = work.path() + "/shot.script", shot = work.path() + "/shot.png";
   std::ofstream(script) << "shot " << shot << "\n";
   const std::string game = prefix.path() + "/bin/tessarine";
