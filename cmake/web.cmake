@@ -32,15 +32,16 @@ foreach(lib freetype png16 jpeg gif z)
 endforeach()
 
 file(GLOB_RECURSE WEB_HANDHELD_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/*.cpp)
+# The desktop device, and the fallback face's lookup through fontconfig, are the native
+# builds'; the web device brings its own (device/web/).
 list(FILTER WEB_HANDHELD_SOURCES EXCLUDE REGEX ".*/device/desktop/.*")
+list(FILTER WEB_HANDHELD_SOURCES EXCLUDE REGEX ".*/text/fallback_fontconfig\\.cpp$")
 add_library(handheld STATIC ${WEB_HANDHELD_SOURCES})
 target_include_directories(handheld
   PUBLIC ${CMAKE_SOURCE_DIR}/platform/include
   PRIVATE ${CMAKE_SOURCE_DIR}/platform ${TESS_WEB_PREFIX}/include ${TESS_WEB_PREFIX}/include/freetype2)
 target_compile_definitions(handheld PRIVATE
-  HANDHELD_NO_FONTCONFIG=1
-  HANDHELD_DEFAULT_FONT="${TESS_WEB_FONT}" HANDHELD_DEFAULT_BOLD_FONT="${TESS_WEB_BOLD_FONT}"
-  HANDHELD_FALLBACK_FONT="" HANDHELD_FALLBACK_BOLD_FONT="")
+  HANDHELD_DEFAULT_FONT="${TESS_WEB_FONT}" HANDHELD_DEFAULT_BOLD_FONT="${TESS_WEB_BOLD_FONT}")
 target_link_libraries(handheld PUBLIC web_freetype web_png16 web_jpeg web_gif web_z)
 
 file(GLOB_RECURSE WEB_GAME_SOURCES CONFIGURE_DEPENDS
