@@ -105,8 +105,11 @@ class Page {
   }
 
   async mouse(type, point, buttons) {
-    const p = await this.toPage(point);
-    await this.browser.send('Input.dispatchMouseEvent', {type, x: p.x, y: p.y, button: 'left', buttons, clickCount: 1,
+    await this.mouseInPage(type, await this.toPage(point), buttons);
+  }
+
+  mouseInPage(type, {x, y}, buttons) {
+    return this.browser.send('Input.dispatchMouseEvent', {type, x, y, button: 'left', buttons, clickCount: 1,
       pointerType: 'mouse'});
   }
 
@@ -260,6 +263,26 @@ test('touch-drag', async (page) => {
   } finally {
     await page.browser.send('Emulation.setTouchEmulationEnabled', {enabled: false});
   }
+});
+
+test('pointer-capture', async (page) => {
+  // A drag that leaves the canvas and ends over the page's margin still ends on the device:
+  // the next drag moves a tile as usual.
+  await page.open();
+  const before = await page.waitScreen(oneBlank, 'a dealt board with one blank');
+  await page.settle();
+  const [blank] = B.blackCells(before);
+  const tile = B.neighbourOf(blank);
+  const from = await page.toPage(B.cellMiddle(tile));
+  await page.mouseInPage('mousePressed', from, 1);
+  for (const p of [{x: from.x, y: from.y + 30}, {x: 5, y: from.y + 200}, {x: 5, y: 5}])
+    await page.mouseInPage('mouseMoved', p, 1);
+  await page.mouseInPage('mouseReleased', {x: 5, y: 5}, 0);
+  await page.settle();
+  const kinds = (await page.stats()).handlingKinds;
+  expect(kinds.slice(-5).join() === '0,1,1,1,2',
+    `the device got ${JSON.stringify(kinds.slice(-5))} (0 press, 1 move, 2 release) for a press, three moves and a release`);
+  await dragMovesATile(page, (a, b, n) => page.mouseDrag(a, b, n), 'pointer-capture');
 });
 
 test('new-game', async (page) => {
