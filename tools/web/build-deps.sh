@@ -221,6 +221,6 @@ for s in "${sources[@]}"; do
   d="$(find "$src" -mindepth 1 -maxdepth 1 -type d -name "${name}-*" | head -1)"
   [ -n "$d" ] && [ -f "$d/debian/copyright" ] && cp "$d/debian/copyright" "$prefix/share/doc/$name.copyright"
 done
-printf '%s\n' "${sources[@]}" > "$prefix/.complete"
+printf '%s\n' "$stamp_text" > "$prefix/.complete"
 printf '%s\n' "${wanted[@]}" > "$prefix/.versions"
 echo "build-deps: done, in $prefix"
