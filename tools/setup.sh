@@ -13,7 +13,7 @@ packages=(
   libsdl2-dev libfreetype-dev libfontconfig-dev
   libjpeg62-turbo-dev libjpeg-turbo-progs libgif-dev libpng-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   fonts-wine fonts-dejavu-core
   xvfb xdotool x11-apps
 )

@@ -1,5 +1,5 @@
-// The fallback face on a machine with fontconfig: the desktop and the headless device. The
-// web device has its own answer (device/web/web_fonts.cpp).
+// The fallback face on a machine with fontconfig: the desktop and the headless device. A
+// device without it builds fallback_none.cpp instead.
 #include <fontconfig/fontconfig.h>
 
 #include "text/fontfile.h"
