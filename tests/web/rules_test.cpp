@@ -2,6 +2,7 @@
 // page's clock, and how long an empty poll waits.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "device/web/web_rules.h"
@@ -58,6 +59,19 @@ TEST(DirtyRects, EverythingIsTheWholeScreenAndClearEmpties) {
   EXPECT_EQ(dirty.Rects(), (std::vector<RECT>{RECT{0, 0, 240, 320}}));
   dirty.Clear();
   EXPECT_TRUE(dirty.Empty());
+}
+
+TEST(CanvasPixels, TheRectangleBecomesOpaqueRgbaAndNothingElseIsTouched) {
+  std::vector<uint32_t> screen(240 * 320, RGB(4, 5, 6));
+  screen[20 * 240 + 10] = RGB(1, 2, 3);
+  std::vector<uint32_t> canvas(240 * 320, 0);
+  handheld::web::ToCanvasPixels(screen.data(), canvas.data(), RECT{10, 20, 12, 22});
+  uint8_t bytes[4];
+  std::memcpy(bytes, &canvas[20 * 240 + 10], 4);
+  EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + 4), (std::vector<uint8_t>{1, 2, 3, 255})) << "R, G, B, A in memory";
+  EXPECT_EQ(canvas[21 * 240 + 11], RGB(4, 5, 6) | 0xFF000000u) << "the rectangle's last pixel";
+  for (const int at : {20 * 240 + 12, 22 * 240 + 10, 19 * 240 + 10, 20 * 240 + 9})
+    EXPECT_EQ(canvas[size_t(at)], 0u) << "outside the rectangle, at " << at % 240 << ", " << at / 240;
 }
 
 TEST(Clock, TheRealClockIsPageTimePlusTheOffset) {

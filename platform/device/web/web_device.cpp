@@ -7,7 +7,9 @@
 
 namespace handheld::web {
 
-WebDevice::WebDevice(const Clock& clock) : clock_(clock) { dirty_.Everything(); }
+WebDevice::WebDevice(const Clock& clock) : clock_(clock), canvas_(size_t(kScreenWidth) * kScreenHeight) {
+  dirty_.Everything();
+}
 
 void WebDevice::ScreenChanged(const RECT& rect) { dirty_.Add(rect); }
 
@@ -15,8 +17,10 @@ void WebDevice::Present() {
   if (dirty_.Empty()) return;
   const Surface& screen = gdi::Screen();
   if (screen.width == kScreenWidth && screen.height == kScreenHeight)
-    for (const RECT& r : dirty_.Rects())
-      tess_web_present(screen.pixels.data(), int(r.left), int(r.top), int(r.right - r.left), int(r.bottom - r.top));
+    for (const RECT& r : dirty_.Rects()) {
+      ToCanvasPixels(screen.pixels.data(), canvas_.data(), r);
+      tess_web_present(canvas_.data(), int(r.left), int(r.top), int(r.right - r.left), int(r.bottom - r.top));
+    }
   dirty_.Clear();
 }
 
@@ -29,11 +33,21 @@ bool WebDevice::WaitEvent(DeviceEvent& out, int timeoutMs) {
   }
   backoff_.Input();
   switch (event[0]) {
-    case 0: out.kind = DeviceEventKind::StylusDown; break;
-    case 1: out.kind = DeviceEventKind::StylusMove; break;
-    case 2: out.kind = DeviceEventKind::StylusUp; break;
-    case 3: out.kind = DeviceEventKind::Close; break;
-    default: out.kind = DeviceEventKind::Shutdown; break;
+    case 0:
+      out.kind = DeviceEventKind::StylusDown;
+      break;
+    case 1:
+      out.kind = DeviceEventKind::StylusMove;
+      break;
+    case 2:
+      out.kind = DeviceEventKind::StylusUp;
+      break;
+    case 3:
+      out.kind = DeviceEventKind::Close;
+      break;
+    default:
+      out.kind = DeviceEventKind::Shutdown;
+      break;
   }
   out.x = event[1];
   out.y = event[2];
@@ -53,8 +67,8 @@ bool WebDevice::PlaySound(const WaveSound& sound, bool wait, bool noWait) {
   // Show what was drawn before the sound, as the handheld would while it plays.
   Present();
   const uint32_t durationMs = uint32_t(std::lround(sound.DurationMs()));
-  const int played = tess_web_play(sound.data, int(sound.bytes), sound.channels, sound.sampleRate,
-                                   sound.bitsPerSample, wait ? 1 : 0, noWait ? 1 : 0);
+  const int played = tess_web_play(sound.data, int(sound.bytes), sound.channels, sound.sampleRate, sound.bitsPerSample,
+                                   wait ? 1 : 0, noWait ? 1 : 0);
   if (played && wait) clock_.Advance(durationMs);
   return played != 0;
 }

@@ -15,8 +15,8 @@ mergeInto(LibraryManager.library, {
     });
   },
 
-  tess_web_present: function(screen, x, y, width, height) {
-    Module['tessPage'].present(HEAPU32, screen >> 2, x, y, width, height);
+  tess_web_present: function(canvas, x, y, width, height) {
+    Module['tessPage'].present(HEAPU8.buffer, canvas, x, y, width, height);
   },
 
   tess_web_page_ms: function() {

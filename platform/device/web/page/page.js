@@ -200,16 +200,15 @@
           }, timeoutMs);
         }
       },
-      present: function (heap, base, x, y, width, height) {
-        var image = context.createImageData(width, height);
-        var pixels = new Uint32Array(image.data.buffer);
-        // COLORREF 0x00BBGGRR is R, G, B, 0 in memory: the canvas's order, less the alpha.
-        for (var row = 0; row < height; ++row) {
-          var from = base + (y + row) * SCREEN_WIDTH + x;
-          var to = row * width;
-          for (var i = 0; i < width; ++i) pixels[to + i] = heap[from + i] | 0xff000000;
+      // The device keeps the canvas's pixels in the program's memory; the image reads them
+      // there, and is made again only when the memory has grown (a new buffer).
+      image: null,
+      present: function (buffer, address, x, y, width, height) {
+        if (page.image === null || page.image.data.buffer !== buffer || page.image.data.byteOffset !== address) {
+          page.image = new ImageData(new Uint8ClampedArray(buffer, address, SCREEN_WIDTH * SCREEN_HEIGHT * 4),
+            SCREEN_WIDTH, SCREEN_HEIGHT);
         }
-        context.putImageData(image, x, y);
+        context.putImageData(page.image, 0, 0, x, y, width, height);
         if (stats.firstPaintMs === null) stats.firstPaintMs = performance.now();
       },
       sleep: function (ms, done) {

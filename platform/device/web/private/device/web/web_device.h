@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "device/device.h"
 #include "device/web/web_rules.h"
@@ -27,6 +28,7 @@ class WebDevice : public Device {
 
   Clock clock_;
   DirtyRects dirty_;
+  std::vector<uint32_t> canvas_;  // the canvas's pixels, which the page reads in place
   PollBackoff backoff_;
 };
 

@@ -8,8 +8,9 @@ extern "C" {
 // Waits up to timeoutMs (negative: until input) for the next input event. True with the
 // event as {kind, x, y}: kind 0 press, 1 move, 2 release, 3 close request, 4 shutdown.
 int tess_web_wait(int timeoutMs, int* event);
-// Copies a rectangle of the 240 x 320 screen's COLORREF pixels onto the canvas.
-void tess_web_present(const uint32_t* screen, int x, int y, int width, int height);
+// Puts a rectangle of the canvas's 240 x 320 RGBA pixels (the device's copy, which stays at
+// this address) onto the canvas.
+void tess_web_present(const uint32_t* canvas, int x, int y, int width, int height);
 double tess_web_page_ms();
 void tess_web_sleep(int ms);
 // Plays PCM (8-bit unsigned or 16-bit signed little-endian). wait: returns when it has

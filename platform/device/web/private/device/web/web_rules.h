@@ -1,5 +1,5 @@
-// The web device's decisions that need no browser: which rectangles a present sends, the
-// clock, and how long an empty poll waits. The device (web_device.cpp) applies them.
+// The web device's decisions that need no browser: which rectangles a present sends and
+// their pixels, the clock, and how long an empty poll waits. The device (web_device.cpp) applies them.
 #pragma once
 
 #include <algorithm>
@@ -60,6 +60,16 @@ class DirtyRects {
   }
   std::vector<RECT> rects_;
 };
+
+// The canvas's pixels for a rectangle of the screen: COLORREF 0x00BBGGRR is R, G, B, 0 in
+// memory, the canvas's order with a clear alpha, which becomes opaque. Both are 240 x 320.
+inline void ToCanvasPixels(const uint32_t* screen, uint32_t* canvas, const RECT& r) {
+  for (LONG y = r.top; y < r.bottom; ++y) {
+    const uint32_t* from = screen + y * kScreenWidth;
+    uint32_t* to = canvas + y * kScreenWidth;
+    for (LONG x = r.left; x < r.right; ++x) to[x] = from[x] | 0xFF000000u;
+  }
+}
 
 // GetTickCount on the page. Played normally it is the milliseconds since the page started
 // plus an offset drawn at random, so that the first deal differs per visit. With a fixed
