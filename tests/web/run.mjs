@@ -426,6 +426,18 @@ test('added-pictures', async (page) => {
   await page.browser.until('!document.getElementById("add").disabled', SCREEN_TIMEOUT_MS, 'the second visit');
   const names = await page.browser.evaluate('window.tessarineMyDocuments()');
   expect(names.includes('added.bmp'), `the next visit's "My Documents" holds ${JSON.stringify(names)}`);
+  // A file dropped on the page goes the same way; a file that is no picture is left out.
+  const dropped = join(folder, 'dropped.bmp');
+  const notes = join(folder, 'notes.txt');
+  writeFileSync(dropped, readFileSync(picture));
+  writeFileSync(notes, 'not a picture\n');
+  const middle = await page.toPage({x: 120, y: 160});
+  const data = {items: [], files: [dropped, notes], dragOperationsMask: 1};
+  for (const type of ['dragEnter', 'dragOver', 'drop'])
+    await page.browser.send('Input.dispatchDragEvent', {type, x: middle.x, y: middle.y, data});
+  await page.browser.until('(window.tessarineMyDocuments() || []).includes("dropped.bmp")', 5000, 'the dropped picture');
+  const after = await page.browser.evaluate('window.tessarineMyDocuments()');
+  expect(!after.includes('notes.txt'), `a dropped text file was kept: ${JSON.stringify(after)}`);
 });
 
 test('transfer-size', async (page) => {
