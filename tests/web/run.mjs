@@ -314,14 +314,16 @@ test('exit-and-play-again', async (page) => {
   await page.keep('exit-screen');
   await page.tap(B.OK_BUTTON);
   await page.browser.until('window.tessarineStats.ended', SCREEN_TIMEOUT_MS, 'the program to end');
-  const again = await page.browser.evaluate(
-    '(() => { const b = document.getElementById("again"); return {hidden: b.hidden, text: b.textContent}; })()');
+  const again = await page.browser.evaluate(`(() => {
+    const b = document.getElementById('again');
+    return {hidden: getComputedStyle(b).display === 'none', text: b.textContent};
+  })()`);
   expect(!again.hidden && again.text === 'Play again', `no "Play again" button: ${JSON.stringify(again)}`);
   await page.keep('ended');
   await page.browser.evaluate('document.getElementById("again").click()');
   await page.browser.until('window.tessarineStats.runs === 2', SCREEN_TIMEOUT_MS, 'a second run');
   await page.waitScreen(oneBlank, 'the second run\'s board');
-  const hidden = await page.browser.evaluate('document.getElementById("again").hidden');
+  const hidden = await page.browser.evaluate('getComputedStyle(document.getElementById("again")).display === "none"');
   expect(hidden, '"Play again" is still shown while the program runs again');
 });
 
@@ -397,13 +399,35 @@ test('load-failure', async (page) => {
       await page.open('', {waitForStart: false});
       const shown = await page.browser.until(`(() => {
         const m = document.getElementById('message');
-        return !m.hidden && m.textContent.length > 0 && document.getElementById('screen').hidden ? m.textContent : null;
+        const shown = (e) => getComputedStyle(e).display !== 'none' && e.getBoundingClientRect().width > 0;
+        return shown(m) && m.textContent.length > 0 && !shown(document.getElementById('screen')) ? m.textContent : null;
       })()`, SCREEN_TIMEOUT_MS, `the message for a missing ${name}`);
       expect(/could not start|missing/.test(shown), `the message for a missing ${name} says: ${shown}`);
       await page.keep(`missing-${name.replace('.', '-')}`);
     } finally {
       page.server.showAll();
     }
+  }
+});
+
+test('no-webassembly', async (page) => {
+  // A browser without WebAssembly (here one whose pages have it taken away before any of
+  // their scripts run) gets the page's own message.
+  const {identifier} = await page.browser.send('Page.addScriptToEvaluateOnNewDocument',
+    {source: 'delete window.WebAssembly;'});
+  try {
+    await page.open('', {waitForStart: false});
+    const text = await page.browser.until(
+      `(() => {
+        const shown = (e) => getComputedStyle(e).display !== 'none' && e.getBoundingClientRect().width > 0;
+        const m = document.getElementById('message');
+        return shown(m) && !shown(document.getElementById('screen')) ? m.textContent : null;
+      })()`,
+      SCREEN_TIMEOUT_MS, 'the message');
+    expect(/WebAssembly/.test(text), `the page says: ${text}`);
+    await page.keep('no-webassembly');
+  } finally {
+    await page.browser.send('Page.removeScriptToEvaluateOnNewDocument', {identifier});
   }
 });
 

@@ -20,9 +20,11 @@
 
   // What the tests read: when the first board was shown, how long each stylus event took the
   // program to handle, how often the program woke, and what reached it.
-  var stats = window.tessarineStats = {firstPaintMs: null, runs: 0, ended: false, handlingMs: [], handlingKinds: [],
-    failed: null,
-    waits: 0, idle: false, pointerType: null, soundsStarted: 0, synced: false};
+  var stats = window.tessarineStats = {
+    firstPaintMs: null, runs: 0, ended: false, failed: null,
+    handlingMs: [], handlingKinds: [],  // each event's time, and its kind (0 press, 1 move, 2 release)
+    waits: 0, idle: false, pointerType: null, soundsStarted: 0, synced: false,
+  };
 
   function fail(text) {
     if (stats.failed !== null) return;
@@ -64,8 +66,8 @@
   var waiter = null;
   var waitTimer = null;
   var handlingSince = null;
-
   var handlingKind = null;
+
   function handled() {
     // The program asked for its next event, or suspended in a sleep or a waited sound: the
     // last event is done.
