@@ -1,11 +1,16 @@
 #include "device/options.h"
 
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <cstdlib>
 #include <vector>
 
+#include "files/mapping.h"
 #include "files/paths.h"
 
 namespace handheld {
@@ -30,7 +35,9 @@ DeviceOptions ParseDeviceOptions(int argc, char** argv) {
       options.headless = true;
       options.haveScript = value(options.script);
     } else if (arg == "--root") {
-      value(options.root);
+      options.haveRoot = value(options.root);
+    } else if (arg == "--pictures") {
+      if (value(options.pictures) && options.pictures.empty()) options.error = "--pictures needs a folder";
     } else if (arg == "--module") {
       value(options.module);
     } else if (arg == "--zoom") {
@@ -50,7 +57,7 @@ DeviceOptions ParseDeviceOptions(int argc, char** argv) {
       options.error = "unknown option '" + arg + "'";
     }
   }
-  if (options.root.empty()) options.root = "/";
+  if (options.haveRoot && options.root.empty()) options.error = "--root needs a folder";
   return options;
 }
 
@@ -64,6 +71,72 @@ bool ProgramModulePath(const DeviceOptions& options, std::u16string& devicePath,
   if (n > 0 && files::HostToDevicePath(std::string(buffer.data(), size_t(n)), devicePath)) return true;
   error = "the executable lies outside the device root " + files::DeviceRoot() + "; give its device path with --module";
   return false;
+}
+
+namespace {
+
+bool IsFolder(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Why a path given for a folder is none, or empty when it is one.
+std::string NotAFolder(const std::string& option, const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return option + " " + path + ": " + std::strerror(errno);
+  if (!S_ISDIR(st.st_mode)) return option + " " + path + ": not a folder";
+  return "";
+}
+
+std::string Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+std::string HomeFolder() {
+  std::string home = Environment("HOME");
+  if (!home.empty()) return home;
+  if (const passwd* entry = getpwuid(getuid())) return entry->pw_dir != nullptr ? entry->pw_dir : "/";
+  return "/";
+}
+
+std::string ExecutablePath() {
+  std::vector<char> buffer(PATH_MAX + 1);
+  const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+  return n > 0 ? std::string(buffer.data(), size_t(n)) : std::string();
+}
+
+std::u16string ModuleFolder(const std::u16string& modulePath) {
+  const size_t cut = modulePath.rfind(u'\\');
+  return cut == std::u16string::npos ? std::u16string() : modulePath.substr(0, cut);
+}
+
+}  // namespace
+
+bool ConfigureDeviceFiles(const DeviceOptions& options, std::u16string& modulePath, std::string& error) {
+  if (options.haveRoot && !(error = NotAFolder("--root", options.root)).empty()) return false;
+  if (!options.pictures.empty() && !(error = NotAFolder("--pictures", options.pictures)).empty()) return false;
+  if (options.haveRoot) {
+    files::SetDeviceRoot(options.root);
+    if (!ProgramModulePath(options, modulePath, error)) return false;
+    if (!options.pictures.empty()) {
+      files::MountTable table = files::CurrentMountTable();
+      files::ReplaceMount(table, files::Mount{ModuleFolder(modulePath) + u"\\Pictures", {options.pictures}});
+      files::SetMountTable(table);
+    }
+    return true;
+  }
+  modulePath = options.module.empty() ? std::u16string(kDesktopModulePath) : files::NameFromHost(options.module);
+  files::DesktopPlaces places;
+  places.home = HomeFolder();
+  places.xdgDataHome = Environment("XDG_DATA_HOME");
+  places.user = Environment("USER");
+  places.executable = ExecutablePath();
+  places.modulePath = modulePath;
+  places.standardPictures = files::StandardPicturesFolder(places.executable, IsFolder);
+  places.pictures = options.pictures;
+  files::SetMountTable(files::DesktopMounts(places, IsFolder));
+  return true;
 }
 
 }  // namespace handheld
