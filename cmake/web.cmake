@@ -39,7 +39,7 @@ target_link_options(tessarine PRIVATE
   # The image and font libraries never reach a wait: the callbacks they make (reads from
   # memory, error exits) return at once. Leaving their functions as they are keeps the
   # download smaller; names outside these prefixes are instrumented as usual.
-  "SHELL:-s ASYNCIFY_REMOVE=[\"FT_*\",\"ft_*\",\"tt_*\",\"TT_*\",\"af_*\",\"sfnt_*\",\"ps_*\",\"gray_*\",\"jpeg_*\",\"inflate*\",\"DGif*\",\"Gif*\"]"
+  "SHELL:-s ASYNCIFY_REMOVE=[\"FT_*\",\"ft_*\",\"tt_*\",\"TT_*\",\"af_*\",\"sfnt_*\",\"ps_*\",\"gray_*\",\"png_*\",\"jpeg_*\",\"inflate*\",\"DGif*\",\"Gif*\"]"
   "SHELL:-s MODULARIZE=1"
   "SHELL:-s EXPORT_NAME=createTessarine"
   # No static data below 64 KiB, where the platform reads a pointer as a MAKEINTRESOURCE

@@ -8,7 +8,7 @@
   var SCREEN_HEIGHT = 320;
   var DEVICE_ROOT = '/device';
   var MY_DOCUMENTS = DEVICE_ROOT + '/My Documents';
-  var PICTURE_NAME = /\.(bmp|gif|jpe?g)$/i;
+  var PICTURE_NAME = /\.(bmp|gif|jpe?g|png)$/i;
 
   var canvas = document.getElementById('screen');
   var context = canvas.getContext('2d');
