@@ -16,6 +16,7 @@ packages=(
   clang libclang-rt-14-dev clang-format
   fonts-wine fonts-dejavu-core
   xvfb xdotool x11-apps
+  sgt-puzzles libx11-dev libxdamage-dev libxfixes-dev
 )
 web_packages=(emscripten binaryen dpkg-dev python3)
 test_web_packages=(chromium nodejs)
