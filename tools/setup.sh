@@ -1,6 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing the game need.
 # Only missing packages are installed; sudo is used when not running as root.
+#
+# Usage: tools/setup.sh [SET]...   with no set, what `make run` and `make test` need; the web
+# sets only for their own targets:
+#   web       the web site's build (`make web`): emscripten, and dpkg-dev for the sources
+#   test-web  the web tests (`make test-web`): Debian's chromium and node, which drive it
 set -euo pipefail
 
 packages=(
@@ -13,6 +18,15 @@ packages=(
   xvfb xdotool x11-apps
   sgt-puzzles libx11-dev libxdamage-dev libxfixes-dev
 )
+web_packages=(emscripten binaryen dpkg-dev python3)
+test_web_packages=(chromium nodejs)
+for set in "$@"; do
+  case "$set" in
+    web) packages+=("${web_packages[@]}") ;;
+    test-web) packages+=("${web_packages[@]}" "${test_web_packages[@]}") ;;
+    *) echo "setup: unknown set '$set' (web, test-web)" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

@@ -9,7 +9,6 @@
 #include FT_OUTLINE_H
 #include FT_SIZES_H
 #include FT_TRUETYPE_TABLES_H
-#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cmath>
@@ -92,32 +91,6 @@ double OutlineArea(FT_Face face, char32_t code) {
   return std::fabs(area) / 2;
 }
 
-// Asks fontconfig for the fallback face. Its answer depends on the machine's fonts, which is
-// why it is only the fallback.
-std::string FallbackPath(bool bold) {
-  FcConfig* config = FcInitLoadConfigAndFonts();
-  if (config == nullptr) return {};
-  std::string path;
-  FcPattern* pattern = FcPatternCreate();
-  if (pattern != nullptr) {
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("DejaVu Sans"));
-    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(config, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    if (FcPattern* match = FcFontMatch(config, pattern, &result)) {
-      FcChar8* file = nullptr;
-      if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file != nullptr)
-        path = reinterpret_cast<const char*>(file);
-      FcPatternDestroy(match);
-    }
-    FcPatternDestroy(pattern);
-  }
-  FcConfigDestroy(config);
-  return path;
-}
-
 struct Engine {
   std::string regularPath = HANDHELD_DEFAULT_FONT;
   std::string boldPath = HANDHELD_DEFAULT_BOLD_FONT;
@@ -134,14 +107,14 @@ struct Engine {
     regular = OpenFontFile(regularPath);
     bool regularIsFallback = false;
     if (regular == nullptr && useFallback) {
-      regular = OpenFontFile(FallbackPath(false));
+      regular = OpenFontFile(FallbackFontPath(false));
       regularIsFallback = regular != nullptr;
     }
     bold = OpenFontFile(boldPath);
     // A fallback bold goes only with a fallback regular; Tahoma without its bold file is
     // emboldened instead of mixing two families.
     if (bold == nullptr && useFallback && (regularIsFallback || regular == nullptr))
-      bold = OpenFontFile(FallbackPath(true));
+      bold = OpenFontFile(FallbackFontPath(true));
     if (bold != nullptr && !bold->bold) bold = nullptr;
     // Some bold files carry bold bitmap strikes over the regular outlines (the Wine Tahoma
     // does); their outlines are emboldened like a regular file's.
