@@ -17,6 +17,13 @@ class WebDevice : public Device {
   explicit WebDevice(const Clock& clock);
 
   bool WaitEvent(DeviceEvent& out, int timeoutMs) override;
+  // Input reaches the program only when it yields to the page, so none can have arrived in
+  // the middle of a computation; and a computation must not yield from here, inside
+  // libraries that are not built to suspend (a decoder's progress callback).
+  bool PollInput(DeviceEvent& out) override {
+    (void)out;
+    return false;
+  }
   uint32_t TickCountMs() override;
   void SleepMs(uint32_t ms) override;
   bool PlaySound(const WaveSound& sound, bool wait, bool noWait) override;
