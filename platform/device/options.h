@@ -10,6 +10,7 @@ constexpr int kMaxZoom = 16;
 
 struct DeviceOptions {
   bool help = false;
+  bool version = false;   // --version
   bool headless = false;  // --headless, or implied by --script
   bool mute = false;
   bool debug = false;
@@ -23,8 +24,9 @@ struct DeviceOptions {
 
 DeviceOptions ParseDeviceOptions(int argc, char** argv);
 
-// The program's device path: --module's, or the executable's own host path seen from the
-// device root (which must already be set). False, with a message, when the executable lies
+// The program's device path: --module's, or, seen from the device root (which must already
+// be set), the executable's name in the folder that holds its standard pictures, so that the
+// Pictures folder beside the module is theirs (the executable's own folder in the build tree). False, with a message, when the executable lies
 // outside the root and no --module was given.
 bool ProgramModulePath(const DeviceOptions& options, std::u16string& devicePath, std::string& error);
 

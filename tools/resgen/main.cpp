@@ -1,6 +1,7 @@
 // resgen: paints the game's binary resources and standard pictures.
 //
-//   resgen --assets DIR --res OUTDIR --pictures OUTDIR [--preview DIR]
+//   resgen --assets DIR --res OUTDIR --pictures OUTDIR [--font FILE] [--bold-font FILE]
+//          [--preview DIR]
 //
 // --preview also writes PNGs for looking at the results: the small bitmaps zoomed, and each
 // standard picture as a dealt board.
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "resgen.h"
+#include "text.h"
 
 namespace resgen {
 namespace {
@@ -183,9 +185,11 @@ int main(int argc, char** argv) {
         else if (key == "--res") o.res = argv[i + 1];
         else if (key == "--pictures") o.pictures = argv[i + 1];
         else if (key == "--preview") o.preview = argv[i + 1];
+        else if (key == "--font") resgen::SetFontFiles(argv[i + 1], "");
+        else if (key == "--bold-font") resgen::SetFontFiles("", argv[i + 1]);
     }
     if (o.assets.empty() || o.res.empty() || o.pictures.empty()) {
-        std::fprintf(stderr, "usage: resgen --assets DIR --res OUTDIR --pictures OUTDIR [--preview DIR]\n");
+        std::fprintf(stderr, "usage: resgen --assets DIR --res OUTDIR --pictures OUTDIR [--font FILE] [--bold-font FILE] [--preview DIR]\n");
         return 2;
     }
     return resgen::Run(o);
