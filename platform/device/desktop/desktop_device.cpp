@@ -4,10 +4,12 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "device/desktop/quiet_stderr.h"
+#include "device/desktop/window_rules.h"
 #include "gdi/dc.h"
 #include "handheld/user.h"
 #include "resources/icons.h"
@@ -52,12 +54,14 @@ std::unique_ptr<DesktopDevice> DesktopDevice::Open(const DesktopOptions& options
     return nullptr;
   }
   std::unique_ptr<DesktopDevice> device(new DesktopDevice);
-  int zoom = options.zoom;
-  if (zoom <= 0) {
-    SDL_Rect usable{0, 0, 0, 0};
-    zoom = SDL_GetDisplayUsableBounds(0, &usable) == 0 ? DefaultZoom(usable.w, usable.h) : 1;
-  }
-  zoom = std::clamp(zoom, 1, kMaxZoom);
+  SDL_Rect usable{0, 0, 0, 0};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = SDL_Rect{0, 0, 0, 0};
+  const int wanted = std::clamp(options.zoom > 0 ? options.zoom : usable.w > 0 ? DefaultZoom(usable.w, usable.h) : 1,
+                                1, kMaxZoom);
+  const int zoom = FitZoom(wanted, usable.w, usable.h);
+  if (zoom != wanted)
+    std::fprintf(stderr, "tessarine: zoom %d does not fit the display's usable area of %d x %d; zoom %d does\n", wanted,
+                 usable.w, usable.h, zoom);
   device->window_ = SDL_CreateWindow("Tessarine", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth * zoom,
                                      kScreenHeight * zoom, SDL_WINDOW_RESIZABLE);
   if (device->window_ != nullptr) device->renderer_ = SDL_CreateRenderer(device->window_, -1, 0);
@@ -69,7 +73,9 @@ std::unique_ptr<DesktopDevice> DesktopDevice::Open(const DesktopOptions& options
     return nullptr;  // the destructor releases what was made, and SDL
   }
   SDL_SetWindowMinimumSize(device->window_, kScreenWidth, kScreenHeight);
+  device->WatchDisplay();
   device->startTicks_ = SDL_GetTicks();
+  device->soundOff_ = options.mute;
   if (!options.mute) device->OpenAudio();
   return device;
 }
@@ -130,6 +136,11 @@ bool DesktopDevice::Translate(const SDL_Event& event, DeviceEvent& out) {
         return true;
       }
       dirty_ = true;  // exposed, resized, restored: show the screen again
+      return false;
+    case SDL_KEYDOWN:
+      return HandleKey(event.key, out);
+    case SDL_SYSWMEVENT:
+      CheckWindowSystemEvent(event);
       return false;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:

@@ -14,6 +14,7 @@ struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
 union SDL_Event;
+struct SDL_KeyboardEvent;
 
 namespace handheld::desktop {
 
@@ -46,6 +47,11 @@ class DesktopDevice : public Device {
   // Turns one SDL event into a device event; false for events the program never sees.
   bool Translate(const SDL_Event& event, DeviceEvent& out);
   bool AudioBusy();
+  // The keys the window keeps for itself (window_keys.cpp); true with out for a close request.
+  bool HandleKey(const SDL_KeyboardEvent& key, DeviceEvent& out);
+  // Ends the program in one line when the display goes away (x11_display.cpp).
+  void WatchDisplay();
+  void CheckWindowSystemEvent(const SDL_Event& event);
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
@@ -54,6 +60,8 @@ class DesktopDevice : public Device {
   bool dirty_ = true;
   bool penDown_ = false;
   int quitRequests_ = 0;
+  bool soundOff_ = false;           // Ctrl+M
+  unsigned long x11Window_ = 0;     // the X window, when the display is an X server
 
   uint32_t audio_ = 0;  // SDL_AudioDeviceID, 0 when there is no sound
   int audioRate_ = 0;
