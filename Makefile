@@ -1,36 +1,54 @@
-# The two commands of the README: `make run` and `make test`. Both set up what they need.
+# The two commands of the README: `make run` and `make test`. Each sets up what it needs
+# (tools/setup.sh SET): `make run` what building and playing need, `make test` the test and
+# benchmark tools as well. `make deb` makes the Debian package from a packager's build.
 BUILD      ?= build
 SAN_BUILD  ?= build-san
+DEB_BUILD  ?= build-deb
 BUILD_TYPE ?= RelWithDebInfo
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 ARGS       ?=
 
-.PHONY: all setup configure build game run test test-san fuzz bench clean
+CONFIGURE   = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_ARGS) > /dev/null
+
+.PHONY: all setup build game run test test-san deb fuzz bench clean
 
 all: build
 
+# `make setup SETS="game web"` sets up named sets.
+SETS ?= test
 setup:
-	@bash tools/setup.sh
+	@bash tools/setup.sh $(SETS)
 
-configure: setup
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_ARGS) > /dev/null
-
-build: configure
+build:
+	@bash tools/setup.sh test
+	@$(CONFIGURE)
 	@cmake --build $(BUILD) -j $(JOBS) -- --no-print-directory
 
 # Only the game and what it needs (its resources and the Pictures folder), not the suite.
-game: configure
+game:
+	@bash tools/setup.sh game
+	@$(CONFIGURE)
 	@cmake --build $(BUILD) -j $(JOBS) --target tessarine -- --no-print-directory
 
 run: game
 	@./$(BUILD)/tessarine $(ARGS)
 
 test: build
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
+
+# The packager's build of the README (a Release build of the game alone, for /usr with
+# Debian's games folder) and its .deb, in $(DEB_BUILD)/.
+deb:
+	@bash tools/setup.sh deb
+	@cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DTESS_BENCH=OFF \
+	  -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_BINDIR=games $(CMAKE_ARGS) > /dev/null
+	@cmake --build $(DEB_BUILD) -j $(JOBS) -- --no-print-directory
+	@cd $(DEB_BUILD) && cpack -G DEB
 
 # The same suite under AddressSanitizer and UndefinedBehaviorSanitizer.
-test-san: setup
+test-san:
+	@bash tools/setup.sh test
 	@CC=clang CXX=clang++ cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DTESS_SANITIZE=ON \
 	  -DTESS_FUZZ=ON -DTESS_BENCH=OFF $(CMAKE_ARGS) > /dev/null
 	@cmake --build $(SAN_BUILD) -j $(JOBS) -- --no-print-directory
@@ -41,4 +59,4 @@ bench: build
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b; done
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(DEB_BUILD)
