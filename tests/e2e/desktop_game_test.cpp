@@ -171,7 +171,7 @@ class DesktopGame : public ::testing::Test {
       ADD_FAILURE() << "the X server did not start: " << ReadText(folder_.path() + "/xvfb.log");
       return false;
     }
-    display_ = ":" + number.substr(0, number.find('\n'));
+    display_.assign(1, ':').append(number, 0, number.find('\n'));  // not ":" + ...: GCC 12 -Wrestrict
     return true;
   }
 

@@ -1,7 +1,9 @@
 // Builds RIFF WAVE images for the sound tests, chunk by chunk.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -36,8 +38,12 @@ class WaveBuilder {
     return *this;
   }
   std::vector<uint8_t> Build() const {
-    std::vector<uint8_t> image = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'};
-    image.insert(image.end(), body_.begin(), body_.end());
+    // Sized first and then filled: GCC 12 at -O3 sees a false out-of-bounds copy when a
+    // list-initialised vector grows by insert.
+    static const uint8_t kHeader[12] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'};
+    std::vector<uint8_t> image(sizeof kHeader + body_.size());
+    std::copy(std::begin(kHeader), std::end(kHeader), image.begin());
+    std::copy(body_.begin(), body_.end(), image.begin() + sizeof kHeader);
     SetRiffSize(image, uint32_t(image.size() - 8));
     return image;
   }
