@@ -1,6 +1,6 @@
 # The end-to-end tests run the built executable on the build's standard pictures, install
-# the build with cmake, make a packager's build of the game beside it, and draw their reference navigation bars with the game in-process,
-# which needs the game's resources.
+# the build with cmake, make a packager's build of the game beside it, and draw their
+# reference navigation bars with the game in-process, which needs the game's resources.
 target_link_libraries(test_e2e PRIVATE tessarine_resources)
 target_compile_definitions(test_e2e PRIVATE TESS_CMAKE_COMMAND="${CMAKE_COMMAND}"
   TESS_CPACK_COMMAND="${CMAKE_CPACK_COMMAND}" TESS_PROJECT_VERSION="${PROJECT_VERSION}"
