@@ -19,6 +19,7 @@
 #include "files/paths.h"
 #include "handheld/handheld.h"
 #include "newgame/directory_view.h"
+#include "support/device_root.h"
 
 namespace {
 
@@ -28,9 +29,7 @@ constexpr int kFolders = 100;
 // The big folder, made once for the run: "\Big" on the device.
 struct BigFolder {
   BigFolder() {
-    char pattern[] = "/tmp/tessarine-bench-tree-XXXXXX";
-    root = mkdtemp(pattern);
-    const std::filesystem::path big = std::filesystem::path(root) / "Big";
+    const std::filesystem::path big = std::filesystem::path(folder.path()) / "Big";
     std::filesystem::create_directories(big);
     std::vector<std::string> names;
     for (int i = 0; i < kPictures; ++i) {
@@ -40,13 +39,9 @@ struct BigFolder {
     }
     for (const std::string& name : names) std::ofstream(big / name).put('x');
     for (int i = 0; i < kFolders; ++i) std::filesystem::create_directories(big / ("Album " + std::to_string(i)));
-    handheld::files::SetDeviceRoot(root);
+    handheld::files::SetDeviceRoot(folder.path());
   }
-  ~BigFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(root, ignored);
-  }
-  std::string root;
+  testsupport::TempFolder folder{"bench-tree"};
 };
 
 BigFolder& Folder() {
@@ -99,7 +94,7 @@ struct Browser {
 };
 
 double LsSeconds() {
-  const std::string command = "ls '" + Folder().root + "/Big' > /dev/null";
+  const std::string command = "ls '" + Folder().folder.path() + "/Big' > /dev/null";
   const auto start = std::chrono::steady_clock::now();
   if (std::system(command.c_str()) != 0) return 0;
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

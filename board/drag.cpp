@@ -1,5 +1,7 @@
 // The decisions of a stylus stroke, made on plain numbers: which way the selected tile may
 // move, how far a drag event takes it, and whether lifting the stylus commits the move.
+#include <algorithm>
+
 #include "board/ecran.h"
 
 namespace {
@@ -17,10 +19,12 @@ constexpr int kToleranceRight = 90;
 constexpr int kCommitX = 30;
 constexpr int kCommitY = 33;
 
-DragDecision Nothing() { return {DragAction::Nothing, 0, 0, 0, 0}; }
-DragDecision Cancel() { return {DragAction::SnapBack, 0, 0, 0, 0}; }
-DragDecision Step(int stepX, int stepY, int trackX, int trackY) {
-  return {DragAction::Step, stepX, stepY, trackX, trackY};
+DragDecision Nothing() { return {DragAction::Nothing, 0, 0, 0, 0, 0, 0}; }
+DragDecision Cancel() { return {DragAction::SnapBack, 0, 0, 0, 0, 0, 0}; }
+// A step never takes the tile past the blank cell.
+DragDecision Step(const Ecran* e, int stepX, int stepY, int trackX, int trackY) {
+  return {DragAction::Step, stepX, stepY, std::min(e->dragX + stepX, kCellWidth),
+          std::min(e->dragY + stepY, kCellHeight), trackX, trackY};
 }
 
 bool OutsideRowBand(int y, int rowY) { return y - rowY > kToleranceBelow || rowY - y > kToleranceAbove; }
@@ -31,19 +35,19 @@ DragDecision Horizontal(const Ecran* e, Side blank, int dx, int dy, int y, int r
     if (blank == Side::Right) {
       if (OutsideRowBand(y, rowY)) return Cancel();
       const int step = e->dragX + dx > kCellWidth ? kCellWidth - e->dragX : dx;
-      return Step(step, 0, e->trackX + step, e->trackY + dy);
+      return Step(e, step, 0, e->trackX + step, e->trackY + dy);
     }
     const int step = e->dragX + dx > 0 ? -e->dragX : dx;
-    return Step(step, 0, e->trackX + dx, e->trackY + dy);
+    return Step(e, step, 0, e->trackX + dx, e->trackY + dy);
   }
   if (dx < 0) {
     if (blank == Side::Left) {
       if (OutsideRowBand(y, rowY)) return Cancel();
       const int step = e->dragX + dx < -kCellWidth ? -kCellWidth - e->dragX : dx;
-      return Step(step, 0, e->trackX + step, e->trackY + dy);
+      return Step(e, step, 0, e->trackX + step, e->trackY + dy);
     }
     const int step = e->dragX + dx < 0 ? -e->dragX : dx;
-    return Step(step, 0, e->trackX + dx, e->trackY + dy);
+    return Step(e, step, 0, e->trackX + dx, e->trackY + dy);
   }
   return Nothing();
 }
@@ -53,19 +57,19 @@ DragDecision Vertical(const Ecran* e, Side blank, int dx, int dy, int x, int col
     if (blank == Side::Down) {
       if (OutsideColumnBand(x, colX)) return Cancel();
       const int step = e->dragY + dy > kCellHeight ? kCellHeight - e->dragY : dy;
-      return Step(0, step, e->trackX + dx, e->trackY + step);
+      return Step(e, 0, step, e->trackX + dx, e->trackY + step);
     }
     const int step = e->dragY + dy > 0 ? -e->dragY : dy;
-    return Step(0, step, e->trackX + dx, e->trackY + dy);
+    return Step(e, 0, step, e->trackX + dx, e->trackY + dy);
   }
   if (dy < 0) {
     if (blank == Side::Up) {
       if (OutsideColumnBand(x, colX)) return Cancel();
       const int step = e->dragY + dy < -kCellHeight ? -kCellHeight - e->dragY : dy;
-      return Step(0, step, e->trackX + dx, e->trackY + step);
+      return Step(e, 0, step, e->trackX + dx, e->trackY + step);
     }
     const int step = e->dragY + dy < 0 ? -e->dragY : dy;
-    return Step(0, step, e->trackX + dx, e->trackY + dy);
+    return Step(e, 0, step, e->trackX + dx, e->trackY + dy);
   }
   return Nothing();
 }

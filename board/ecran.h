@@ -30,12 +30,15 @@ struct Neighbours {
 enum class Side { None = -1, Right = 0, Up = 1, Left = 2, Down = 3 };
 
 // What one stylus movement does to a stroke: nothing, a snap back, or a step of the
-// selected tile (which may be 0) with the tracking point moved to (trackX, trackY).
+// selected tile (which may be 0) that leaves it drawn at (dragX, dragY) from its cell, with
+// the tracking point moved to (trackX, trackY).
 enum class DragAction { Nothing, SnapBack, Step };
 struct DragDecision {
   DragAction action;
   int stepX;
   int stepY;
+  int dragX;
+  int dragY;
   int trackX;
   int trackY;
 };

@@ -1,6 +1,5 @@
 // Stylus strokes on the board: a press takes a tile, drags slide it toward the blank in a
 // two-cell strip, and the release commits the move or snaps the tile back.
-#include <algorithm>
 
 #include "app/app.h"
 #include "board/ecran.h"
@@ -25,6 +24,8 @@ void Ecran::Drag(Ecran* ecran, int x, int y) {
     case DragAction::Step:
       ecran->trackX = decision.trackX;
       ecran->trackY = decision.trackY;
+      ecran->dragX = decision.dragX;
+      ecran->dragY = decision.dragY;
       DrawDragStrip(ecran, decision.stepX, decision.stepY);
       break;
   }
@@ -71,7 +72,6 @@ void Ecran::DrawDragStrip(Ecran* ecran, int stepX, int stepY) {
   // The strip is put together in the back buffer's top-left corner and copied to the
   // window in one piece, so the moving tile does not flicker.
   if (stepX != 0) {
-    ecran->dragX = std::min(ecran->dragX + stepX, kCellWidth);
     const int stripX = blank == Side::Left ? colX - kCellWidth : colX;
     const RECT strip = {0, 0, 2 * kCellWidth, kCellHeight};
     FillRect(ecran->backDC, &strip, black);
@@ -79,7 +79,6 @@ void Ecran::DrawDragStrip(Ecran* ecran, int stepX, int stepY) {
     BitBlt(ecran->backDC, colX - stripX + ecran->dragX, 0, kCellWidth, kCellHeight, ecran->tileDC, 0, 0, SRCCOPY);
     BitBlt(windowDC, stripX, rowY, 2 * kCellWidth, kCellHeight, ecran->backDC, 0, 0, SRCCOPY);
   } else if (stepY != 0) {
-    ecran->dragY = std::min(ecran->dragY + stepY, kCellHeight);
     const int stripY = blank == Side::Up ? rowY - kCellHeight : rowY;
     const RECT strip = {0, 0, kCellWidth, 2 * kCellHeight};
     FillRect(ecran->backDC, &strip, black);

@@ -1,15 +1,6 @@
-// The tree view control, "SysTreeView32".
-//
-// Items live in one pool shared by every tree view. An item handle carries the item's
-// slot and the slot's generation, and every message checks both and the owning control, so
-// a deleted item's handle, or one of another tree, is refused instead of touching a reused
-// slot. Each item links to its parent, its first and last child and its siblings, and also
-// keeps its children in a vector in sibling order: TVI_SORT finds its place in that vector
-// by binary search while the children are known to be in order (the insertions that could
-// break the order are noticed), and falls back to a scan from the first child otherwise.
-//
-// Sort order: texts compare as lstrcmpiW compares them, letter case ignored; an item whose
-// text equals its neighbours' goes after them, so equal texts keep their insertion order.
+// The tree view control, "SysTreeView32": its record, kept on its window, and the window
+// procedure that answers its messages. The items are in controls/treeitems.h, the scroll
+// bars in controls/scrollbar.h.
 //
 // Notifications go to the parent window as WM_NOTIFY with an NMTREEVIEWW, in this order:
 //   expansion:  TVN_ITEMEXPANDINGW (a non-zero answer stops it), the change, then
@@ -26,69 +17,36 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "controls/imagelist.h"
+#include "controls/scrollbar.h"
+#include "controls/treeitems.h"
 #include "user/wm.h"
 
 namespace handheld::controls {
 
 namespace {
 
-static_assert(sizeof(void*) == 8, "item handles pack a generation and a slot into a pointer");
+using namespace treeitems;
 
-constexpr uint32_t kNone = 0xFFFFFFFFu;
 constexpr int kMinRowPx = 16;
 constexpr int kLabelPadPx = 2;    // on either side of a label's text, inside its highlight
 constexpr int kIconGapPx = 3;     // between an icon and its label
 constexpr int kLineScrollPx = 8;  // a tap on a horizontal arrow
 
-struct TreeItem {
-  uint32_t generation = 1;
-  bool live = false;
-  HWND tree = nullptr;
-  uint32_t parent = kNone;
-  uint32_t firstChild = kNone;
-  uint32_t lastChild = kNone;
-  uint32_t prev = kNone;
-  uint32_t next = kNone;
-  int depth = 0;  // 0 for a top-level item; the hidden root is -1
-  std::vector<uint32_t> children;  // sibling order
-  bool childrenSorted = true;
-  std::u16string text;
-  int textWidth = -1;  // measured when first needed
-  int image = 0;
-  int selectedImage = 0;
-  int childrenFlag = 0;
-  bool childrenFlagSet = false;
-  UINT state = 0;
-  LPARAM lParam = 0;
-};
+// The control's record, kept on its window.
+struct TreeView : user::WindowState {
+  TreeView() = default;
+  TreeView(const TreeView&) = delete;
+  TreeView& operator=(const TreeView&) = delete;
+  // A tree view that goes without WM_DESTROY (the window system was reset under it) gives
+  // back its items and its DC here.
+  ~TreeView() override;
+  void Release();
 
-std::vector<TreeItem>& Pool() {
-  static std::vector<TreeItem> pool;
-  return pool;
-}
-std::vector<uint32_t>& FreeSlots() {
-  static std::vector<uint32_t> free;
-  return free;
-}
-TreeItem& At(uint32_t index) { return Pool()[index]; }
-
-HTREEITEM HandleOf(uint32_t index) {
-  if (index == kNone) return nullptr;
-  const uint64_t value = (uint64_t(At(index).generation) << 32) | uint64_t(index + 1);
-  return reinterpret_cast<HTREEITEM>(uintptr_t(value));
-}
-
-bool IsSpecial(HTREEITEM item) {
-  return item == TVI_ROOT || item == TVI_FIRST || item == TVI_LAST || item == TVI_SORT;
-}
-
-struct TreeView {
   HWND window = nullptr;
   uint32_t root = kNone;  // hidden: the parent of the top-level items
   uint32_t selected = kNone;
@@ -111,31 +69,17 @@ struct TreeView {
   uint32_t lastTapGeneration = 0;
   DWORD lastTapMs = 0;
   POINT lastTapPoint{0, 0};
-  bool destroyed = false;
+  bool destroyed = false;  // its items and DC are given back; it answers no more messages
 };
 
-std::map<HWND, std::shared_ptr<TreeView>>& Trees() {
-  static std::map<HWND, std::shared_ptr<TreeView>> trees;
-  return trees;
-}
-
-std::shared_ptr<TreeView> TreeOf(HWND window) {
-  auto it = Trees().find(window);
-  return it == Trees().end() ? nullptr : it->second;
+// The record of a live tree view that is not yet destroyed.
+TreeView* TreeOf(HWND window) {
+  TreeView* tv = user::ClassStateOf<TreeView>(window);
+  return tv && !tv->destroyed ? tv : nullptr;
 }
 
 // The item behind a handle, if it is a live item of this tree (never the hidden root).
-uint32_t Resolve(const TreeView& tv, HTREEITEM item) {
-  if (!item || IsSpecial(item)) return kNone;
-  const uint64_t value = uint64_t(reinterpret_cast<uintptr_t>(item));
-  const uint32_t slot = uint32_t(value & 0xFFFFFFFFu);
-  const uint32_t generation = uint32_t(value >> 32);
-  if (slot == 0 || slot > Pool().size()) return kNone;
-  const uint32_t index = slot - 1;
-  const TreeItem& it = At(index);
-  if (!it.live || it.generation != generation || it.tree != tv.window || index == tv.root) return kNone;
-  return index;
-}
+uint32_t Resolve(const TreeView& tv, HTREEITEM item) { return treeitems::Resolve(item, tv.window, tv.root); }
 
 // A parent named in a message: TVI_ROOT or null means the top level.
 uint32_t ResolveParent(const TreeView& tv, HTREEITEM item) {
@@ -143,152 +87,13 @@ uint32_t ResolveParent(const TreeView& tv, HTREEITEM item) {
   return Resolve(tv, item);
 }
 
-uint32_t NewItem(HWND tree) {
-  uint32_t index;
-  if (!FreeSlots().empty()) {
-    index = FreeSlots().back();
-    FreeSlots().pop_back();
-  } else {
-    Pool().emplace_back();
-    index = uint32_t(Pool().size() - 1);
-  }
-  TreeItem& item = At(index);
-  const uint32_t generation = item.generation;
-  item = TreeItem{};
-  item.generation = generation;
-  item.live = true;
-  item.tree = tree;
-  return index;
-}
-
-void ReleaseItem(uint32_t index) {
-  TreeItem& item = At(index);
-  const uint32_t generation = item.generation + 1;
-  item = TreeItem{};
-  // Generation 0 is never handed out, so that no handle of a live item is ever all zeros
-  // in its upper half.
-  item.generation = generation == 0 ? 1 : generation;
-  FreeSlots().push_back(index);
-}
-
-int Compare(const std::u16string& a, const std::u16string& b) { return lstrcmpiW(a.c_str(), b.c_str()); }
-
-bool HasChildrenFlag(const TreeItem& item) {
-  return item.childrenFlagSet ? item.childrenFlag != 0 : item.firstChild != kNone;
-}
-
-// Where the item stands in its parent's vector.
-size_t PositionInParent(uint32_t index) {
-  const TreeItem& item = At(index);
-  const std::vector<uint32_t>& siblings = At(item.parent).children;
-  if (!siblings.empty() && siblings.front() == index) return 0;
-  if (!siblings.empty() && siblings.back() == index) return siblings.size() - 1;
-  if (At(item.parent).childrenSorted) {
-    auto lower = std::lower_bound(siblings.begin(), siblings.end(), index, [&](uint32_t s, uint32_t) {
-      return Compare(At(s).text, item.text) < 0;
-    });
-    for (auto it = lower; it != siblings.end() && Compare(At(*it).text, item.text) == 0; ++it)
-      if (*it == index) return size_t(it - siblings.begin());
-  }
-  return size_t(std::find(siblings.begin(), siblings.end(), index) - siblings.begin());
-}
-
-// Whether the children stay in order with `index` at `position` of its parent's vector.
-bool InOrderAt(uint32_t parent, size_t position) {
-  const std::vector<uint32_t>& siblings = At(parent).children;
-  const std::u16string& text = At(siblings[position]).text;
-  if (position > 0 && Compare(At(siblings[position - 1]).text, text) > 0) return false;
-  if (position + 1 < siblings.size() && Compare(text, At(siblings[position + 1]).text) > 0) return false;
-  return true;
-}
-
-// Links `index` into its parent's children at `position` of the vector.
-void LinkAt(uint32_t index, size_t position) {
-  TreeItem& item = At(index);
-  const uint32_t parentIndex = item.parent;
-  std::vector<uint32_t>& siblings = At(parentIndex).children;
-  const uint32_t before = position > 0 ? siblings[position - 1] : kNone;
-  const uint32_t after = position < siblings.size() ? siblings[position] : kNone;
-  siblings.insert(siblings.begin() + std::ptrdiff_t(position), index);
-  item.prev = before;
-  item.next = after;
-  if (before != kNone)
-    At(before).next = index;
-  else
-    At(parentIndex).firstChild = index;
-  if (after != kNone)
-    At(after).prev = index;
-  else
-    At(parentIndex).lastChild = index;
-}
-
-void Unlink(uint32_t index) {
-  TreeItem& item = At(index);
-  TreeItem& parent = At(item.parent);
-  const size_t position = PositionInParent(index);
-  if (position < parent.children.size()) parent.children.erase(parent.children.begin() + std::ptrdiff_t(position));
-  if (item.prev != kNone)
-    At(item.prev).next = item.next;
-  else
-    parent.firstChild = item.next;
-  if (item.next != kNone)
-    At(item.next).prev = item.prev;
-  else
-    parent.lastChild = item.prev;
-  item.prev = item.next = kNone;
-  // Order among the remaining children cannot break by a removal; an empty list is in order.
-  if (parent.children.empty()) parent.childrenSorted = true;
-}
-
-// Every item of the subtree below and including `top`, parents before children.
-std::vector<uint32_t> Subtree(uint32_t top) {
-  std::vector<uint32_t> out{top};
-  for (size_t i = 0; i < out.size(); ++i)
-    for (uint32_t c = At(out[i]).firstChild; c != kNone; c = At(c).next) out.push_back(c);
-  return out;
-}
-
-bool IsAncestor(uint32_t ancestor, uint32_t index) {
-  for (uint32_t p = At(index).parent; p != kNone; p = At(p).parent)
-    if (p == ancestor) return true;
-  return false;
-}
-
-// Debug builds check the links against the vectors, the parents, the depths, the count and
-// the order of every list that claims to be sorted.
+// Debug builds check the tree after each change.
 void CheckInvariants(const TreeView& tv) {
 #ifdef HANDHELD_CHECK_INVARIANTS
-  auto fail = [](const char* what) {
-    std::fprintf(stderr, "tree view: %s\n", what);
+  if (const char* broken = BrokenInvariant(tv.window, tv.root, tv.itemCount, tv.selected)) {
+    std::fprintf(stderr, "tree view: %s\n", broken);
     std::abort();
-  };
-  size_t count = 0;
-  std::vector<uint32_t> stack{tv.root};
-  while (!stack.empty()) {
-    const uint32_t index = stack.back();
-    stack.pop_back();
-    const TreeItem& item = At(index);
-    if (!item.live || item.tree != tv.window) fail("a dead or foreign item is linked");
-    uint32_t previous = kNone;
-    size_t position = 0;
-    for (uint32_t c = item.firstChild; c != kNone; c = At(c).next, ++position) {
-      const TreeItem& child = At(c);
-      if (child.parent != index) fail("a child names another parent");
-      if (child.prev != previous) fail("sibling links disagree");
-      if (child.depth != item.depth + 1) fail("a child's depth is wrong");
-      if (position >= item.children.size() || item.children[position] != c) fail("links and vector disagree");
-      if (item.childrenSorted && previous != kNone && Compare(At(previous).text, child.text) > 0)
-        fail("a list that claims order is out of order");
-      previous = c;
-      stack.push_back(c);
-      ++count;
-    }
-    if (position != item.children.size()) fail("the vector holds more than the links");
-    if (item.lastChild != previous) fail("the last child is wrong");
   }
-  if (count != tv.itemCount) fail("the item count is wrong");
-  if (tv.selected != kNone && (!At(tv.selected).live || At(tv.selected).tree != tv.window))
-    fail("the selection is not an item of the tree");
 #else
   (void)tv;
 #endif
@@ -357,19 +162,19 @@ RECT ClientRect(const TreeView& tv) {
   return client;
 }
 
-TreeScrollLayout Layout(TreeView& tv) {
+ScrollBarLayout Layout(TreeView& tv) {
   RebuildRows(tv);
   const RECT client = ClientRect(tv);
-  return LayoutTreeScrollBars(client.right, client.bottom, tv.contentWidth, int(tv.rows.size()) * tv.rowHeight);
+  return LayoutScrollBars(client.right, client.bottom, tv.contentWidth, int(tv.rows.size()) * tv.rowHeight);
 }
 
-int VisibleRows(const TreeView& tv, const TreeScrollLayout& layout) {
+int VisibleRows(const TreeView& tv, const ScrollBarLayout& layout) {
   return std::max(1, layout.viewHeight / tv.rowHeight);
 }
 
 // Keeps the scroll positions inside what the content allows.
 void ClampScroll(TreeView& tv) {
-  const TreeScrollLayout layout = Layout(tv);
+  const ScrollBarLayout layout = Layout(tv);
   const int maxTop = std::max(0, int(tv.rows.size()) - VisibleRows(tv, layout));
   tv.topRow = std::clamp(tv.topRow, 0, maxTop);
   const int maxX = std::max(0, tv.contentWidth - layout.viewWidth);
@@ -419,15 +224,14 @@ LRESULT Notify(TreeView& tv, UINT code, UINT action, uint32_t oldItem, uint32_t 
 
 // Whether `index` still names the same live item after a notification.
 bool StillLive(const TreeView& tv, uint32_t index, uint32_t generation) {
-  return !tv.destroyed && index < Pool().size() && At(index).live && At(index).generation == generation &&
-         At(index).tree == tv.window;
+  return !tv.destroyed && IsSameItem(index, generation, tv.window);
 }
 
 // Scrolling an item into view.
 void ScrollIntoView(TreeView& tv, uint32_t index) {
   const int row = RowOf(tv, index);
   if (row < 0) return;
-  const TreeScrollLayout layout = Layout(tv);
+  const ScrollBarLayout layout = Layout(tv);
   const int visible = VisibleRows(tv, layout);
   if (row < tv.topRow) tv.topRow = row;
   if (row >= tv.topRow + visible) tv.topRow = row - visible + 1;
@@ -522,28 +326,43 @@ void DeleteSubtree(TreeView& tv, uint32_t top) {
 
 // Message handlers.
 
+void TreeView::Release() {
+  if (destroyed) return;
+  destroyed = true;
+  for (uint32_t index : Subtree(root)) ReleaseItem(index);
+  itemCount = 0;
+  if (measureDC) DeleteDC(measureDC);
+  measureDC = nullptr;
+}
+
+TreeView::~TreeView() { Release(); }
+
 LRESULT OnCreate(HWND window) {
-  auto tv = std::make_shared<TreeView>();
+  user::Window* w = user::FromHandle(window, false);
+  if (!w) return -1;
+  auto tv = std::make_unique<TreeView>();
   tv->window = window;
   tv->root = NewItem(window);
   At(tv->root).depth = -1;
   tv->measureDC = CreateCompatibleDC(nullptr);
   MeasureRows(*tv);
-  Trees()[window] = tv;
+  w->classState = std::move(tv);
   return 0;
 }
 
-void OnDestroy(HWND window) {
-  auto tv = TreeOf(window);
-  if (!tv) return;
-  CheckInvariants(*tv);
-  for (uint32_t index : Subtree(tv->root)) ReleaseItem(index);
-  tv->itemCount = 0;
-  if (tv->measureDC) DeleteDC(tv->measureDC);
-  tv->measureDC = nullptr;
-  tv->destroyed = true;
-  if (GetCapture() == window) ReleaseCapture();
-  Trees().erase(window);
+// The record stays on the window until the window goes: a call still running for the
+// tree (a notification's handler destroyed it) goes on reading it, and finds it destroyed.
+LRESULT OnDestroy(TreeView& tv) {
+  CheckInvariants(tv);
+  tv.Release();
+  if (GetCapture() == tv.window) ReleaseCapture();
+  return 0;
+}
+
+LRESULT OnSize(TreeView& tv) {
+  ClampScroll(tv);
+  Changed(tv, false);
+  return 0;
 }
 
 void ApplyItem(uint32_t index, const TVITEMW& in) {
@@ -593,34 +412,26 @@ LRESULT OnInsertItem(TreeView& tv, const TVINSERTSTRUCTW* insert) {
   At(index).state &= ~UINT(TVIS_EXPANDED);
   At(index).parent = parent;
   At(index).depth = At(parent).depth + 1;
-  const std::vector<uint32_t>& siblings = At(parent).children;
   size_t position;
-  if (after == TVI_FIRST) {
+  if (after == TVI_FIRST)
     position = 0;
-  } else if (after == TVI_SORT) {
-    const std::u16string& text = At(index).text;
-    if (At(parent).childrenSorted) {
-      position = size_t(std::upper_bound(siblings.begin(), siblings.end(), index,
-                                         [&](uint32_t, uint32_t s) { return Compare(text, At(s).text) < 0; }) -
-                        siblings.begin());
-    } else {
-      // Out of order already: before the first sibling that sorts after the new text.
-      position = 0;
-      while (position < siblings.size() && Compare(At(siblings[position]).text, text) <= 0) ++position;
-    }
-  } else if (afterItem != kNone) {
+  else if (after == TVI_SORT)
+    position = SortedPosition(parent, At(index).text);
+  else if (afterItem != kNone)
     position = PositionInParent(afterItem) + 1;
-  } else {
-    position = siblings.size();
-  }
+  else
+    position = At(parent).children.size();
   LinkAt(index, position);
-  if (At(parent).childrenSorted && !InOrderAt(parent, position)) At(parent).childrenSorted = false;
   ++tv.itemCount;
   const bool shown = parent == tv.root || (At(parent).state & TVIS_EXPANDED);
   // Even under a closed parent the parent's button may have just appeared.
   Changed(tv, shown);
   return reinterpret_cast<LRESULT>(HandleOf(index));
 }
+
+LRESULT OnExpand(TreeView& tv, UINT action, HTREEITEM item) { return Expand(tv, Resolve(tv, item), action); }
+
+LRESULT OnGetCount(const TreeView& tv) { return LRESULT(tv.itemCount); }
 
 LRESULT OnDeleteItem(TreeView& tv, HTREEITEM item) {
   if (!item || item == TVI_ROOT) {
@@ -669,10 +480,7 @@ LRESULT OnSetItem(TreeView& tv, const TVITEMW* in) {
     return FALSE;
   }
   ApplyItem(index, *in);
-  if (in->mask & TVIF_TEXT) {
-    const uint32_t parent = At(index).parent;
-    if (At(parent).childrenSorted && !InOrderAt(parent, PositionInParent(index))) At(parent).childrenSorted = false;
-  }
+  if (in->mask & TVIF_TEXT) TextChanged(index);
   Changed(tv, true);
   ClampScroll(tv);
   return TRUE;
@@ -771,13 +579,17 @@ LRESULT OnGetItemRect(TreeView& tv, BOOL labelOnly, RECT* rect) {
   }
   const int row = RowOf(tv, index);
   if (row < 0) return FALSE;
-  const TreeScrollLayout layout = Layout(tv);
+  const ScrollBarLayout layout = Layout(tv);
   const int top = (row - tv.topRow) * tv.rowHeight;
   if (labelOnly)
     *rect = RECT{LabelLeft(tv, At(index)) - tv.scrollX, top, LabelRight(tv, index) - tv.scrollX, top + tv.rowHeight};
   else
     *rect = RECT{0, top, layout.viewWidth, top + tv.rowHeight};
   return TRUE;
+}
+
+LRESULT OnGetImageList(const TreeView& tv, WPARAM which) {
+  return which == TVSIL_NORMAL ? reinterpret_cast<LRESULT>(tv.imageList) : 0;
 }
 
 LRESULT OnSetImageList(TreeView& tv, WPARAM which, HIMAGELIST list) {
@@ -861,55 +673,10 @@ void DrawRow(TreeView& tv, HDC dc, uint32_t index, int top) {
   DrawTextW(dc, item.text.c_str(), int(item.text.size()), &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
 }
 
-void DrawArrow(HDC dc, const RECT& box, int direction) {  // 0 up, 1 down, 2 left, 3 right
-  Fill(dc, box, kScrollFrame);
-  Fill(dc, RECT{box.left + 1, box.top + 1, box.right - 1, box.bottom - 1}, kScrollFace);
-  const int cx = (box.left + box.right) / 2, cy = (box.top + box.bottom) / 2;
-  for (int i = 0; i < 3; ++i) {
-    switch (direction) {
-      case 0:
-        Fill(dc, RECT{cx - i, cy - 1 + i, cx + i + 1, cy + i}, kScrollArrow);
-        break;
-      case 1:
-        Fill(dc, RECT{cx - i, cy + 1 - i, cx + i + 1, cy + 2 - i}, kScrollArrow);
-        break;
-      case 2:
-        Fill(dc, RECT{cx - 1 + i, cy - i, cx + i, cy + i + 1}, kScrollArrow);
-        break;
-      default:
-        Fill(dc, RECT{cx + 1 - i, cy - i, cx + 2 - i, cy + i + 1}, kScrollArrow);
-        break;
-    }
-  }
-}
-
-// A bar along `rect`, vertical or horizontal.
-void DrawScrollBar(HDC dc, const RECT& rect, bool vertical, const ScrollBarGeometry& bar) {
-  Fill(dc, rect, kScrollTrack);
-  RECT back = rect, forward = rect, thumb = rect;
-  if (vertical) {
-    back.bottom = rect.top + kTreeScrollBarPx;
-    forward.top = rect.bottom - kTreeScrollBarPx;
-    thumb.top = rect.top + bar.thumbStart;
-    thumb.bottom = thumb.top + bar.thumbLength;
-  } else {
-    back.right = rect.left + kTreeScrollBarPx;
-    forward.left = rect.right - kTreeScrollBarPx;
-    thumb.left = rect.left + bar.thumbStart;
-    thumb.right = thumb.left + bar.thumbLength;
-  }
-  DrawArrow(dc, back, vertical ? 0 : 2);
-  DrawArrow(dc, forward, vertical ? 1 : 3);
-  if (bar.thumbLength > 0) {
-    Fill(dc, thumb, kScrollFrame);
-    Fill(dc, RECT{thumb.left + 1, thumb.top + 1, thumb.right - 1, thumb.bottom - 1}, kScrollFace);
-  }
-}
-
-ScrollBarGeometry VerticalBar(TreeView& tv, const TreeScrollLayout& layout) {
+ScrollBarGeometry VerticalBar(TreeView& tv, const ScrollBarLayout& layout) {
   return MeasureScrollBar(layout.viewHeight, int(tv.rows.size()), VisibleRows(tv, layout), tv.topRow);
 }
-ScrollBarGeometry HorizontalBar(TreeView& tv, const TreeScrollLayout& layout) {
+ScrollBarGeometry HorizontalBar(TreeView& tv, const ScrollBarLayout& layout) {
   return MeasureScrollBar(layout.viewWidth, tv.contentWidth, layout.viewWidth, tv.scrollX);
 }
 
@@ -917,7 +684,7 @@ void Paint(TreeView& tv, HDC target) {
   const RECT client = ClientRect(tv);
   if (client.right <= 0 || client.bottom <= 0) return;
   ClampScroll(tv);
-  const TreeScrollLayout layout = Layout(tv);
+  const ScrollBarLayout layout = Layout(tv);
   // Drawn off screen and copied in one go, so that the rows never show half drawn.
   HDC dc = CreateCompatibleDC(target);
   HBITMAP bitmap = CreateCompatibleBitmap(target, client.right, client.bottom);
@@ -925,12 +692,7 @@ void Paint(TreeView& tv, HDC target) {
   Fill(dc, client, kTreeBackground);
   for (int row = tv.topRow, y = 0; row < int(tv.rows.size()) && y < layout.viewHeight; ++row, y += tv.rowHeight)
     DrawRow(tv, dc, tv.rows[size_t(row)], y);
-  if (layout.vertical)
-    DrawScrollBar(dc, RECT{layout.viewWidth, 0, client.right, layout.viewHeight}, true, VerticalBar(tv, layout));
-  if (layout.horizontal)
-    DrawScrollBar(dc, RECT{0, layout.viewHeight, layout.viewWidth, client.bottom}, false, HorizontalBar(tv, layout));
-  if (layout.vertical && layout.horizontal)
-    Fill(dc, RECT{layout.viewWidth, layout.viewHeight, client.right, client.bottom}, kScrollFace);
+  DrawScrollBars(dc, client.right, client.bottom, layout, VerticalBar(tv, layout), HorizontalBar(tv, layout));
   BitBlt(target, 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
   SelectObject(dc, previous);
   DeleteObject(bitmap);
@@ -972,24 +734,12 @@ void ScrollPixels(TreeView& tv, int pixels) {
   Changed(tv, false);
 }
 
-void PressScrollBar(TreeView& tv, bool vertical, int along, const TreeScrollLayout& layout) {
+void PressScrollBar(TreeView& tv, bool vertical, int along, const ScrollBarLayout& layout) {
   const ScrollBarGeometry bar = vertical ? VerticalBar(tv, layout) : HorizontalBar(tv, layout);
   const int visible = vertical ? VisibleRows(tv, layout) : layout.viewWidth;
   const int line = vertical ? 1 : kLineScrollPx;
-  auto scroll = [&](int by) { vertical ? ScrollRows(tv, by) : ScrollPixels(tv, by); };
-  switch (HitScrollBar(bar, along)) {
-    case ScrollPart::LineBack:
-      scroll(-line);
-      break;
-    case ScrollPart::LineForward:
-      scroll(line);
-      break;
-    case ScrollPart::PageBack:
-      scroll(-visible);
-      break;
-    case ScrollPart::PageForward:
-      scroll(visible);
-      break;
+  const ScrollPart part = HitScrollBar(bar, along);
+  switch (part) {
     case ScrollPart::Thumb:
       tv.drag = vertical ? TreeView::Drag::VerticalThumb : TreeView::Drag::HorizontalThumb;
       tv.dragGrab = along - bar.thumbStart;
@@ -997,17 +747,20 @@ void PressScrollBar(TreeView& tv, bool vertical, int along, const TreeScrollLayo
       break;
     case ScrollPart::None:
       break;
+    default:
+      if (vertical)
+        ScrollRows(tv, ScrollStep(part, line, visible));
+      else
+        ScrollPixels(tv, ScrollStep(part, line, visible));
+      break;
   }
 }
 
 LRESULT OnStylusDown(TreeView& tv, POINT point) {
-  const TreeScrollLayout layout = Layout(tv);
-  if (layout.vertical && point.x >= layout.viewWidth && point.y < layout.viewHeight) {
-    PressScrollBar(tv, true, point.y, layout);
-    return 0;
-  }
-  if (layout.horizontal && point.y >= layout.viewHeight && point.x < layout.viewWidth) {
-    PressScrollBar(tv, false, point.x, layout);
+  const ScrollBarLayout layout = Layout(tv);
+  const ScrollBarPoint onBar = HitScrollBars(layout, point);
+  if (onBar.side != ScrollBarSide::None) {
+    PressScrollBar(tv, onBar.side == ScrollBarSide::Vertical, onBar.along, layout);
     return 0;
   }
   if (point.x < 0 || point.y < 0 || point.x >= layout.viewWidth || point.y >= layout.viewHeight) return 0;
@@ -1046,7 +799,7 @@ LRESULT OnStylusDown(TreeView& tv, POINT point) {
 
 LRESULT OnStylusMove(TreeView& tv, POINT point) {
   if (tv.drag == TreeView::Drag::None) return 0;
-  const TreeScrollLayout layout = Layout(tv);
+  const ScrollBarLayout layout = Layout(tv);
   if (tv.drag == TreeView::Drag::VerticalThumb) {
     const ScrollBarGeometry bar = VerticalBar(tv, layout);
     tv.topRow = ScrollPositionForThumb(bar, int(tv.rows.size()), VisibleRows(tv, layout), point.y - tv.dragGrab);
@@ -1067,25 +820,27 @@ LRESULT OnStylusUp(TreeView& tv) {
   return 0;
 }
 
+LRESULT OnCaptureChanged(TreeView& tv) {
+  tv.drag = TreeView::Drag::None;
+  return 0;
+}
+
 POINT StylusPoint(LPARAM lParam) { return POINT{SHORT(LOWORD(lParam)), SHORT(HIWORD(lParam))}; }
 
 LRESULT CALLBACK TreeViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_CREATE) return OnCreate(window);
-  std::shared_ptr<TreeView> keep = TreeOf(window);
-  if (!keep) return DefWindowProcW(window, message, wParam, lParam);
-  TreeView& tv = *keep;
+  TreeView* found = TreeOf(window);
+  if (!found) return DefWindowProcW(window, message, wParam, lParam);
+  TreeView& tv = *found;
   switch (message) {
     case WM_DESTROY:
-      OnDestroy(window);
-      return 0;
+      return OnDestroy(tv);
     case WM_PAINT:
       return OnPaint(tv);
     case WM_ERASEBKGND:
       return 1;  // the paint covers the whole client area
     case WM_SIZE:
-      ClampScroll(tv);
-      Changed(tv, false);
-      return 0;
+      return OnSize(tv);
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
       return OnStylusDown(tv, StylusPoint(lParam));
@@ -1094,20 +849,19 @@ LRESULT CALLBACK TreeViewProc(HWND window, UINT message, WPARAM wParam, LPARAM l
     case WM_LBUTTONUP:
       return OnStylusUp(tv);
     case WM_CAPTURECHANGED:
-      tv.drag = TreeView::Drag::None;
-      return 0;
+      return OnCaptureChanged(tv);
     case TVM_INSERTITEMW:
       return OnInsertItem(tv, reinterpret_cast<const TVINSERTSTRUCTW*>(lParam));
     case TVM_DELETEITEM:
       return OnDeleteItem(tv, reinterpret_cast<HTREEITEM>(lParam));
     case TVM_EXPAND:
-      return Expand(tv, Resolve(tv, reinterpret_cast<HTREEITEM>(lParam)), UINT(wParam));
+      return OnExpand(tv, UINT(wParam), reinterpret_cast<HTREEITEM>(lParam));
     case TVM_GETITEMRECT:
       return OnGetItemRect(tv, BOOL(wParam), reinterpret_cast<RECT*>(lParam));
     case TVM_GETCOUNT:
-      return LRESULT(tv.itemCount);
+      return OnGetCount(tv);
     case TVM_GETIMAGELIST:
-      return wParam == TVSIL_NORMAL ? reinterpret_cast<LRESULT>(tv.imageList) : 0;
+      return OnGetImageList(tv, wParam);
     case TVM_SETIMAGELIST:
       return OnSetImageList(tv, wParam, reinterpret_cast<HIMAGELIST>(lParam));
     case TVM_GETNEXTITEM:
@@ -1127,56 +881,6 @@ LRESULT CALLBACK TreeViewProc(HWND window, UINT message, WPARAM wParam, LPARAM l
 
 }  // namespace
 
-TreeScrollLayout LayoutTreeScrollBars(int clientWidth, int clientHeight, int contentWidth, int contentHeight) {
-  TreeScrollLayout layout;
-  layout.viewWidth = clientWidth;
-  layout.viewHeight = clientHeight;
-  // Each bar takes room from the other direction, so the decision is made twice.
-  for (int pass = 0; pass < 2; ++pass) {
-    layout.vertical = contentHeight > layout.viewHeight;
-    layout.viewWidth = clientWidth - (layout.vertical ? kTreeScrollBarPx : 0);
-    layout.horizontal = contentWidth > layout.viewWidth;
-    layout.viewHeight = clientHeight - (layout.horizontal ? kTreeScrollBarPx : 0);
-  }
-  layout.vertical = contentHeight > layout.viewHeight;
-  layout.viewWidth = std::max(0, clientWidth - (layout.vertical ? kTreeScrollBarPx : 0));
-  layout.viewHeight = std::max(0, layout.viewHeight);
-  return layout;
-}
-
-ScrollBarGeometry MeasureScrollBar(int length, int total, int visible, int position) {
-  ScrollBarGeometry bar;
-  bar.length = length;
-  const int track = length - 2 * kTreeScrollBarPx;
-  const int range = total - visible;
-  if (track <= 0 || range <= 0 || total <= 0) return bar;
-  constexpr int kMinThumbPx = 8;
-  bar.thumbLength = std::min(track, std::max(kMinThumbPx, int(int64_t(track) * visible / total)));
-  const int travel = track - bar.thumbLength;
-  const int clamped = std::clamp(position, 0, range);
-  bar.thumbStart = kTreeScrollBarPx + int(int64_t(travel) * clamped / range);
-  return bar;
-}
-
-ScrollPart HitScrollBar(const ScrollBarGeometry& bar, int along) {
-  if (along < 0 || along >= bar.length) return ScrollPart::None;
-  if (along < kTreeScrollBarPx) return ScrollPart::LineBack;
-  if (along >= bar.length - kTreeScrollBarPx) return ScrollPart::LineForward;
-  if (bar.thumbLength <= 0) return ScrollPart::None;
-  if (along < bar.thumbStart) return ScrollPart::PageBack;
-  if (along >= bar.thumbStart + bar.thumbLength) return ScrollPart::PageForward;
-  return ScrollPart::Thumb;
-}
-
-int ScrollPositionForThumb(const ScrollBarGeometry& bar, int total, int visible, int thumbStart) {
-  const int range = total - visible;
-  const int travel = bar.length - 2 * kTreeScrollBarPx - bar.thumbLength;
-  if (range <= 0 || travel <= 0) return 0;
-  const int offset = std::clamp(thumbStart - kTreeScrollBarPx, 0, travel);
-  // Rounded to the nearest position, so the thumb lands where the stylus put it.
-  return int((int64_t(offset) * range + travel / 2) / travel);
-}
-
 void RegisterTreeViewClass() {
   if (user::FindClass(WC_TREEVIEWW)) return;
   WNDCLASSW wc{};
@@ -1188,15 +892,10 @@ void RegisterTreeViewClass() {
 }
 
 size_t TreeViewHeldBytes(HWND window) {
-  auto tv = TreeOf(window);
+  const TreeView* tv = TreeOf(window);
   if (!tv) return 0;
   size_t bytes = sizeof(TreeView) + tv->rows.capacity() * sizeof(uint32_t);
-  for (uint32_t index : Subtree(tv->root)) {
-    const TreeItem& item = At(index);
-    bytes += sizeof(TreeItem) + item.children.capacity() * sizeof(uint32_t);
-    // Texts longer than the string's own small buffer live on the heap.
-    if (item.text.capacity() > std::u16string().capacity()) bytes += (item.text.capacity() + 1) * sizeof(char16_t);
-  }
+  for (uint32_t index : Subtree(tv->root)) bytes += sizeof(TreeItem) + HeldBytes(At(index));
   return bytes;
 }
 

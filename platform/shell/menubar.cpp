@@ -2,8 +2,7 @@
 // menu-bar resource and the menu it names. Its buttons are text buttons labelled from the
 // string table; a drop-down button opens its popup above the bar, and the chosen entry's
 // command goes to the bar's parent as WM_COMMAND. The bar is owned by its parent, so it
-// goes when the parent is destroyed.
-#include <map>
+// goes when the parent is destroyed; its record lives on the bar's window and goes with it.
 #include <memory>
 
 #include "resources/menus.h"
@@ -23,7 +22,7 @@ struct BarButton {
   RECT rect{};
 };
 
-struct MenuBarData {
+struct MenuBarData : user::WindowState {
   HWND parent = nullptr;
   std::vector<BarButton> buttons;               // visible buttons, left to right
   std::vector<std::vector<PopupEntry>> popups;  // the menu's popups, in the menu's order
@@ -32,15 +31,7 @@ struct MenuBarData {
   COLORREF background = kMenuBarColour;
 };
 
-std::map<HWND, std::shared_ptr<MenuBarData>>& Bars() {
-  static std::map<HWND, std::shared_ptr<MenuBarData>> bars;
-  return bars;
-}
-
-std::shared_ptr<MenuBarData> DataOf(HWND bar) {
-  auto it = Bars().find(bar);
-  return it == Bars().end() ? nullptr : it->second;
-}
+MenuBarData* DataOf(HWND bar) { return user::ClassStateOf<MenuBarData>(bar); }
 
 bool Enabled(const BarButton& button) { return (button.state & TBSTATE_ENABLED) != 0; }
 bool DropsDown(const MenuBarData& data, const BarButton& button) {
@@ -160,26 +151,28 @@ void SendCommand(const MenuBarData& data, UINT command) {
 
 // Runs the popups from a press on a drop-down button, switching between the bar's
 // drop-down buttons as the stylus goes down on them.
-void RunDropDowns(HWND bar, const std::shared_ptr<MenuBarData>& data, int index) {
+// The bar may be destroyed while a popup runs; the record stays valid until the bar's
+// window procedure returns (see ClassStateOf).
+void RunDropDowns(HWND bar, MenuBarData& data, int index) {
   while (index >= 0 && IsWindow(bar)) {
-    const BarButton button = data->buttons[size_t(index)];
-    SetPressed(bar, *data, index);
+    const BarButton button = data.buttons[size_t(index)];
+    SetPressed(bar, data, index);
     POINT anchor{button.rect.left, 0};
     ClientToScreen(bar, &anchor);
     const PopupOutcome outcome =
-        TrackPopup(bar, data->popups[size_t(button.submenu)], anchor.x, ButtonRects(*data), index);
+        TrackPopup(bar, data.popups[size_t(button.submenu)], anchor.x, ButtonRects(data), index);
     index = -1;
     if (outcome.command) {
-      SetPressed(bar, *data, -1);
-      SendCommand(*data, outcome.command);
+      SetPressed(bar, data, -1);
+      SendCommand(data, outcome.command);
       return;
     }
-    if (outcome.switchTo >= 0 && size_t(outcome.switchTo) < data->buttons.size()) {
-      const BarButton& next = data->buttons[size_t(outcome.switchTo)];
-      if (Enabled(next) && DropsDown(*data, next)) index = outcome.switchTo;
+    if (outcome.switchTo >= 0 && size_t(outcome.switchTo) < data.buttons.size()) {
+      const BarButton& next = data.buttons[size_t(outcome.switchTo)];
+      if (Enabled(next) && DropsDown(data, next)) index = outcome.switchTo;
     }
   }
-  if (IsWindow(bar)) SetPressed(bar, *data, -1);
+  if (IsWindow(bar)) SetPressed(bar, data, -1);
 }
 
 // While the parent is disabled (a modal screen it owns is open) the bar takes no input.
@@ -188,14 +181,14 @@ bool TakesInput(HWND bar, const MenuBarData& data) {
 }
 
 LRESULT OnStylusDown(HWND bar, POINT point) {
-  std::shared_ptr<MenuBarData> data = DataOf(bar);  // kept alive even if the bar goes
+  MenuBarData* data = DataOf(bar);
   if (!data || !TakesInput(bar, *data)) return 0;
   const int index = HitRect(ButtonRects(*data), point);
   if (index < 0) return 0;
   const BarButton& button = data->buttons[size_t(index)];
   if (!Enabled(button) || (button.style & TBSTYLE_SEP)) return 0;
   if (DropsDown(*data, button)) {
-    RunDropDowns(bar, data, index);
+    RunDropDowns(bar, *data, index);
     return 0;
   }
   data->held = index;
@@ -205,7 +198,7 @@ LRESULT OnStylusDown(HWND bar, POINT point) {
 
 // A plain button shows pressed while the stylus is over it and fires on the release there.
 LRESULT OnStylusMove(HWND bar, POINT point) {
-  std::shared_ptr<MenuBarData> data = DataOf(bar);
+  MenuBarData* data = DataOf(bar);
   if (!data || data->held < 0) return 0;
   const bool over = HitRect(ButtonRects(*data), point) == data->held;
   SetPressed(bar, *data, over ? data->held : -1);
@@ -213,7 +206,7 @@ LRESULT OnStylusMove(HWND bar, POINT point) {
 }
 
 LRESULT OnStylusUp(HWND bar, POINT point) {
-  std::shared_ptr<MenuBarData> data = DataOf(bar);
+  MenuBarData* data = DataOf(bar);
   if (!data || data->held < 0) return 0;
   const int held = data->held;
   data->held = -1;
@@ -229,7 +222,7 @@ LRESULT OnPaint(HWND bar) {
     std::vector<BarButtonView> views;
     int pressed = -1;
     COLORREF background = kMenuBarColour;
-    if (std::shared_ptr<MenuBarData> data = DataOf(bar)) {
+    if (const MenuBarData* data = DataOf(bar)) {
       for (const BarButton& button : data->buttons) views.push_back({button.label, button.rect, Enabled(button)});
       pressed = data->pressed;
       background = data->background;
@@ -244,14 +237,9 @@ LRESULT OnPaint(HWND bar) {
 
 // A close request that lands on the bar goes on to the program's window.
 LRESULT OnClose(HWND bar) {
-  std::shared_ptr<MenuBarData> data = DataOf(bar);
+  MenuBarData* data = DataOf(bar);
   if (data && IsWindow(data->parent)) PostMessageW(data->parent, WM_CLOSE, 0, 0);
   return 0;
-}
-
-LRESULT OnNcDestroy(HWND bar, WPARAM wParam, LPARAM lParam) {
-  Bars().erase(bar);
-  return DefWindowProcW(bar, WM_NCDESTROY, wParam, lParam);
 }
 
 POINT ClientPoint(LPARAM lParam) { return POINT{SHORT(LOWORD(lParam)), SHORT(HIWORD(lParam))}; }
@@ -270,16 +258,12 @@ LRESULT CALLBACK MenuBarProc(HWND bar, UINT message, WPARAM wParam, LPARAM lPara
       return OnStylusUp(bar, ClientPoint(lParam));
     case WM_CLOSE:
       return OnClose(bar);
-    case WM_NCDESTROY:
-      return OnNcDestroy(bar, wParam, lParam);
     default:
       return DefWindowProcW(bar, message, wParam, lParam);
   }
 }
 
 }  // namespace
-
-void ForgetMenuBars() { Bars().clear(); }
 
 void RegisterMenuBarClass() {
   WNDCLASSW wc{};
@@ -309,7 +293,7 @@ BOOL SHCreateMenuBar(SHMENUBARINFO* info) {
   }
   StartShell();
   EnsureNavBar();
-  auto data = std::make_shared<MenuBarData>();
+  auto data = std::make_unique<MenuBarData>();
   data->parent = info->hwndParent;
   // Only the full record has the background colour.
   if (info->cbSize == sizeof(SHMENUBARINFO) && (info->dwFlags & SHCMBF_COLORBK)) data->background = info->clrBk;
@@ -319,7 +303,7 @@ BOOL SHCreateMenuBar(SHMENUBARINFO* info) {
   HWND bar = user::CreateWindowInternal(0, kMenuBarClassName, u"", WS_POPUP, 0, kMenuBarTop, SHELL_SCREEN_WIDTH,
                                         kMenuBarHeight, nullptr, info->hwndParent, nullptr, nullptr, nullptr);
   if (!bar) return FALSE;
-  Bars()[bar] = data;
+  user::FromHandle(bar, false)->classState = std::move(data);
   if (!(info->dwFlags & SHCMBF_HIDDEN)) ShowWindow(bar, SW_SHOWNA);
   info->hwndMB = bar;
   return TRUE;

@@ -5,10 +5,12 @@
 // The bar is a window of an out-of-process class: on the handheld it belongs to the shell's
 // own process, so a tap on it is handled whatever loop the program waits in (the exit
 // screen polls for its own window's messages only, and still gets its OK).
+//
+// What a window asked of the bar (its text, its OK button) is kept on that window, so it
+// goes with the window.
 #include <cstdio>
 #include <cstdlib>
-#include <map>
-#include <set>
+#include <optional>
 
 #include "shell/shellwin.h"
 #include "user/wm.h"
@@ -17,11 +19,27 @@ namespace handheld::shell {
 
 namespace {
 
+// What a window of the program asked the bar to show for it.
+struct NavBarRequests : user::WindowState {
+  std::optional<std::u16string> text;  // SHSetNavBarText
+  bool doneButton = false;             // SHInitDialog with SHIDIF_DONEBUTTON
+};
+
+const NavBarRequests* RequestsOf(HWND window) {
+  user::Window* w = user::FromHandle(window, false);
+  return w ? dynamic_cast<const NavBarRequests*>(w->shellState.get()) : nullptr;
+}
+
+NavBarRequests* MakeRequests(HWND window) {
+  user::Window* w = user::FromHandle(window, false);
+  if (!w) return nullptr;
+  if (!w->shellState) w->shellState = std::make_unique<NavBarRequests>();
+  return dynamic_cast<NavBarRequests*>(w->shellState.get());
+}
+
 struct NavBarState {
   HWND window = nullptr;
   HWND claimant = nullptr;
-  std::map<HWND, std::u16string> texts;  // SHSetNavBarText
-  std::set<HWND> doneButton;             // SHInitDialog with SHIDIF_DONEBUTTON
   NavBarView shown;
   bool okTracking = false;  // the stylus went down on the OK button
   bool okPressed = false;   // ... and is over it now
@@ -37,21 +55,15 @@ NavBarState& Nav() {
 NavBarView ViewFor(HWND claimant) {
   NavBarView view;
   if (!claimant || !IsWindow(claimant)) return view;
-  NavBarState& nav = Nav();
-  auto text = nav.texts.find(claimant);
-  view.text = text != nav.texts.end() ? text->second : user::WindowText(claimant);
+  const NavBarRequests* requests = RequestsOf(claimant);
+  view.text = requests && requests->text ? *requests->text : user::WindowText(claimant);
   const DWORD exStyle = DWORD(GetWindowLongW(claimant, GWL_EXSTYLE));
-  view.okButton = (exStyle & WS_EX_CAPTIONOKBTN) != 0 || nav.doneButton.count(claimant) != 0;
+  view.okButton = (exStyle & WS_EX_CAPTIONOKBTN) != 0 || (requests && requests->doneButton);
   return view;
 }
 
-// Forgets what was kept for windows that are gone.
-void Prune() {
+void ForgetDeadBar() {
   NavBarState& nav = Nav();
-  for (auto it = nav.texts.begin(); it != nav.texts.end();)
-    it = IsWindow(it->first) ? std::next(it) : nav.texts.erase(it);
-  for (auto it = nav.doneButton.begin(); it != nav.doneButton.end();)
-    it = IsWindow(*it) ? std::next(it) : nav.doneButton.erase(it);
   if (nav.window && !IsWindow(nav.window)) nav.window = nullptr;
 }
 
@@ -220,7 +232,7 @@ void RefreshNavBar() {
   NavBarState& nav = Nav();
   if (nav.refreshing) return;
   nav.refreshing = true;
-  Prune();
+  ForgetDeadBar();
   const HWND claimant = ChooseNavBarClaimant(TopLevels(), GetForegroundWindow(), nav.claimant);
   if (claimant != nav.claimant) {
     nav.claimant = claimant;
@@ -246,15 +258,17 @@ NavBarView CurrentNavBarView() {
 }
 
 void SetNavBarTextFor(HWND window, const char16_t* text) {
-  if (text)
-    Nav().texts[window] = text;
-  else
-    Nav().texts.erase(window);
+  if (NavBarRequests* requests = MakeRequests(window)) {
+    if (text)
+      requests->text = std::u16string(text);
+    else
+      requests->text.reset();
+  }
   RefreshNavBar();
 }
 
 void MarkDoneButton(HWND window) {
-  Nav().doneButton.insert(window);
+  if (NavBarRequests* requests = MakeRequests(window)) requests->doneButton = true;
   RefreshNavBar();
 }
 

@@ -30,10 +30,7 @@ bool SameName(const std::u16string& a, const char16_t* b) {
   return true;
 }
 
-void OnWindowEvent(user::WmEvent event, HWND) {
-  if (event == user::WmEvent::Reset) ForgetMenuBars();
-  RefreshNavBar();
-}
+void OnWindowEvent(user::WmEvent, HWND) { RefreshNavBar(); }
 
 // Registered while the process starts; the window system's listener list is made on first
 // use, so the order of static initialisation does not matter.

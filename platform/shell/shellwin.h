@@ -36,9 +36,6 @@ void RegisterNavBarClass();
 void RegisterMenuBarClass();
 void RegisterPopupClass();
 
-// Forgets the menu bars' records after the window system was reset under them.
-void ForgetMenuBars();
-
 // A popup menu's entry.
 struct PopupEntry {
   std::u16string text;

@@ -38,6 +38,15 @@ struct DialogState {
   bool modal = false;
 };
 
+// What a platform class keeps for each of its windows (a control's record), and what the
+// shell keeps for a program's window. The window owns it, so it goes with the window,
+// whether by DestroyWindow or by ResetWindowSystem. ResetWindowSystem sends no messages, so
+// the destructor must release what the record holds (GDI objects, items) by itself, and
+// call nothing that needs the window.
+struct WindowState {
+  virtual ~WindowState() = default;
+};
+
 struct Window {
   HWND handle = nullptr;
   std::shared_ptr<WindowClass> cls;
@@ -58,6 +67,8 @@ struct Window {
   bool erase = false;           // the update region wants WM_ERASEBKGND
   bool destroying = false;
   std::unique_ptr<DialogState> dialog;
+  std::unique_ptr<WindowState> classState;  // the window's class keeps its record here
+  std::unique_ptr<WindowState> shellState;  // the shell's record of a program's window
 };
 
 struct WindowSlot : Object {
@@ -67,6 +78,16 @@ struct WindowSlot : Object {
 // Lookup of a live window; null (and ERROR_INVALID_WINDOW_HANDLE) for anything else.
 Window* FromHandle(HWND hwnd, bool setError = true);
 std::shared_ptr<Window> SharedFromHandle(HWND hwnd);
+
+// The record the window's class keeps, if the window is live and its record is a T. A
+// window procedure that took the record at its start may go on using it when the window
+// is destroyed beneath it: CallProc keeps the Window, and with it the record, alive until
+// the call returns.
+template <class T>
+T* ClassStateOf(HWND hwnd) {
+  Window* w = FromHandle(hwnd, false);
+  return w ? dynamic_cast<T*>(w->classState.get()) : nullptr;
+}
 
 // Calls the window's procedure, keeping the Window alive for the length of the call.
 LRESULT CallProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

@@ -9,7 +9,9 @@
 
 #include "app/app.h"
 #include "app/resources.h"
-#include "game/fixtures.h"
+#include "support/canvas.h"
+#include "support/device_root.h"
+#include "support/pictures.h"
 #include "handheld/handheld.h"
 #include "handheld/headless.h"
 #include "handheld/testing.h"
@@ -21,8 +23,8 @@
 
 namespace {
 
-using game_test::DeviceFolder;
-using game_test::MakeBmp;
+using testsupport::DeviceFolder;
+using testsupport::MakeBmp;
 
 constexpr int kNavOkX = 219, kNavOkY = 13;
 constexpr int kGameButtonX = 20, kGameButtonY = 307;

@@ -1,54 +1,33 @@
-// The tree view: sorted insertion, the notifications of expansion and selection as message
-// sequences, item handles that outlive their items, the stylus, scroll bars and drawing.
+// The tree view through its messages: sorted insertion, the notifications of expansion and
+// selection as message sequences, item handles that outlive their items, a tree destroyed
+// from inside its own notifications, the stylus, its scroll bars and its drawing.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstring>
 #include <cstdio>
 #include <functional>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "controls/scrollbar.h"
 #include "controls/treeview.h"
 #include "gdi/dc.h"
 #include "handheld/handheld.h"
 #include "handheld/headless.h"
 #include "handheld/testing.h"
+#include "support/messages.h"
 
 namespace {
 
+using handheld::controls::kTreeBackground;
 using handheld::controls::kTreeIndentPx;
 
-std::string Narrow(const std::u16string& s) { return std::string(s.begin(), s.end()); }
+using testsupport::ExpectMessages;
+using testsupport::Narrow;
+using testsupport::Rec;
+
 std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
-
-// One notification as the parent received it; items are named by their texts.
-struct Note {
-  std::string code;
-  UINT action = 0;
-  std::string oldItem;
-  std::string newItem;
-  bool operator==(const Note&) const = default;
-};
-
-std::string Describe(const Note& n) {
-  std::ostringstream out;
-  out << n.code << " action " << n.action << " old '" << n.oldItem << "' new '" << n.newItem << "'";
-  return out.str();
-}
-
-void ExpectNotes(const std::vector<Note>& expected, const std::vector<Note>& actual) {
-  if (expected == actual) return;
-  std::ostringstream dump;
-  dump << "expected | actual\n";
-  for (size_t i = 0; i < std::max(expected.size(), actual.size()); ++i) {
-    const std::string e = i < expected.size() ? Describe(expected[i]) : "-";
-    const std::string a = i < actual.size() ? Describe(actual[i]) : "-";
-    dump << (e == a ? "  " : "! ") << e << " | " << a << "\n";
-  }
-  ADD_FAILURE() << dump.str();
-}
 
 std::string CodeName(UINT code) {
   switch (code) {
@@ -65,21 +44,33 @@ std::string CodeName(UINT code) {
   }
 }
 
+// A notification as the parent receives it, items named by their texts.
+std::string Detail(UINT code, UINT action, const std::string& oldItem, const std::string& newItem) {
+  return CodeName(code) + " action " + std::to_string(action) + " old '" + oldItem + "' new '" + newItem + "'";
+}
+Rec Note(UINT code, UINT action, const std::string& oldItem, const std::string& newItem) {
+  return {"parent", WM_NOTIFY, 0, 0, false, false, Detail(code, action, oldItem, newItem)};
+}
+
 class TreeViewTest : public ::testing::Test {
  protected:
-  static TreeViewTest* current;
-
   void SetUp() override {
-    current = this;
     handheld::testing::SetTickCount(10000);
     InitCommonControls();
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = ParentProc;
-    wc.lpszClassName = u"TreeTestParent";
-    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-    RegisterClassW(&wc);
-    parent_ = CreateWindowExW(0, u"TreeTestParent", u"parent", WS_POPUP | WS_VISIBLE, 0, 0, 240, 320, nullptr,
-                              nullptr, nullptr, nullptr);
+    // The parent records the tree's notifications and answers them with onNotify_.
+    recorder_.only = {WM_NOTIFY};
+    recorder_.describe = [this](HWND, UINT, WPARAM, LPARAM lParam) {
+      const auto* nm = reinterpret_cast<const NMTREEVIEWW*>(lParam);
+      return Detail(nm->hdr.code, nm->action, Text(nm->itemOld.hItem), Text(nm->itemNew.hItem));
+    };
+    recorder_.handler = [this](HWND, UINT message, WPARAM wParam, LPARAM lParam) -> std::optional<LRESULT> {
+      if (message != WM_NOTIFY) return std::nullopt;
+      auto* nm = reinterpret_cast<NMTREEVIEWW*>(lParam);
+      EXPECT_EQ(nm->hdr.idFrom, 101u);
+      EXPECT_EQ(wParam, 101u);
+      return onNotify_ ? onNotify_(nm) : 0;
+    };
+    parent_ = testsupport::MakeWindow(u"parent", kTreeBackground, 0, 0, 240, 320, WS_POPUP | WS_VISIBLE);
     ASSERT_NE(parent_, nullptr);
     tree_ = CreateTree(WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT);
     ASSERT_NE(tree_, nullptr);
@@ -89,25 +80,11 @@ class TreeViewTest : public ::testing::Test {
     if (IsWindow(parent_)) DestroyWindow(parent_);
     if (imageList_) ImageList_Destroy(imageList_);
     handheld::ResetWindowSystem();
-    current = nullptr;
   }
 
   HWND CreateTree(DWORD style, int width = 200, int height = 100) {
     return CreateWindowExW(0, WC_TREEVIEWW, u"", style, 10, 40, width, height, parent_,
                            reinterpret_cast<HMENU>(101), nullptr, nullptr);
-  }
-
-  static LRESULT CALLBACK ParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NOTIFY && current) {
-      auto* nm = reinterpret_cast<NMTREEVIEWW*>(lParam);
-      EXPECT_EQ(nm->hdr.idFrom, 101u);
-      EXPECT_EQ(wParam, 101u);
-      current->notes_.push_back(
-          {CodeName(nm->hdr.code), nm->action, current->Text(nm->itemOld.hItem), current->Text(nm->itemNew.hItem)});
-      if (current->onNotify_) return current->onNotify_(nm);
-      return 0;
-    }
-    return DefWindowProcW(window, message, wParam, lParam);
   }
 
   HTREEITEM Insert(HTREEITEM parent, const std::string& text, HTREEITEM after = TVI_SORT, int children = -1) {
@@ -188,11 +165,9 @@ class TreeViewTest : public ::testing::Test {
   HWND parent_ = nullptr;
   HWND tree_ = nullptr;
   HIMAGELIST imageList_ = nullptr;
-  std::vector<Note> notes_;
+  testsupport::Recorder recorder_;
   std::function<LRESULT(NMTREEVIEWW*)> onNotify_;
 };
-
-TreeViewTest* TreeViewTest::current = nullptr;
 
 TEST_F(TreeViewTest, SortedInsertionIgnoresLetterCaseAndKeepsEqualTextsInInsertionOrder) {
   HTREEITEM folder = Insert(TVI_ROOT, "folder");
@@ -281,21 +256,23 @@ TEST_F(TreeViewTest, ExpandingNotifiesBeforeAndAfterAndTheParentCanFillTheItemMe
     return 0;
   };
   EXPECT_TRUE(Expand(folder, TVE_EXPAND));
-  ExpectNotes({{"expanding", TVE_EXPAND, "", "folder"}, {"expanded", TVE_EXPAND, "", "folder"}}, notes_);
+  ExpectMessages({Note(TVN_ITEMEXPANDINGW, TVE_EXPAND, "", "folder"),
+                  Note(TVN_ITEMEXPANDEDW, TVE_EXPAND, "", "folder")},
+                 recorder_.log);
   EXPECT_TRUE(State(folder) & TVIS_EXPANDED);
   EXPECT_EQ(Children(folder), (std::vector<std::string>{"a", "b"}));
   // Expanding again changes nothing and says nothing.
-  notes_.clear();
+  recorder_.log.clear();
   EXPECT_FALSE(Expand(folder, TVE_EXPAND));
-  EXPECT_TRUE(notes_.empty());
+  EXPECT_TRUE(recorder_.log.empty());
   // Collapse, and toggle back.
   EXPECT_TRUE(Expand(folder, TVE_COLLAPSE));
   EXPECT_TRUE(Expand(folder, TVE_TOGGLE));
-  ExpectNotes({{"expanding", TVE_COLLAPSE, "", "folder"},
-               {"expanded", TVE_COLLAPSE, "", "folder"},
-               {"expanding", TVE_EXPAND, "", "folder"},
-               {"expanded", TVE_EXPAND, "", "folder"}},
-              notes_);
+  ExpectMessages({Note(TVN_ITEMEXPANDINGW, TVE_COLLAPSE, "", "folder"),
+                  Note(TVN_ITEMEXPANDEDW, TVE_COLLAPSE, "", "folder"),
+                  Note(TVN_ITEMEXPANDINGW, TVE_EXPAND, "", "folder"),
+                  Note(TVN_ITEMEXPANDEDW, TVE_EXPAND, "", "folder")},
+                 recorder_.log);
 }
 
 TEST_F(TreeViewTest, ANonZeroAnswerToExpandingStopsTheChange) {
@@ -303,7 +280,7 @@ TEST_F(TreeViewTest, ANonZeroAnswerToExpandingStopsTheChange) {
   Insert(folder, "child");
   onNotify_ = [](NMTREEVIEWW* nm) -> LRESULT { return nm->hdr.code == TVN_ITEMEXPANDINGW ? 1 : 0; };
   EXPECT_FALSE(Expand(folder, TVE_EXPAND));
-  ExpectNotes({{"expanding", TVE_EXPAND, "", "folder"}}, notes_);
+  ExpectMessages({Note(TVN_ITEMEXPANDINGW, TVE_EXPAND, "", "folder")}, recorder_.log);
   EXPECT_FALSE(State(folder) & TVIS_EXPANDED);
 }
 
@@ -311,7 +288,7 @@ TEST_F(TreeViewTest, ItemsWithoutChildrenDoNotExpandAndAnEmptiedFolderStaysClose
   HTREEITEM file = Insert(TVI_ROOT, "file.jpg");
   HTREEITEM empty = Insert(TVI_ROOT, "empty", TVI_SORT, 1);
   EXPECT_FALSE(Expand(file, TVE_EXPAND));
-  EXPECT_TRUE(notes_.empty()) << "nothing to expand, nothing said";
+  EXPECT_TRUE(recorder_.log.empty()) << "nothing to expand, nothing said";
   // The parent finds the folder empty and clears its children flag during expanding.
   onNotify_ = [&](NMTREEVIEWW* nm) -> LRESULT {
     if (nm->hdr.code == TVN_ITEMEXPANDINGW) {
@@ -325,9 +302,9 @@ TEST_F(TreeViewTest, ItemsWithoutChildrenDoNotExpandAndAnEmptiedFolderStaysClose
   };
   Expand(empty, TVE_EXPAND);
   EXPECT_FALSE(State(empty) & TVIS_EXPANDED);
-  notes_.clear();
+  recorder_.log.clear();
   EXPECT_FALSE(Expand(empty, TVE_EXPAND)) << "with its flag cleared and no children, it stays put";
-  EXPECT_TRUE(notes_.empty());
+  EXPECT_TRUE(recorder_.log.empty());
 }
 
 TEST_F(TreeViewTest, SelectionNotifiesOldAndNewAndCanBeRefused) {
@@ -336,18 +313,18 @@ TEST_F(TreeViewTest, SelectionNotifiesOldAndNewAndCanBeRefused) {
   EXPECT_TRUE(Select(a));
   EXPECT_TRUE(Select(b));
   EXPECT_TRUE(Select(b));  // no change, no notification
-  ExpectNotes({{"selchanging", TVC_UNKNOWN, "", "a"},
-               {"selchanged", TVC_UNKNOWN, "", "a"},
-               {"selchanging", TVC_UNKNOWN, "a", "b"},
-               {"selchanged", TVC_UNKNOWN, "a", "b"}},
-              notes_);
+  ExpectMessages({Note(TVN_SELCHANGINGW, TVC_UNKNOWN, "", "a"),
+                  Note(TVN_SELCHANGEDW, TVC_UNKNOWN, "", "a"),
+                  Note(TVN_SELCHANGINGW, TVC_UNKNOWN, "a", "b"),
+                  Note(TVN_SELCHANGEDW, TVC_UNKNOWN, "a", "b")},
+                 recorder_.log);
   EXPECT_EQ(Next(TVGN_CARET, nullptr), b);
   EXPECT_TRUE(State(b) & TVIS_SELECTED);
   EXPECT_FALSE(State(a) & TVIS_SELECTED);
   onNotify_ = [](NMTREEVIEWW* nm) -> LRESULT { return nm->hdr.code == TVN_SELCHANGINGW ? 1 : 0; };
-  notes_.clear();
+  recorder_.log.clear();
   EXPECT_FALSE(Select(a));
-  ExpectNotes({{"selchanging", TVC_UNKNOWN, "b", "a"}}, notes_);
+  ExpectMessages({Note(TVN_SELCHANGINGW, TVC_UNKNOWN, "b", "a")}, recorder_.log);
   EXPECT_EQ(Next(TVGN_CARET, nullptr), b);
 }
 
@@ -357,13 +334,13 @@ TEST_F(TreeViewTest, SelectingAHiddenItemExpandsItsAncestors) {
   HTREEITEM leaf = Insert(inner, "leaf.jpg");
   EXPECT_EQ(ItemRect(leaf).left, -1) << "hidden: no rectangle";
   EXPECT_TRUE(Select(leaf));
-  ExpectNotes({{"selchanging", TVC_UNKNOWN, "", "leaf.jpg"},
-               {"selchanged", TVC_UNKNOWN, "", "leaf.jpg"},
-               {"expanding", TVE_EXPAND, "", "outer"},
-               {"expanded", TVE_EXPAND, "", "outer"},
-               {"expanding", TVE_EXPAND, "", "inner"},
-               {"expanded", TVE_EXPAND, "", "inner"}},
-              notes_);
+  ExpectMessages({Note(TVN_SELCHANGINGW, TVC_UNKNOWN, "", "leaf.jpg"),
+                  Note(TVN_SELCHANGEDW, TVC_UNKNOWN, "", "leaf.jpg"),
+                  Note(TVN_ITEMEXPANDINGW, TVE_EXPAND, "", "outer"),
+                  Note(TVN_ITEMEXPANDEDW, TVE_EXPAND, "", "outer"),
+                  Note(TVN_ITEMEXPANDINGW, TVE_EXPAND, "", "inner"),
+                  Note(TVN_ITEMEXPANDEDW, TVE_EXPAND, "", "inner")},
+                 recorder_.log);
   EXPECT_NE(ItemRect(leaf).left, -1);
 }
 
@@ -372,7 +349,7 @@ TEST_F(TreeViewTest, CollapsingAroundTheSelectionMovesItToTheCollapsedItemFirst)
   HTREEITEM child = Insert(folder, "child.jpg");
   Expand(folder, TVE_EXPAND);
   Select(child);
-  notes_.clear();
+  recorder_.log.clear();
   // The parent deletes the children once the collapse is done, as the directory view does.
   onNotify_ = [&](NMTREEVIEWW* nm) -> LRESULT {
     if (nm->hdr.code == TVN_ITEMEXPANDEDW && nm->action == TVE_COLLAPSE)
@@ -384,11 +361,11 @@ TEST_F(TreeViewTest, CollapsingAroundTheSelectionMovesItToTheCollapsedItemFirst)
     return 0;
   };
   EXPECT_TRUE(Expand(folder, TVE_COLLAPSE));
-  ExpectNotes({{"expanding", TVE_COLLAPSE, "", "folder"},
-               {"selchanging", TVC_UNKNOWN, "child.jpg", "folder"},
-               {"selchanged", TVC_UNKNOWN, "child.jpg", "folder"},
-               {"expanded", TVE_COLLAPSE, "", "folder"}},
-              notes_);
+  ExpectMessages({Note(TVN_ITEMEXPANDINGW, TVE_COLLAPSE, "", "folder"),
+                  Note(TVN_SELCHANGINGW, TVC_UNKNOWN, "child.jpg", "folder"),
+                  Note(TVN_SELCHANGEDW, TVC_UNKNOWN, "child.jpg", "folder"),
+                  Note(TVN_ITEMEXPANDEDW, TVE_COLLAPSE, "", "folder")},
+                 recorder_.log);
   EXPECT_EQ(Next(TVGN_CARET, nullptr), folder);
   EXPECT_EQ(Children(folder), std::vector<std::string>{});
 }
@@ -398,9 +375,9 @@ TEST_F(TreeViewTest, DeletedAndForeignItemHandlesAreRefusedEverywhere) {
   HTREEITEM child = Insert(folder, "child");
   HTREEITEM grandchild = Insert(child, "grandchild");
   Select(grandchild);
-  notes_.clear();
+  recorder_.log.clear();
   ASSERT_TRUE(SendMessageW(tree_, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(child)));
-  EXPECT_TRUE(notes_.empty()) << "deleting the selection sends nothing";
+  EXPECT_TRUE(recorder_.log.empty()) << "deleting the selection sends nothing";
   EXPECT_EQ(Next(TVGN_CARET, nullptr), nullptr);
   // Slots are reused: the new items must not answer to the old handles.
   HTREEITEM reuse1 = Insert(folder, "new1");
@@ -454,36 +431,99 @@ TEST_F(TreeViewTest, TheStylusExpandsOnTheButtonSelectsOnTheLabelAndTogglesOnADo
   Insert(folder, "child");
   HTREEITEM other = Insert(TVI_ROOT, "other");
   TapButton(folder);
-  ExpectNotes({{"expanding", TVE_EXPAND, "", "folder"}, {"expanded", TVE_EXPAND, "", "folder"}}, notes_);
+  ExpectMessages({Note(TVN_ITEMEXPANDINGW, TVE_EXPAND, "", "folder"),
+                  Note(TVN_ITEMEXPANDEDW, TVE_EXPAND, "", "folder")},
+                 recorder_.log);
   EXPECT_EQ(Next(TVGN_CARET, nullptr), nullptr) << "the button does not select";
-  notes_.clear();
+  recorder_.log.clear();
   TapButton(folder);
-  ExpectNotes({{"expanding", TVE_COLLAPSE, "", "folder"}, {"expanded", TVE_COLLAPSE, "", "folder"}}, notes_);
+  ExpectMessages({Note(TVN_ITEMEXPANDINGW, TVE_COLLAPSE, "", "folder"),
+                  Note(TVN_ITEMEXPANDEDW, TVE_COLLAPSE, "", "folder")},
+                 recorder_.log);
   // A tap selects; a second one soon after on the same item toggles it.
-  notes_.clear();
+  recorder_.log.clear();
   TapLabel(folder);
   handheld::testing::AdvanceTickCount(200);
   TapLabel(folder);
-  ExpectNotes({{"selchanging", TVC_BYMOUSE, "", "folder"},
-               {"selchanged", TVC_BYMOUSE, "", "folder"},
-               {"expanding", TVE_EXPAND, "", "folder"},
-               {"expanded", TVE_EXPAND, "", "folder"}},
-              notes_);
+  ExpectMessages({Note(TVN_SELCHANGINGW, TVC_BYMOUSE, "", "folder"),
+                  Note(TVN_SELCHANGEDW, TVC_BYMOUSE, "", "folder"),
+                  Note(TVN_ITEMEXPANDINGW, TVE_EXPAND, "", "folder"),
+                  Note(TVN_ITEMEXPANDEDW, TVE_EXPAND, "", "folder")},
+                 recorder_.log);
   // Too slow, or on another item: plain taps.
-  notes_.clear();
+  recorder_.log.clear();
   handheld::testing::AdvanceTickCount(1000);
   TapLabel(folder);
   handheld::testing::AdvanceTickCount(handheld::controls::kTreeDoubleTapMs + 1);
   TapLabel(folder);
   TapLabel(other);
-  ExpectNotes({{"selchanging", TVC_BYMOUSE, "folder", "other"}, {"selchanged", TVC_BYMOUSE, "folder", "other"}},
-              notes_);
+  ExpectMessages({Note(TVN_SELCHANGINGW, TVC_BYMOUSE, "folder", "other"),
+                  Note(TVN_SELCHANGEDW, TVC_BYMOUSE, "folder", "other")},
+                 recorder_.log);
   // Right of a label, or below the last row: nothing.
-  notes_.clear();
+  recorder_.log.clear();
   const RECT label = ItemRect(other);
   Press(label.right + 20, label.top + 2);
   Press(50, 95);
-  EXPECT_TRUE(notes_.empty());
+  EXPECT_TRUE(recorder_.log.empty());
+}
+
+// The parent destroys the tree from inside each of its notifications, as a program that
+// closes its browser on a selection would. The call that sent the notification goes on
+// with a destroyed tree: it must not touch what the tree gave back, and nothing is left.
+TEST_F(TreeViewTest, ATreeDestroyedInsideItsOwnNotificationLeavesNothingBehind) {
+  using Action = std::function<LRESULT(HTREEITEM folder, HTREEITEM child)>;
+  const Action none = [](HTREEITEM, HTREEITEM) { return LRESULT(0); };
+  const Action expandFolder = [this](HTREEITEM folder, HTREEITEM) {
+    return LRESULT(Expand(folder, TVE_EXPAND));
+  };
+  const Action selectChild = [this](HTREEITEM, HTREEITEM child) { return LRESULT(Select(child)); };
+  struct Case {
+    const char* name;
+    UINT destroyIn;
+    UINT action;  // of the notification that destroys
+    Action setUp;  // before the parent starts destroying
+    Action run;
+    LRESULT result;
+  } cases[] = {
+      {"expanding", TVN_ITEMEXPANDINGW, TVE_EXPAND, none, expandFolder, FALSE},
+      {"expanded", TVN_ITEMEXPANDEDW, TVE_EXPAND, none, expandFolder, TRUE},
+      {"selchanging", TVN_SELCHANGINGW, TVC_UNKNOWN, none, selectChild, FALSE},
+      {"selchanged, the ancestors still to expand", TVN_SELCHANGEDW, TVC_UNKNOWN, none, selectChild, TRUE},
+      {"selchanged from a tap", TVN_SELCHANGEDW, TVC_BYMOUSE, none,
+       [this](HTREEITEM folder, HTREEITEM) {
+         TapLabel(folder);
+         return LRESULT(0);
+       },
+       0},
+      {"the selection moving up in a collapse", TVN_SELCHANGINGW, TVC_UNKNOWN,
+       [this](HTREEITEM folder, HTREEITEM child) {
+         Expand(folder, TVE_EXPAND);
+         return LRESULT(Select(child));
+       },
+       [this](HTREEITEM folder, HTREEITEM) { return LRESULT(Expand(folder, TVE_COLLAPSE)); }, FALSE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const handheld::testing::ObjectCounts before = handheld::testing::CountObjects();
+    tree_ = CreateTree(WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT);
+    const HWND tree = tree_;
+    HTREEITEM folder = Insert(TVI_ROOT, "folder", TVI_SORT, 1);
+    HTREEITEM child = Insert(folder, "child");
+    UpdateWindow(tree);
+    c.setUp(folder, child);
+    onNotify_ = [&c](NMTREEVIEWW* nm) -> LRESULT {
+      if (nm->hdr.code == c.destroyIn && nm->action == c.action && IsWindow(nm->hdr.hwndFrom))
+        DestroyWindow(nm->hdr.hwndFrom);
+      return 0;
+    };
+    const LRESULT result = c.run(folder, child);
+    onNotify_ = nullptr;
+    EXPECT_FALSE(IsWindow(tree)) << "the notification's handler destroyed it";
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(handheld::testing::Describe(handheld::testing::CountObjects()), handheld::testing::Describe(before));
+    recorder_.log.clear();
+  }
 }
 
 class TreeScrollTest : public TreeViewTest {
@@ -507,7 +547,7 @@ TEST_F(TreeScrollTest, TheVerticalBarScrollsByRowByPageAndByDraggingItsThumb) {
   Fill(40);
   RECT client;
   GetClientRect(tree_, &client);
-  const int barX = client.right - handheld::controls::kTreeScrollBarPx / 2;
+  const int barX = client.right - handheld::controls::kScrollBarPx / 2;
   const int visible = client.bottom / RowHeight();
   EXPECT_EQ(FirstVisible(), items_[0]);
   Press(barX, client.bottom - 3);  // the down arrow
@@ -518,7 +558,7 @@ TEST_F(TreeScrollTest, TheVerticalBarScrollsByRowByPageAndByDraggingItsThumb) {
   EXPECT_EQ(FirstVisible(), items_[size_t(visible)]);
   Press(barX, 2);
   Press(barX, 2);
-  Press(barX, handheld::controls::kTreeScrollBarPx + 1);  // the track above the thumb: back a page, never before the start
+  Press(barX, handheld::controls::kScrollBarPx + 1);  // the track above the thumb: back a page, never before the start
   EXPECT_EQ(FirstVisible(), items_[0]);
   // Drag the thumb to the far end and a little beyond.
   const auto bar = handheld::controls::MeasureScrollBar(client.bottom, 40, visible, 0);
@@ -553,49 +593,6 @@ TEST_F(TreeScrollTest, DeepFoldersGetAHorizontalBarThatScrollsTheRows) {
   Press(3, client.bottom - 3);
   const RECT after = ItemRect(chain[0]);
   EXPECT_EQ(after.left - before.left, 8);
-}
-
-TEST(TreeScrollLayout, BarsAppearOnlyWhenTheContentDoesNotFit) {
-  using handheld::controls::LayoutTreeScrollBars;
-  constexpr int bar = handheld::controls::kTreeScrollBarPx;
-  struct Case {
-    int contentWidth, contentHeight;
-    bool vertical, horizontal;
-  } cases[] = {
-      {100, 50, false, false},
-      {100, 101, true, false},
-      {201, 50, false, true},
-      {190, 101, true, true},           // the vertical bar takes the room the rows needed
-      {201, 90, true, true},            // and the horizontal one makes the rows overflow
-      {200, 100, false, false},         // exactly fitting
-  };
-  for (const Case& c : cases) {
-    const auto layout = LayoutTreeScrollBars(200, 100, c.contentWidth, c.contentHeight);
-    EXPECT_EQ(layout.vertical, c.vertical) << c.contentWidth << "x" << c.contentHeight;
-    EXPECT_EQ(layout.horizontal, c.horizontal) << c.contentWidth << "x" << c.contentHeight;
-    EXPECT_EQ(layout.viewWidth, 200 - (c.vertical ? bar : 0));
-    EXPECT_EQ(layout.viewHeight, 100 - (c.horizontal ? bar : 0));
-  }
-}
-
-TEST(TreeScrollBar, ThumbPositionsAndHitsAgree) {
-  using namespace handheld::controls;
-  // 100 rows, 10 visible, on a 126-pixel bar: a 100-pixel track.
-  for (int position : {0, 1, 45, 89, 90}) {
-    const ScrollBarGeometry bar = MeasureScrollBar(126, 100, 10, position);
-    EXPECT_EQ(bar.thumbLength, 10);
-    EXPECT_EQ(ScrollPositionForThumb(bar, 100, 10, bar.thumbStart), std::min(position, 90)) << position;
-    EXPECT_EQ(HitScrollBar(bar, bar.thumbStart), ScrollPart::Thumb);
-    EXPECT_EQ(HitScrollBar(bar, 0), ScrollPart::LineBack);
-    EXPECT_EQ(HitScrollBar(bar, 125), ScrollPart::LineForward);
-    EXPECT_EQ(HitScrollBar(bar, 126), ScrollPart::None);
-  }
-  EXPECT_EQ(HitScrollBar(MeasureScrollBar(126, 100, 10, 90), 20), ScrollPart::PageBack);
-  EXPECT_EQ(HitScrollBar(MeasureScrollBar(126, 100, 10, 0), 100), ScrollPart::PageForward);
-  // Nothing to scroll: no thumb.
-  EXPECT_EQ(MeasureScrollBar(126, 5, 10, 0).thumbLength, 0);
-  // A huge list keeps a thumb the stylus can hold.
-  EXPECT_EQ(MeasureScrollBar(126, 100000, 6, 0).thumbLength, 8);
 }
 
 class TreeDrawTest : public TreeViewTest {
@@ -688,7 +685,7 @@ TEST_F(TreeDrawTest, AScrollBarIsDrawnWhenTheRowsDoNotFit) {
   Paint();
   RECT client;
   GetClientRect(tree_, &client);
-  const int barX = client.right - handheld::controls::kTreeScrollBarPx / 2;
+  const int barX = client.right - handheld::controls::kScrollBarPx / 2;
   EXPECT_EQ(At(barX, 6), handheld::controls::kScrollArrow) << "the up arrow's point";
   EXPECT_EQ(At(barX, client.bottom / 2 + 30), handheld::controls::kScrollTrack);
 }

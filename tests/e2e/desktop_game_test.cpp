@@ -108,7 +108,7 @@ NavBars HeadlessNavBars() {
     for (int y = 0; y < kNavBarHeight; ++y)
       for (int x = 0; x < 240; ++x) into.pixels[size_t(y) * 240 + size_t(x)] = handheld::ScreenPixel(x, y);
   };
-  TempFolder root;
+  TempFolder root("e2e");
   *GetApp() = App{};
   // Every draw 0 deals the solved board: tile 14 slides right into the blank.
   handheld::testing::ForceRandValue(0);
@@ -302,7 +302,7 @@ class DesktopGame : public ::testing::Test {
 
   void Keep(const std::string& name) { Shot(name); }
 
-  TempFolder folder_;
+  TempFolder folder_{"e2e"};
   ChildProcess server_;
   ChildProcess game_;
   std::string xvfb_, xdotool_, xwd_;

@@ -111,7 +111,7 @@ void ExpectInstalledLayout(const fs::path& root, const std::string& bindir, cons
 // The game run headless with no option but a script that takes one shot; empty when it
 // failed (the reason in *output).
 std::vector<uint32_t> FirstScreen(const std::string& game, std::string* output) {
-  TempFolder work;
+  TempFolder work{"e2e"};
   const std::string script = work.path() + "/shot.script", shot = work.path() + "/shot.png";
   std::ofstream(script) << "shot " << shot << "\n";
   if (RunTool({game, "--headless", "--script", script}, {}, 60000, output) != 0) return {};
@@ -122,7 +122,7 @@ std::vector<uint32_t> FirstScreen(const std::string& game, std::string* output) 
 }
 
 TEST(Install, PutsTheGameItsPicturesAndTheDesktopsFilesInPlace) {
-  TempFolder prefix;
+  TempFolder prefix{"e2e"};
   std::string output;
   ASSERT_EQ(RunTool({TESS_CMAKE_COMMAND, "--install", kBuild, "--prefix", prefix.path()}, {}, 60000, &output), 0)
       << output;
@@ -132,7 +132,7 @@ TEST(Install, PutsTheGameItsPicturesAndTheDesktopsFilesInPlace) {
 // What desktops, software centres and man read, each checked by its own validator. man's
 // warnings go to stderr and the page to stdout, so only the warnings are kept.
 TEST(Install, TheValidatorsAcceptTheDesktopEntryTheMetainfoAndTheManualPage) {
-  TempFolder prefix;
+  TempFolder prefix{"e2e"};
   std::string output;
   ASSERT_EQ(RunTool({TESS_CMAKE_COMMAND, "--install", kBuild, "--prefix", prefix.path()}, {}, 60000, &output), 0)
       << output;
@@ -167,7 +167,7 @@ TEST(Install, TheValidatorsAcceptTheDesktopEntryTheMetainfoAndTheManualPage) {
 // pictures in the data folder: with one picture of 16 colours left there, every cell shows
 // one of those colours but the blank.
 TEST(Install, TheInstalledGameFindsItsStandardPicturesInTheDataFolder) {
-  TempFolder prefix;
+  TempFolder prefix{"e2e"};
   std::string output;
   ASSERT_EQ(RunTool({TESS_CMAKE_COMMAND, "--install", kBuild, "--prefix", prefix.path()}, {}, 60000, &output), 0)
       << output;
@@ -245,7 +245,7 @@ TEST(Package, AReleaseBuildOfTheGameAloneInstallsWhereDebianPutsGames) {
   EXPECT_FALSE(fs::exists(kPackager + "/tests")) << "the packager's build made the tests";
   EXPECT_FALSE(fs::exists(kPackager + "/bench")) << "the packager's build made the benchmarks";
 
-  TempFolder destination;
+  TempFolder destination{"e2e"};
   ASSERT_EQ(RunTool({TESS_CMAKE_COMMAND, "--install", kPackager}, {"DESTDIR=" + destination.path()}, 60000, &output), 0)
       << output;
   const fs::path root = fs::path(destination.path()) / "usr";

@@ -136,7 +136,7 @@ void ChildProcess::Stop() {
 
 int RunTool(const std::vector<std::string>& argv, const std::vector<std::string>& environment, int timeoutMs,
             std::string* output) {
-  TempFolder scratch;
+  TempFolder scratch("e2e");
   const std::string file = scratch.path() + "/out";
   ChildProcess tool;
   if (!tool.Start(argv, environment, output != nullptr ? file : "")) return -1;
@@ -152,18 +152,6 @@ int RunTool(const std::vector<std::string>& argv, const std::vector<std::string>
     *output = text.str();
   }
   return code;
-}
-
-TempFolder::TempFolder() {
-  char pattern[] = "/tmp/tessarine-e2e-XXXXXX";
-  const char* made = mkdtemp(pattern);
-  path_ = made != nullptr ? made : "";
-}
-
-TempFolder::~TempFolder() {
-  if (path_.empty()) return;
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
 }
 
 void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }

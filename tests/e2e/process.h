@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "support/device_root.h"
+
 namespace e2e {
 
 // The full path of a program found on PATH, empty when there is none.
@@ -45,18 +47,7 @@ class ChildProcess {
 int RunTool(const std::vector<std::string>& argv, const std::vector<std::string>& environment, int timeoutMs,
             std::string* output = nullptr);
 
-// A temporary folder, removed with everything in it when the object goes.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
+using testsupport::TempFolder;
 
 void SleepMs(int ms);
 

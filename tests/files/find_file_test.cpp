@@ -6,14 +6,18 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <string>
 #include <vector>
 
-#include "device_root.h"
+#include "support/device_root.h"
 
 namespace handheld::testing {
 namespace {
+
+using testsupport::DeviceRootTest;
 
 struct Listed {
   std::u16string name;

@@ -3,12 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "device_root.h"
+#include "support/device_root.h"
 #include "files/find.h"
 #include "files/paths.h"
 
 namespace handheld::testing {
 namespace {
+
+using testsupport::DeviceRootTest;
 
 using files::DeviceToHostPath;
 using files::HostToDevicePath;

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "board/ecran.h"
-#include "fixtures.h"
+#include "support/canvas.h"
+#include "support/device_root.h"
+#include "support/pictures.h"
 #include "handheld/handheld.h"
 
 namespace {
@@ -17,7 +19,7 @@ void ExpectPixels(HDC dc, const Pixel* pixels, size_t count, const char* what) {
   for (size_t i = 0; i < count; ++i) {
     const COLORREF got = GetPixel(dc, pixels[i].x, pixels[i].y);
     EXPECT_EQ(got, pixels[i].expected) << what << " at (" << pixels[i].x << ", " << pixels[i].y << "): got "
-                                       << game_test::Rgb(got);
+                                       << testsupport::Rgb(got);
   }
 }
 
@@ -32,7 +34,7 @@ TEST(Bevel, ColourRules) {
 }
 
 TEST(Bevel, WhiteTile) {
-  game_test::MemoryImage tile(kCellWidth, kCellHeight, RGB(255, 255, 255));
+  testsupport::Canvas tile(kCellWidth, kCellHeight, RGB(255, 255, 255));
   Ecran::BevelTile(tile.dc());
   const Pixel pixels[] = {
       {30, 0, RGB(153, 153, 213)},  {30, 66, RGB(153, 153, 153)}, {0, 30, RGB(153, 153, 213)},
@@ -44,7 +46,7 @@ TEST(Bevel, WhiteTile) {
 }
 
 TEST(Bevel, BlackTile) {
-  game_test::MemoryImage tile(kCellWidth, kCellHeight, RGB(0, 0, 0));
+  testsupport::Canvas tile(kCellWidth, kCellHeight, RGB(0, 0, 0));
   Ecran::BevelTile(tile.dc());
   const Pixel pixels[] = {
       {30, 0, RGB(0, 0, 60)}, {30, 66, RGB(0, 0, 0)}, {0, 30, RGB(0, 0, 60)}, {59, 30, RGB(0, 0, 0)},
@@ -55,7 +57,7 @@ TEST(Bevel, BlackTile) {
 }
 
 TEST(Bevel, TouchesOnlyTheEdges) {
-  game_test::MemoryImage tile(kCellWidth, kCellHeight, RGB(200, 100, 50));
+  testsupport::Canvas tile(kCellWidth, kCellHeight, RGB(200, 100, 50));
   Ecran::BevelTile(tile.dc());
   int changedInside = 0;
   for (int y = 1; y < kCellHeight - 1; ++y)

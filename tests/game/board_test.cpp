@@ -6,7 +6,9 @@
 
 #include "app/app.h"
 #include "board/ecran.h"
-#include "fixtures.h"
+#include "support/canvas.h"
+#include "support/device_root.h"
+#include "support/pictures.h"
 #include "handheld/handheld.h"
 #include "handheld/headless.h"
 #include "handheld/testing.h"
@@ -14,10 +16,10 @@
 
 namespace {
 
-using game_test::DeviceFolder;
-using game_test::MakeBmp;
-using game_test::MemoryImage;
-using game_test::Rgb;
+using testsupport::DeviceFolder;
+using testsupport::MakeBmp;
+using testsupport::Canvas;
+using testsupport::Rgb;
 
 // The colour of the 4 x 4 picture's pixel for cell i.
 COLORREF CellColour(int cell) { return RGB(20 + cell * 14, 240 - cell * 13, 60 + (cell % 3) * 50); }
@@ -110,7 +112,7 @@ TEST_F(BoardTest, BeginGameCutsShadedTilesAndABlackBlank) {
 TEST_F(BoardTest, PaintPutsEachCellsTileInItsPlace) {
   handheld::testing::ForceRandValue(1);  // cells 1, 2, ..., 15, 0
   Ecran::BeginGame(ecran_, u"\\cells.bmp");
-  MemoryImage target(kBoardWidth, kBoardHeight, RGB(1, 2, 3));
+  Canvas target(kBoardWidth, kBoardHeight, RGB(1, 2, 3));
   Ecran::RedrawAll(ecran_, target.dc());
   for (int i = 0; i < kCellCount; ++i) {
     const int tile = ecran_->cells[i];

@@ -1,7 +1,6 @@
 // The decisions of a stroke: press, drags and release on plain board records.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -41,8 +40,8 @@ struct Outcome {
   ReleaseAction release;
 };
 
-// Runs the decisions of a stroke on the record, doing to the offsets what the strip
-// drawing and the snap back do.
+// Runs the decisions of a stroke on the record: a step takes the offsets and the tracking
+// point the decision gives, a snap back puts the tile back in its cell.
 Outcome RunStroke(Ecran& e, Point press, const std::vector<Point>& moves) {
   Ecran::Press(&e, press.x, press.y);
   int snapBacks = 0;
@@ -55,8 +54,8 @@ Outcome RunStroke(Ecran& e, Point press, const std::vector<Point>& moves) {
     } else if (d.action == DragAction::Step) {
       e.trackX = d.trackX;
       e.trackY = d.trackY;
-      e.dragX = std::min(e.dragX + d.stepX, kCellWidth);
-      e.dragY = std::min(e.dragY + d.stepY, kCellHeight);
+      e.dragX = d.dragX;
+      e.dragY = d.dragY;
     }
   }
   return {e.selected, e.dragX, e.dragY, e.trackX, e.trackY, snapBacks, Ecran::DecideRelease(&e).action};

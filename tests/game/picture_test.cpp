@@ -5,7 +5,9 @@
 #include <cstring>
 #include <vector>
 
-#include "fixtures.h"
+#include "support/canvas.h"
+#include "support/device_root.h"
+#include "support/pictures.h"
 #include "handheld/handheld.h"
 #include "handheld/program.h"
 #include "handheld/testing.h"
@@ -13,10 +15,10 @@
 
 namespace {
 
-using game_test::DeviceFolder;
-using game_test::MakeBmp;
-using game_test::MemoryImage;
-using game_test::Rgb;
+using testsupport::DeviceFolder;
+using testsupport::MakeBmp;
+using testsupport::Canvas;
+using testsupport::Rgb;
 
 constexpr COLORREF kRed = RGB(255, 0, 0);
 constexpr COLORREF kGreen = RGB(0, 255, 0);
@@ -27,7 +29,7 @@ constexpr COLORREF kGrey = RGB(90, 90, 90);
 // the object counts of each test to what the test itself does.
 void MakePictureDC() {
   Picture warmUp;
-  MemoryImage any(1, 1, kGrey);
+  Canvas any(1, 1, kGrey);
   warmUp.LoadFromFile(any.dc(), u"\\no file");
 }
 
@@ -55,7 +57,7 @@ TEST_F(PictureTest, NewPictureIsEmpty) {
 }
 
 TEST_F(PictureTest, LoadsAFileAndDrawsItOneToOne) {
-  MemoryImage target(10, 6, kGrey);
+  Canvas target(10, 6, kGrey);
   Picture p;
   ASSERT_EQ(p.LoadFromFile(target.dc(), u"\\quad.bmp"), 1);
   ASSERT_NE(p.bitmap, nullptr);
@@ -73,7 +75,7 @@ TEST_F(PictureTest, LoadsAFileAndDrawsItOneToOne) {
 }
 
 TEST_F(PictureTest, DrawStretchesToAnyRectangle) {
-  MemoryImage target(12, 8, kGrey);
+  Canvas target(12, 8, kGrey);
   Picture p;
   ASSERT_EQ(p.LoadFromFile(target.dc(), u"\\quad.bmp"), 1);
   // 4 x 2 stretched to 8 x 6 at (2, 1): each source pixel becomes a 2 x 3 block.
@@ -87,8 +89,8 @@ TEST_F(PictureTest, DrawStretchesToAnyRectangle) {
 }
 
 TEST_F(PictureTest, DrawAtItsOwnSizeThroughTheStretchIsAnExactCopy) {
-  MemoryImage oneToOne(4, 2, kGrey);
-  MemoryImage stretched(4, 2, kGrey);
+  Canvas oneToOne(4, 2, kGrey);
+  Canvas stretched(4, 2, kGrey);
   Picture p;
   ASSERT_EQ(p.LoadFromFile(oneToOne.dc(), u"\\quad.bmp"), 1);
   p.Draw(oneToOne.dc(), 0, 0, -1, -1);
@@ -101,7 +103,7 @@ TEST_F(PictureTest, OnlyBothMinusOnesAskForOneToOne) {
   // One -1 takes the stretch path with -1 as that destination size, so nothing lands
   // where a 1:1 copy would put the picture's inner pixels.
   for (const auto& [w, h] : std::vector<std::pair<int, int>>{{-1, 2}, {4, -1}}) {
-    MemoryImage target(10, 6, kGrey);
+    Canvas target(10, 6, kGrey);
     Picture p;
     ASSERT_EQ(p.LoadFromFile(target.dc(), u"\\quad.bmp"), 1);
     EXPECT_EQ(p.Draw(target.dc(), 3, 2, w, h), 1);
@@ -111,7 +113,7 @@ TEST_F(PictureTest, OnlyBothMinusOnesAskForOneToOne) {
 }
 
 TEST_F(PictureTest, MissingFileFailsAndEmptiesThePicture) {
-  MemoryImage target(4, 2, kGrey);
+  Canvas target(4, 2, kGrey);
   const size_t before = Bitmaps();
   Picture p;
   ASSERT_EQ(p.LoadFromFile(target.dc(), u"\\quad.bmp"), 1);
@@ -126,7 +128,7 @@ TEST_F(PictureTest, MissingFileFailsAndEmptiesThePicture) {
 }
 
 TEST_F(PictureTest, UndecodableFileStillLoadsButDrawsNothing) {
-  MemoryImage target(4, 2, kGrey);
+  Canvas target(4, 2, kGrey);
   const size_t before = Bitmaps();
   Picture p;
   EXPECT_EQ(p.LoadFromFile(target.dc(), u"\\broken.jpg"), 1);
@@ -139,7 +141,7 @@ TEST_F(PictureTest, UndecodableFileStillLoadsButDrawsNothing) {
 }
 
 TEST_F(PictureTest, ASecondLoadReplacesTheFirstBitmap) {
-  MemoryImage target(6, 3, kGrey);
+  Canvas target(6, 3, kGrey);
   const size_t before = Bitmaps();
   {
     Picture p;
@@ -161,8 +163,8 @@ TEST_F(PictureTest, ASecondLoadReplacesTheFirstBitmap) {
 }
 
 TEST_F(PictureTest, PictureDCIsMadeOnceAndSharedByEveryLoad) {
-  MemoryImage a(2, 2, kGrey);
-  MemoryImage b(2, 2, kGrey);
+  Canvas a(2, 2, kGrey);
+  Canvas b(2, 2, kGrey);
   Picture p;
   Picture q;
   p.LoadFromFile(a.dc(), u"\\quad.bmp");
@@ -200,7 +202,7 @@ class ResourcePictureTest : public ::testing::Test {
 };
 
 TEST_F(ResourcePictureTest, LoadsAnImageResource) {
-  MemoryImage target(4, 2, kGrey);
+  Canvas target(4, 2, kGrey);
   Picture p;
   ASSERT_EQ(p.LoadFromResource(target.dc(), MAKEINTRESOURCE(119), u"IMAGE", module_), 1);
   EXPECT_EQ(p.width, 4);
@@ -212,7 +214,7 @@ TEST_F(ResourcePictureTest, LoadsAnImageResource) {
 }
 
 TEST_F(ResourcePictureTest, FailuresLeaveThePictureEmpty) {
-  MemoryImage target(4, 2, kGrey);
+  Canvas target(4, 2, kGrey);
   const size_t before = handheld::testing::CountObjects().bitmaps;
   Picture p;
   ASSERT_EQ(p.LoadFromResource(target.dc(), MAKEINTRESOURCE(119), u"image", module_), 1);  // any letter case

@@ -8,7 +8,9 @@
 #include "app/app.h"
 #include "app/resources.h"
 #include "board/ecran.h"
-#include "fixtures.h"
+#include "support/canvas.h"
+#include "support/device_root.h"
+#include "support/pictures.h"
 #include "handheld/handheld.h"
 #include "handheld/headless.h"
 #include "handheld/testing.h"
@@ -16,9 +18,9 @@
 
 namespace {
 
-using game_test::DeviceFolder;
-using game_test::MakeBmp;
-using game_test::Rgb;
+using testsupport::DeviceFolder;
+using testsupport::MakeBmp;
+using testsupport::Rgb;
 
 constexpr int kBoardTop = 26;  // the board window's top on the screen
 

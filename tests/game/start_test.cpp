@@ -5,13 +5,15 @@
 #include <vector>
 
 #include "app/app.h"
-#include "fixtures.h"
+#include "support/canvas.h"
+#include "support/device_root.h"
+#include "support/pictures.h"
 #include "handheld/handheld.h"
 #include "handheld/testing.h"
 
 namespace {
 
-using game_test::DeviceFolder;
+using testsupport::DeviceFolder;
 
 class StandardPictureTest : public ::testing::Test {
  protected:
@@ -104,21 +106,6 @@ TEST_F(StandardPictureTest, PatternIsFreed) {
   Pick(u"\\Pictures");
   EXPECT_EQ(handheld::testing::LiveLocalAllocations(), before);
   EXPECT_EQ(handheld::testing::CountObjects().searches, 0u);
-}
-
-TEST(AppRecord, IsAllZerosBeforeStartUp) {
-  // Every test that runs the game puts the record back as it found it, so this holds in
-  // any order.
-  const App* app = GetApp();
-  EXPECT_EQ(app, GetApp());
-  EXPECT_EQ(app->mainWindow, nullptr);
-  EXPECT_EQ(app->menuBar, nullptr);
-  EXPECT_EQ(app->board, nullptr);
-  EXPECT_EQ(app->chooser, nullptr);
-  EXPECT_EQ(app->selectPicture, nullptr);
-  EXPECT_EQ(app->instance, nullptr);
-  EXPECT_EQ(app->pictureFolder[0], 0);
-  EXPECT_EQ(app->moveCount, 0);
 }
 
 TEST(StartGame, BeginsNothingForOtherKindsOrWithoutAChoice) {

@@ -4,16 +4,16 @@
 #include <random>
 #include <string>
 
-#include "canvas.h"
+#include "support/canvas.h"
 #include "handheld/handheld.h"
 
 namespace {
 
-using gditest::Canvas;
-using gditest::Colour;
-using gditest::Paint;
-using gditest::Read;
-using gditest::Picture;
+using testsupport::Canvas;
+using testsupport::Colour;
+using testsupport::Paint;
+using testsupport::Read;
+using testsupport::Picture;
 
 TEST(Pixels, SetPixelAndGetPixelRoundTrip) {
   Canvas c(3, 2);

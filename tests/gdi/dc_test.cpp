@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "canvas.h"
+#include "support/canvas.h"
 #include "core/handles.h"
 #include "gdi/dc.h"
 #include "handheld/handheld.h"

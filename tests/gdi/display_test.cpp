@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "canvas.h"
+#include "support/canvas.h"
 #include "device/device.h"
 #include "gdi/dc.h"
 #include "handheld/handheld.h"
@@ -66,26 +66,26 @@ TEST_F(DisplayDC, DrawsAtTheOriginWithinTheClip) {
 }
 
 TEST_F(DisplayDC, BlitsAndStretchesClipAndReport) {
-  gditest::Canvas src(2, 1);
-  gditest::Paint(src.dc(), {"ab"});
+  testsupport::Canvas src(2, 1);
+  testsupport::Paint(src.dc(), {"ab"});
   EXPECT_TRUE(StretchBlt(dc_, 0, 0, 8, 2, src.dc(), 0, 0, 2, 1, SRCCOPY));
-  EXPECT_EQ(ScreenPixel(10, 20), gditest::Colour('a'));
-  EXPECT_EQ(ScreenPixel(13, 21), gditest::Colour('a'));
+  EXPECT_EQ(ScreenPixel(10, 20), testsupport::Colour('a'));
+  EXPECT_EQ(ScreenPixel(13, 21), testsupport::Colour('a'));
   EXPECT_EQ(ScreenPixel(14, 20), 0u) << "'b' would land in the covered half";
   EXPECT_TRUE(BitBlt(dc_, 2, 4, 2, 1, src.dc(), 0, 0, SRCCOPY));
-  EXPECT_EQ(ScreenPixel(12, 24), gditest::Colour('a'));
-  EXPECT_EQ(ScreenPixel(13, 24), gditest::Colour('b'));
+  EXPECT_EQ(ScreenPixel(12, 24), testsupport::Colour('a'));
+  EXPECT_EQ(ScreenPixel(13, 24), testsupport::Colour('b'));
   ASSERT_EQ(device_.changes.size(), 2u);
   EXPECT_TRUE(Same(device_.changes[1], RECT{12, 24, 14, 25}));
 
   // Reading the screen back into a bitmap.
-  gditest::Canvas copy(2, 1);
+  testsupport::Canvas copy(2, 1);
   EXPECT_TRUE(BitBlt(copy.dc(), 0, 0, 2, 1, dc_, 2, 4, SRCCOPY));
-  EXPECT_PICTURE(gditest::Read(copy), {"ab"});
+  EXPECT_PICTURE(testsupport::Read(copy), {"ab"});
 }
 
 TEST_F(DisplayDC, MemoryDrawingReportsNothingAndDisplayDCsAreNotDeleteDCs) {
-  gditest::Canvas c(2, 2);
+  testsupport::Canvas c(2, 2);
   RECT r{0, 0, 2, 2};
   FillRect(c.dc(), &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
   SetPixel(c.dc(), 0, 0, 0);
@@ -105,18 +105,18 @@ TEST_F(DisplayDC, ClipOfSeveralRectangles) {
   auto screen = [this] {
     std::string s;
     for (int y = 100; y < 104; ++y) {
-      for (int x = 0; x < 4; ++x) s += gditest::Letter(ScreenPixel(x, y));
+      for (int x = 0; x < 4; ++x) s += testsupport::Letter(ScreenPixel(x, y));
     }
     return s;
   };
-  gditest::Canvas src(4, 4);
-  gditest::Paint(src.dc(), {"abcd", "efgh", "ijkl", "mnop"});
+  testsupport::Canvas src(4, 4);
+  testsupport::Paint(src.dc(), {"abcd", "efgh", "ijkl", "mnop"});
   EXPECT_TRUE(StretchBlt(dc, 0, 0, 4, 4, src.dc(), 0, 0, 4, 4, SRCCOPY));
   EXPECT_EQ(screen(), "ab.." "ef.." "ijkl" "mnop");
   // The averaging path clips the same way.
-  gditest::Canvas flat(8, 8);
+  testsupport::Canvas flat(8, 8);
   RECT all{0, 0, 8, 8};
-  HBRUSH z = CreateSolidBrush(gditest::Colour('z'));
+  HBRUSH z = CreateSolidBrush(testsupport::Colour('z'));
   FillRect(flat.dc(), &all, z);
   DeleteObject(z);
   EXPECT_TRUE(StretchBlt(dc, 0, 0, 4, 4, flat.dc(), 0, 0, 8, 8, SRCCOPY));

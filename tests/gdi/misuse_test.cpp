@@ -5,7 +5,7 @@
 #include <functional>
 #include <limits>
 
-#include "canvas.h"
+#include "support/canvas.h"
 #include "handheld/handheld.h"
 #include "handheld/testing.h"
 
@@ -19,7 +19,7 @@ struct BadHandles {
   BadHandles() {
     deletedDC = CreateCompatibleDC(nullptr);
     DeleteDC(deletedDC);
-    deletedBitmap = CreateCompatibleBitmap(gditest::Canvas(1, 1).dc(), 2, 2);
+    deletedBitmap = CreateCompatibleBitmap(testsupport::Canvas(1, 1).dc(), 2, 2);
     DeleteObject(deletedBitmap);
     deletedBrush = CreateSolidBrush(0);
     DeleteObject(deletedBrush);
@@ -30,7 +30,7 @@ struct BadHandles {
 
 TEST(Misuse, BadDCsAreRefused) {
   BadHandles bad;
-  gditest::Canvas good(2, 2);
+  testsupport::Canvas good(2, 2);
   const std::pair<const char*, HDC> dcs[] = {
       {"null", nullptr},
       {"deleted", bad.deletedDC},
@@ -78,12 +78,12 @@ TEST(Misuse, BadDCsAreRefused) {
       expectError("CreateCompatibleDC");
     }
   }
-  EXPECT_PICTURE(gditest::Read(good), {"..", ".."}) << "nothing was drawn";
+  EXPECT_PICTURE(testsupport::Read(good), {"..", ".."}) << "nothing was drawn";
 }
 
 TEST(Misuse, BadObjectsAreRefused) {
   BadHandles bad;
-  gditest::Canvas c(2, 2);
+  testsupport::Canvas c(2, 2);
   const std::pair<const char*, HGDIOBJ> objects[] = {
       {"null", nullptr},
       {"deleted bitmap", bad.deletedBitmap},
@@ -112,7 +112,7 @@ TEST(Misuse, BadObjectsAreRefused) {
   EXPECT_EQ(FillRect(c.dc(), &r, bad.deletedBrush), 0);
   EXPECT_EQ(FillRect(c.dc(), nullptr, bad.brush), 0);
   EXPECT_EQ(FillRect(c.dc(), &r, nullptr), 0);
-  EXPECT_PICTURE(gditest::Read(c), {"..", ".."});
+  EXPECT_PICTURE(testsupport::Read(c), {"..", ".."});
 
   HDC other = CreateCompatibleDC(nullptr);
   EXPECT_FALSE(DeleteObject(other)) << "a DC goes with DeleteDC";
@@ -135,16 +135,16 @@ TEST(Misuse, DeleteDCOfADeletedDCDoesNotFreeItsSuccessor) {
 namespace {
 
 TEST(Misuse, ExtremeCoordinatesAreHandledWithoutOverflow) {
-  gditest::Canvas c(2, 2);
+  testsupport::Canvas c(2, 2);
   const int big = std::numeric_limits<int>::max(), small = std::numeric_limits<int>::min();
   RECT everything{small, small, big, big};
   EXPECT_EQ(FillRect(c.dc(), &everything, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH))), 1);
-  EXPECT_PICTURE(gditest::Read(c), {"##", "##"}) << "a huge rectangle covers the whole bitmap";
+  EXPECT_PICTURE(testsupport::Read(c), {"##", "##"}) << "a huge rectangle covers the whole bitmap";
   EXPECT_EQ(GetPixel(c.dc(), big, 0), CLR_INVALID);
   EXPECT_EQ(SetPixel(c.dc(), small, small, 0), CLR_INVALID);
   EXPECT_FALSE(BitBlt(c.dc(), big, 0, big, 1, c.dc(), small, 0, SRCCOPY));
   EXPECT_FALSE(StretchBlt(c.dc(), 0, 0, small, 1, c.dc(), 0, 0, big, 1, SRCCOPY));
-  EXPECT_PICTURE(gditest::Read(c), {"##", "##"});
+  EXPECT_PICTURE(testsupport::Read(c), {"##", "##"});
 }
 
 }  // namespace

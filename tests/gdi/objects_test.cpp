@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "canvas.h"
+#include "support/canvas.h"
 #include "gdi/dc.h"
 #include "handheld/handheld.h"
 #include "handheld/testing.h"
@@ -72,7 +72,7 @@ TEST(Objects, StockObjectsSurviveDeleteObject) {
     EXPECT_EQ(GetStockObject(index), stock) << "the same object, still alive";
     EXPECT_NE(GetObjectType(stock), 0u) << index;
   }
-  gditest::Canvas c(1, 1);
+  testsupport::Canvas c(1, 1);
   RECT all{0, 0, 1, 1};
   EXPECT_EQ(FillRect(c.dc(), &all, static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH))), 1);
   EXPECT_EQ(GetPixel(c.dc(), 0, 0), RGB(192, 192, 192));

@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "app/app.h"
+#include "app/resources.h"
+#include "controls/treeitems.h"
+#include "controls/treeview.h"
 #include "device/headless/headless_device.h"
 #include "handheld/handheld.h"
 #include "handheld/headless.h"
@@ -169,6 +173,47 @@ TEST_F(Lifetime, ObjectsUsedPastTheirTimeAreRefusedAndNothingLeaks) {
     c.run();
     EXPECT_EQ(Describe(CountObjects()), Describe(before));
   }
+}
+
+// The program ends with its controls still on the screen: a tree view full of items that
+// has painted (so it measured its rows) and the game's menu bar. The reset that follows
+// takes every window without a message; what the controls held must go with them.
+TEST_F(Lifetime, ControlsStillAliveAtAResetGoWithTheirWindows) {
+  const handheld::testing::ObjectCounts before = CountObjects();
+  const size_t itemBytesBefore = handheld::controls::treeitems::LiveItemBytes();
+  HINSTANCE module = handheld::RegisterModule(TessarineResources(), u"\\Tessarine.exe");
+  InitCommonControls();
+  HWND main = CreateWindowExW(0, u"HarmWindow", u"main", WS_VISIBLE, 0, 26, 240, 268, nullptr, nullptr, module,
+                              nullptr);
+  ASSERT_NE(main, nullptr);
+  HWND tree = CreateWindowExW(0, WC_TREEVIEWW, u"", WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_HASLINES, 0, 0, 240,
+                              200, main, nullptr, module, nullptr);
+  ASSERT_NE(tree, nullptr);
+  HTREEITEM parent = TVI_ROOT;
+  for (const char16_t* text : {u"My Documents", u"a folder with a name too long for the small heap buffer", u"x.jpg"}) {
+    TVINSERTSTRUCTW insert{};
+    insert.hParent = parent;
+    insert.hInsertAfter = TVI_SORT;
+    insert.item.mask = TVIF_TEXT;
+    insert.item.pszText = const_cast<LPWSTR>(text);
+    parent = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
+    ASSERT_NE(parent, nullptr);
+  }
+  SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(parent));
+  UpdateWindow(tree);
+  SHMENUBARINFO info{};
+  info.cbSize = sizeof info;
+  info.hwndParent = main;
+  info.nToolBarId = kMenuBarResource;
+  info.hInstRes = module;
+  ASSERT_TRUE(SHCreateMenuBar(&info));
+  UpdateWindow(info.hwndMB);
+  ASSERT_GT(handheld::controls::TreeViewHeldBytes(tree), 0u);
+
+  handheld::ResetWindowSystem();
+  handheld::UnregisterModule(module);
+  EXPECT_EQ(Describe(CountObjects()), Describe(before));
+  EXPECT_EQ(handheld::controls::treeitems::LiveItemBytes(), itemBytesBefore) << "the tree's items are still held";
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "handheld/headless.h"
 #include "handheld/program.h"
 #include "handheld/testing.h"
+#include "support/device_root.h"
 
 namespace {
 
@@ -65,11 +66,8 @@ class MisuseSweep : public ::testing::Test {
   void SetUp() override {
     handheld::SetCurrentDevice(&device_);
     handheld::ResetWindowSystem();
-    char pattern[] = "/tmp/tess-misuse-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    host_ = pattern;
-    std::ofstream(host_ + "/data.bin") << "some bytes";
-    handheld::files::SetDeviceRoot(host_);
+    ASSERT_FALSE(folder_.host().empty());
+    std::ofstream(folder_.host() + "/data.bin") << "some bytes";
     baseline_ = CountObjects();
 
     module_ = handheld::RegisterModule(TessarineResources(), u"\\Tessarine.exe");
@@ -160,10 +158,7 @@ class MisuseSweep : public ::testing::Test {
     handheld::UnregisterModule(module_);
     handheld::ResetWindowSystem();
     EXPECT_EQ(Describe(CountObjects()), Describe(baseline_)) << "the sweep's own objects leaked";
-    handheld::files::SetDeviceRoot("/");
     handheld::SetCurrentDevice(nullptr);
-    std::error_code ignored;
-    std::filesystem::remove_all(host_, ignored);
   }
 
   static HWND MakeWindow() {
@@ -179,7 +174,7 @@ class MisuseSweep : public ::testing::Test {
   std::vector<Call> Calls();
 
   handheld::headless::HeadlessDevice device_;
-  std::string host_;
+  testsupport::DeviceFolder folder_;
   handheld::testing::ObjectCounts baseline_;
   HINSTANCE module_ = nullptr;
   std::array<void*, kKinds> live_{};

@@ -11,19 +11,19 @@
 #include "handheld/headless.h"
 #include "handheld/testing.h"
 #include "newgame/newgame.h"
-#include "screens/run_fixture.h"
+#include "support/game_run.h"
 #include "shell/shellwin.h"
 
 namespace {
 
-using game_test::Rgb;
+using testsupport::Rgb;
 using handheld::testing::CountObjects;
 using handheld::testing::ObjectCounts;
-using screens_test::CellX;
-using screens_test::CellY;
-using screens_test::ClientOrigin;
-using screens_test::PressAt;
-using screens_test::ShownTiles;
+using testsupport::CellX;
+using testsupport::CellY;
+using testsupport::ClientOrigin;
+using testsupport::PressAt;
+using testsupport::ShownTiles;
 
 std::u16string NavBarText() { return handheld::shell::CurrentNavBarView().text; }
 
@@ -35,7 +35,7 @@ std::vector<int> Cells() {
 // The deal that a forced draw of 1 gives: every draw takes the second of the tiles left.
 const std::vector<int> kDealOfOnes = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0};
 
-class Chooser : public screens_test::GameRunTest {};
+class Chooser : public testsupport::GameRunTest {};
 
 // A tap at each point, through the chooser's window procedure. The standard caption closes
 // the chooser; the custom caption plays its animation (the device clock moves 100 ms) and,
@@ -105,10 +105,10 @@ TEST_F(Chooser, PaintsBandsAndOpaqueCaptions) {
     ASSERT_NE(chooser, nullptr);
     const POINT o = ClientOrigin(chooser->window);
     for (const Sample& s : samples) seen.push_back(handheld::ScreenPixel(o.x + s.x, o.y + s.y));
-    standardMismatches = screens_test::ScreenMismatches(
-        o.x + 10, o.y + 30, screens_test::BitmapPixels(chooser->standardBitmap, 160, 20), 160, 20);
-    customMismatches = screens_test::ScreenMismatches(
-        o.x + 10, o.y + 70, screens_test::BitmapPixels(chooser->customBitmap, 160, 20), 160, 20);
+    standardMismatches = testsupport::ScreenMismatches(
+        o.x + 10, o.y + 30, testsupport::BitmapPixels(chooser->standardBitmap, 160, 20), 160, 20);
+    customMismatches = testsupport::ScreenMismatches(
+        o.x + 10, o.y + 70, testsupport::BitmapPixels(chooser->customBitmap, 160, 20), 160, 20);
   });
   EXPECT_EQ(Run(script), 0);
   ASSERT_EQ(seen.size(), std::size(samples));
@@ -131,10 +131,10 @@ TEST_F(Chooser, PressAnimationLiftsTheCaptionFor100Ms) {
     NewGame* chooser = GetApp()->chooser;
     ASSERT_NE(chooser, nullptr);
     const POINT o = ClientOrigin(chooser->window);
-    const std::vector<COLORREF> caption = screens_test::BitmapPixels(chooser->customBitmap, 160, 20);
-    screens_test::WatchingDevice watch;
+    const std::vector<COLORREF> caption = testsupport::BitmapPixels(chooser->customBitmap, 160, 20);
+    testsupport::WatchingDevice watch;
     watch.onSleep = [&](uint32_t) {
-      liftedMismatches = screens_test::ScreenMismatches(o.x + 10, o.y + 68, caption, 160, 20);
+      liftedMismatches = testsupport::ScreenMismatches(o.x + 10, o.y + 68, caption, 160, 20);
     };
     const DWORD before = GetTickCount();
     watch.Install();
@@ -142,9 +142,9 @@ TEST_F(Chooser, PressAnimationLiftsTheCaptionFor100Ms) {
     watch.Remove();
     elapsedMs = GetTickCount() - before;
     sleeps = watch.sleeps;
-    restoredMismatches = screens_test::ScreenMismatches(o.x + 10, o.y + 70, caption, 160, 20);
-    whiteAbove = screens_test::ScreenCount(RECT{o.x + 10, o.y + 68, o.x + 70, o.y + 70}, kChooserWhite);
-    orangeBeside = screens_test::ScreenCount(RECT{o.x, o.y + 68, o.x + 10, o.y + 70}, kChooserOrange);
+    restoredMismatches = testsupport::ScreenMismatches(o.x + 10, o.y + 70, caption, 160, 20);
+    whiteAbove = testsupport::ScreenCount(RECT{o.x + 10, o.y + 68, o.x + 70, o.y + 70}, kChooserWhite);
+    orangeBeside = testsupport::ScreenCount(RECT{o.x, o.y + 68, o.x + 10, o.y + 70}, kChooserOrange);
     EXPECT_EQ(chooser->customRect.top, kCustomCaptionRect.top);
     EXPECT_EQ(chooser->customRect.bottom, kCustomCaptionRect.bottom);
   });
@@ -171,7 +171,7 @@ TEST_F(Chooser, StandardPictureClosesFirstAndPaintsTheNewDealAtOnce) {
   script.Call([&] {
     HWND window = GetApp()->chooser->window;
     handheld::testing::ForceRandValue(1);
-    screens_test::WatchingDevice watch;
+    testsupport::WatchingDevice watch;
     watch.onTick = [&] {
       if (GetApp()->board->ready) return;
       ++readsInBeginGame;
@@ -282,7 +282,7 @@ TEST_F(Chooser, NewGameDuringTheSelectionDialogKeepsTheOneChooser) {
     during = GetApp()->chooser;
     movesDuring = GetApp()->moveCount;
   });
-  script.Tap(screens_test::kNavOkX, screens_test::kNavOkY);
+  script.Tap(testsupport::kNavOkX, testsupport::kNavOkY);
   script.Call([&] {
     after = GetApp()->chooser;
     navAfter = NavBarText();

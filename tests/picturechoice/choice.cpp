@@ -132,7 +132,7 @@ RECT LabelRect(HTREEITEM item) {
 std::string Narrow(const std::u16string& s) { return std::string(s.begin(), s.end()); }
 
 std::vector<uint8_t> Solid(COLORREF colour) {
-  return game_test::MakeBmp(8, 8, [colour](int, int) { return colour; });
+  return testsupport::MakeBmp(8, 8, [colour](int, int) { return colour; });
 }
 
 }  // namespace choice_test

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "app/app.h"
-#include "fixtures.h"
+#include "support/canvas.h"
+#include "support/device_root.h"
+#include "support/pictures.h"
 #include "handheld/handheld.h"
 #include "handheld/headless.h"
 
@@ -28,7 +30,7 @@ class ChoiceTest : public ::testing::Test {
   void RunOpenings(const std::vector<std::vector<Step>>& openings);
   void RunDialog(const std::vector<Step>& steps) { RunOpenings({steps}); }
 
-  game_test::DeviceFolder device_;
+  testsupport::DeviceFolder device_;
 };
 
 // While a dialog runs.

@@ -31,9 +31,9 @@ class FlowTest : public ChoiceTest {
  protected:
   void SetUp() override {
     ChoiceTest::SetUp();
-    device_.WriteFile("Pictures/start.bmp", game_test::MakeBmp(4, 4, [](int x, int y) { return StartColour(y * 4 + x); }));
+    device_.WriteFile("Pictures/start.bmp", testsupport::MakeBmp(4, 4, [](int x, int y) { return StartColour(y * 4 + x); }));
     device_.WriteFile("My Pictures/Chosen.BMP",
-                      game_test::MakeBmp(4, 4, [](int x, int y) { return ChosenColour(y * 4 + x); }));
+                      testsupport::MakeBmp(4, 4, [](int x, int y) { return ChosenColour(y * 4 + x); }));
     // Every draw 0: the start-up picture is the only file, and every deal is the solved order.
     handheld::testing::ForceRandValue(0);
   }

@@ -10,6 +10,7 @@
 #include "bytes.h"
 #include "rc.h"
 #include "resources/menus.h"
+#include "support/device_root.h"
 
 namespace handheld::testing {
 namespace {
@@ -35,9 +36,8 @@ std::string Hex(const std::vector<uint8_t>& data) {
 class RcTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/tess-rc-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    ASSERT_FALSE(folder_.path().empty());
+    dir_ = folder_.path();
     std::filesystem::create_directories(dir_ + "/first");
     std::filesystem::create_directories(dir_ + "/second");
     Write("first/both.bin", "first");
@@ -46,7 +46,6 @@ class RcTest : public ::testing::Test {
     Write("beside.bin", "beside");
     options_.includeDirs = {dir_ + "/first", dir_ + "/second"};
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
 
   void Write(const std::string& name, const std::string& contents) const {
     std::ofstream(dir_ + "/" + name, std::ios::binary) << contents;
@@ -56,6 +55,7 @@ class RcTest : public ::testing::Test {
     return CompileScript(text, dir_ + "/test.rc", options_, out, error);
   }
 
+  testsupport::TempFolder folder_{"rc"};
   std::string dir_;
   tessrc::Options options_;
 };

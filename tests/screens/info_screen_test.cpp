@@ -11,17 +11,17 @@
 #include "handheld/handheld.h"
 #include "handheld/headless.h"
 #include "handheld/testing.h"
-#include "run_fixture.h"
+#include "support/game_run.h"
 #include "screens/info_screen.h"
 
 namespace {
 
-using game_test::Rgb;
+using testsupport::Rgb;
 using handheld::testing::CountObjects;
-using screens_test::kNavOkX;
-using screens_test::kNavOkY;
-using screens_test::ScreenCount;
-using screens_test::ScreenMismatches;
+using testsupport::kNavOkX;
+using testsupport::kNavOkY;
+using testsupport::ScreenCount;
+using testsupport::ScreenMismatches;
 
 const std::vector<int> kSolved = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
 const std::vector<int> kDealOfOnes = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0};
@@ -45,7 +45,7 @@ struct Seen {
 // Whether the screen shows the bitmap resource 1:1 at (x, y).
 bool ShowsBitmap(WORD resource, int x, int y, int width, int height) {
   HBITMAP bitmap = LoadBitmapW(GetApp()->instance, MAKEINTRESOURCE(resource));
-  const bool shown = ScreenMismatches(x, y, screens_test::BitmapPixels(bitmap, width, height), width, height) == 0;
+  const bool shown = ScreenMismatches(x, y, testsupport::BitmapPixels(bitmap, width, height), width, height) == 0;
   DeleteObject(bitmap);
   return shown;
 }
@@ -56,8 +56,8 @@ Seen SeeScreen() {
   if (!dialog) return seen;
   seen.open = true;
   seen.title = WindowText(dialog);
-  const POINT o = screens_test::ClientOrigin(dialog);
-  if (screens_test::ShownTiles(o.y) == kSolved)
+  const POINT o = testsupport::ClientOrigin(dialog);
+  if (testsupport::ShownTiles(o.y) == kSolved)
     seen.kind = InfoScreenKind::Original;
   else if (ShowsBitmap(kAboutTitleBitmap, o.x + 30, o.y + 20, 200, 20))
     seen.kind = InfoScreenKind::About;
@@ -72,7 +72,7 @@ Seen SeeScreen() {
   return seen;
 }
 
-class InfoScreen : public screens_test::GameRunTest {};
+class InfoScreen : public testsupport::GameRunTest {};
 
 // The window text decides the screen, compared case-sensitively and read back into 20
 // characters; OK ends each of them.
@@ -157,7 +157,7 @@ TEST_F(InfoScreen, OpensModallyBetweenTheBars) {
     HWND dialog = OpenScreen();
     style = DWORD(GetWindowLongW(dialog, GWL_STYLE));
     GetClientRect(dialog, &client);
-    origin = screens_test::ClientOrigin(dialog);
+    origin = testsupport::ClientOrigin(dialog);
     ownerEnabled = IsWindowEnabled(GetApp()->mainWindow);
   });
   script.Tap(kNavOkX, kNavOkY);
@@ -245,7 +245,7 @@ TEST_F(InfoScreen, ViewOriginalShowsTheSolvedOrderAfterANewDeal) {
     cells = std::vector<int>(GetApp()->board->cells, GetApp()->board->cells + kCellCount);
     SendCommand(kCommandViewOriginal);
   });
-  script.Call([&] { shown = screens_test::ShownTiles(screens_test::ClientOrigin(OpenScreen()).y); });
+  script.Call([&] { shown = testsupport::ShownTiles(testsupport::ClientOrigin(OpenScreen()).y); });
   script.Tap(kNavOkX, kNavOkY);
   EXPECT_EQ(Run(script), 0);
   EXPECT_EQ(cells, kDealOfOnes);
@@ -313,11 +313,11 @@ TEST_F(InfoScreen, AboutAndHelpDrawTheirImagesAndText) {
   handheld::HeadlessScript script;
   script.Call([&] { SendCommand(kCommandAbout); });
   script.Call([&] {
-    const POINT o = screens_test::ClientOrigin(OpenScreen());
+    const POINT o = testsupport::ClientOrigin(OpenScreen());
     for (const Placed& p : about) {
       HBITMAP bitmap = LoadBitmapW(GetApp()->instance, MAKEINTRESOURCE(p.bitmap));
       mismatches.push_back(ScreenMismatches(o.x + p.x, o.y + p.y,
-                                            screens_test::BitmapPixels(bitmap, p.width, p.height), p.width, p.height));
+                                            testsupport::BitmapPixels(bitmap, p.width, p.height), p.width, p.height));
       DeleteObject(bitmap);
     }
     webWhite = ScreenCount(RECT{o.x + 50, o.y + 210, o.x + 210, o.y + 225}, kScreenWhite);
@@ -326,9 +326,9 @@ TEST_F(InfoScreen, AboutAndHelpDrawTheirImagesAndText) {
   script.Tap(kNavOkX, kNavOkY);
   script.Call([&] { SendCommand(kCommandHelp); });
   script.Call([&] {
-    const POINT o = screens_test::ClientOrigin(OpenScreen());
+    const POINT o = testsupport::ClientOrigin(OpenScreen());
     HBITMAP logo = LoadBitmapW(GetApp()->instance, MAKEINTRESOURCE(111));
-    helpLogoMismatches = ScreenMismatches(o.x, o.y + 236, screens_test::BitmapPixels(logo, 144, 32), 144, 32);
+    helpLogoMismatches = ScreenMismatches(o.x, o.y + 236, testsupport::BitmapPixels(logo, 144, 32), 144, 32);
     DeleteObject(logo);
     helpWhite = ScreenCount(RECT{o.x + 20, o.y, o.x + 240, o.y + 236}, kScreenWhite);
     helpWhiteOutside = 20 * 236 - ScreenCount(RECT{o.x, o.y, o.x + 20, o.y + 236}, kScreenWhite);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "canvas.h"
+#include "fonts.h"
 #include "text/layout.h"
 
 namespace {
@@ -16,7 +16,7 @@ std::vector<std::u16string> Lines(const std::u16string& text) { return handheld:
 
 TEST(DrawText, CentredLinesLandCentred) {
   // The Help screen: white text centred between x 20 and 240 on the orange panel.
-  Canvas canvas(240, 268);
+  Canvas canvas(240, 268, kPaper);
   SetBkMode(canvas.dc(), TRANSPARENT);
   SetTextColor(canvas.dc(), kInk);
   RECT rect{20, 0, 240, 255};
@@ -47,7 +47,7 @@ TEST(DrawText, CentredLinesLandCentred) {
 }
 
 TEST(DrawText, HorizontalAlignmentPlacesTheLineBox) {
-  Canvas canvas(200, 20);
+  Canvas canvas(200, 20, kPaper);
   SetBkMode(canvas.dc(), OPAQUE);
   SetBkColor(canvas.dc(), RGB(0, 0, 255));
   const std::u16string text = u"Tessarine";
@@ -71,7 +71,7 @@ TEST(DrawText, HorizontalAlignmentPlacesTheLineBox) {
 
 TEST(DrawText, BottomAndVCentreAlignASingleLine) {
   // The About screen's address: a 15-pixel rectangle, DT_CENTER | DT_BOTTOM.
-  Canvas canvas(240, 268);
+  Canvas canvas(240, 268, kPaper);
   SetBkMode(canvas.dc(), TRANSPARENT);
   SetTextColor(canvas.dc(), kInk);
   ScopedFont font(canvas.dc(), Log(12, 6, FW_SEMIBOLD, DRAFT_QUALITY));
@@ -106,7 +106,7 @@ TEST(DrawText, BottomAndVCentreAlignASingleLine) {
 }
 
 TEST(DrawText, BottomAlignmentLeavesSeveralLinesAtTheTop) {
-  Canvas canvas(100, 100);
+  Canvas canvas(100, 100, kPaper);
   SetBkMode(canvas.dc(), TRANSPARENT);
   RECT rect{0, 0, 100, 100};
   DrawTextW(canvas.dc(), u"one\ntwo", -1, &rect, DT_BOTTOM);
@@ -117,14 +117,14 @@ TEST(DrawText, BottomAlignmentLeavesSeveralLinesAtTheTop) {
 
 // A two-colour check pattern under the text, so that every untouched pixel can be told.
 void Checker(Canvas& canvas, COLORREF a, COLORREF b) {
-  handheld::Surface& s = canvas.surface();
+  handheld::Surface& s = SurfaceOf(canvas);
   for (int y = 0; y < s.height; ++y)
     for (int x = 0; x < s.width; ++x) s.Row(y)[x] = ((x + y) & 1) ? a : b;
 }
 
 TEST(DrawText, TransparentLeavesThePixelsBetweenGlyphsUntouched) {
   const COLORREF a = RGB(10, 20, 30), b = RGB(40, 50, 60), text = RGB(250, 240, 230);
-  Canvas canvas(120, 20);
+  Canvas canvas(120, 20, kPaper);
   Checker(canvas, a, b);
   SetBkMode(canvas.dc(), TRANSPARENT);
   SetBkColor(canvas.dc(), RGB(0, 0, 255));
@@ -148,7 +148,7 @@ TEST(DrawText, TransparentLeavesThePixelsBetweenGlyphsUntouched) {
 
 TEST(DrawText, OpaqueFillsTheLineBoxWithTheBackgroundColour) {
   const COLORREF a = RGB(10, 20, 30), b = RGB(40, 50, 60), text = RGB(250, 240, 230), bk = RGB(0, 0, 255);
-  Canvas canvas(120, 30);
+  Canvas canvas(120, 30, kPaper);
   Checker(canvas, a, b);
   SetBkMode(canvas.dc(), OPAQUE);
   SetBkColor(canvas.dc(), bk);
@@ -211,14 +211,14 @@ TEST(DrawText, MonochromeQualitiesAndStrikeSizesDrawOnlyTheTextColour) {
                {"the About screen's font", Log(12, 6, FW_SEMIBOLD, DRAFT_QUALITY)}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Canvas canvas(200, 30);
+    Canvas canvas(200, 30, kPaper);
     SetBkMode(canvas.dc(), TRANSPARENT);
     SetTextColor(canvas.dc(), kInk);
     ScopedFont font(canvas.dc(), c.log);
     RECT rect{0, 0, 200, 30};
     DrawTextW(canvas.dc(), u"Crisp pixels", -1, &rect, DT_LEFT);
     long ink = 0;
-    for (uint32_t p : canvas.surface().pixels) {
+    for (uint32_t p : SurfaceOf(canvas).pixels) {
       ASSERT_TRUE(p == kPaper || p == kInk) << std::hex << p;
       ink += p == kInk;
     }
@@ -227,7 +227,7 @@ TEST(DrawText, MonochromeQualitiesAndStrikeSizesDrawOnlyTheTextColour) {
 }
 
 TEST(DrawText, LinesBreakOnlyAtLineBreaks) {
-  Canvas canvas(60, 100);
+  Canvas canvas(60, 100, kPaper);
   const int lineHeight = LineHeight(canvas.dc());
   struct Case {
     const char16_t* text;
@@ -265,7 +265,7 @@ TEST(DrawText, SplitLinesKeepsTheTextOfEachLine) {
 }
 
 TEST(DrawText, ClipsToTheRectangleUnlessNoClip) {
-  Canvas canvas(120, 30);
+  Canvas canvas(120, 30, kPaper);
   SetBkMode(canvas.dc(), TRANSPARENT);
   SetTextColor(canvas.dc(), kInk);
   const char16_t* text = u"WWWWWWWWWWWWWWWW";
@@ -285,7 +285,7 @@ TEST(DrawText, ClipsToTheRectangleUnlessNoClip) {
 }
 
 TEST(DrawText, UsesTheDcsFontAndGivesItBack) {
-  Canvas canvas(200, 40);
+  Canvas canvas(200, 40, kPaper);
   const int defaultHeight = LineHeight(canvas.dc());
   {
     ScopedFont big(canvas.dc(), Log(-24));
@@ -295,7 +295,7 @@ TEST(DrawText, UsesTheDcsFontAndGivesItBack) {
 }
 
 TEST(DrawText, RefusesBadArgumentsWithoutDrawing) {
-  Canvas canvas(50, 20);
+  Canvas canvas(50, 20, kPaper);
   RECT rect{0, 0, 50, 20};
   EXPECT_EQ(DrawTextW(nullptr, u"x", -1, &rect, 0), 0);
   HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));  // a live handle, but not a DC

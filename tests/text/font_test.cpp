@@ -5,7 +5,7 @@
 #include <climits>
 #include <string>
 
-#include "canvas.h"
+#include "fonts.h"
 #include "handheld/testing.h"
 #include "text/face.h"
 
@@ -53,7 +53,7 @@ TEST(FontParams, InterpretTheLogFontAsThePlatformDoes) {
 }
 
 int Ink(const LOGFONTW& log, const char16_t* text) {
-  Canvas canvas(400, 60);
+  Canvas canvas(400, 60, kPaper);
   SetBkMode(canvas.dc(), TRANSPARENT);
   SetTextColor(canvas.dc(), kInk);
   ScopedFont font(canvas.dc(), log);
@@ -63,7 +63,7 @@ int Ink(const LOGFONTW& log, const char16_t* text) {
 }
 
 int Width(const LOGFONTW& log, const std::u16string& text) {
-  Canvas canvas(1, 1);
+  Canvas canvas(1, 1, kPaper);
   ScopedFont font(canvas.dc(), log);
   return TextWidth(canvas.dc(), text);
 }
@@ -83,7 +83,7 @@ TEST(Fonts, AWiderLogFontWidthGivesWiderText) {
   EXPECT_NEAR(double(twelve) / six, 2.0, 0.3);
   EXPECT_NEAR(double(six) / text.size(), 6.0, 1.5);
   // The height does not change with the width.
-  Canvas canvas(1, 1);
+  Canvas canvas(1, 1, kPaper);
   ScopedFont narrow(canvas.dc(), Log(12, 3));
   EXPECT_EQ(LineHeight(canvas.dc()), 12);
 }
@@ -98,7 +98,7 @@ TEST(Fonts, BoldIsHeavier) {
 
 TEST(Fonts, DefaultFontFitsTheHelpScreen) {
   // A fresh DC holds the system font: Tahoma at the dialogs' size.
-  Canvas canvas(240, 268);
+  Canvas canvas(240, 268, kPaper);
   const int lineHeight = LineHeight(canvas.dc());
   EXPECT_GE(lineHeight, 12);
   EXPECT_LE(lineHeight, 14);
@@ -127,7 +127,7 @@ TEST(Fonts, CreateCopiesTheLogFontAndTheHandlesBehave) {
   EXPECT_EQ(handheld::testing::CountObjects().fonts, before.fonts + 1);
 
   {
-    Canvas canvas(10, 10);
+    Canvas canvas(10, 10, kPaper);
     HGDIOBJ old = SelectObject(canvas.dc(), font);
     ASSERT_NE(old, nullptr);
     EXPECT_FALSE(DeleteObject(font)) << "a selected font stays alive";
@@ -159,7 +159,7 @@ TEST_F(FontFilesTest, TheBuildsFontFilesAreUsed) {
 TEST_F(FontFilesTest, WithoutAnyFontTextDrawsNothing) {
   handheld::text::SetFontFiles("/nonexistent/regular.ttf", "/nonexistent/bold.ttf", false);
   EXPECT_EQ(handheld::text::RegularFontPath(), "");
-  Canvas canvas(100, 30);
+  Canvas canvas(100, 30, kPaper);
   SetBkMode(canvas.dc(), TRANSPARENT);
   ScopedFont font(canvas.dc(), Log(-11));
   RECT rect{0, 0, 100, 30};

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "canvas.h"
+#include "fonts.h"
 #include "device/device.h"
 
 namespace {

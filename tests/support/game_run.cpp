@@ -1,13 +1,11 @@
-#include "run_fixture.h"
-
-#include <ctime>
+#include "game_run.h"
 
 #include "app/app.h"
 #include "app/resources.h"
 #include "board/ecran.h"
 #include "handheld/testing.h"
 
-namespace screens_test {
+namespace testsupport {
 
 COLORREF CellColour(int cell) { return RGB(30 + cell * 13, 230 - cell * 12, 40 + (cell % 4) * 50); }
 
@@ -65,15 +63,9 @@ int ScreenCount(const RECT& block, COLORREF colour) {
   return count;
 }
 
-double ProcessCpuMs() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
-}
-
 void GameRunTest::SetUp() {
   *GetApp() = App{};
-  device_.WriteFile("Pictures/cells.bmp", game_test::MakeBmp(4, 4, [](int x, int y) { return CellColour(y * 4 + x); }));
+  device_.WriteFile("Pictures/cells.bmp", testsupport::MakeBmp(4, 4, [](int x, int y) { return CellColour(y * 4 + x); }));
   // Every draw 0: the only file, and the solved order, with the blank bottom right.
   handheld::testing::ForceRandValue(0);
   options_.rootDir = device_.host();
@@ -129,4 +121,4 @@ void WatchingDevice::StopSound() { inner_->StopSound(); }
 
 void WatchingDevice::ScreenChanged(const RECT& rect) { inner_->ScreenChanged(rect); }
 
-}  // namespace screens_test
+}  // namespace testsupport

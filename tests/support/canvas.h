@@ -1,18 +1,27 @@
-// Small in-memory bitmaps for GDI tests, drawn and read as rows of letters.
+// A small in-memory bitmap to paint into and read back: pixel by pixel, as rows of letters
+// compared side by side, or as the box of the pixels that ink changed.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "handheld/handheld.h"
 
-namespace gditest {
+namespace testsupport {
 
-// A memory DC holding a bitmap of its own; the destructor puts the DC's default bitmap
-// back and deletes both.
+// The box of the pixels that differ from a background colour.
+struct InkBox {
+  int left = 0, top = 0, right = 0, bottom = 0;  // exclusive right and bottom
+  long pixels = 0;
+  bool Empty() const { return pixels == 0; }
+};
+
+// A memory DC holding a bitmap of the screen's format; the destructor puts the DC's default
+// bitmap back and deletes both. A new canvas is black unless given a colour to fill.
 class Canvas {
  public:
   Canvas(int width, int height) : width_(width), height_(height) {
@@ -20,6 +29,7 @@ class Canvas {
     bitmap_ = CreateCompatibleBitmap(dc_, width, height);
     saved_ = SelectObject(dc_, bitmap_);
   }
+  Canvas(int width, int height, COLORREF fill) : Canvas(width, height) { Fill(fill); }
   ~Canvas() {
     SelectObject(dc_, saved_);
     DeleteDC(dc_);
@@ -32,6 +42,30 @@ class Canvas {
   HBITMAP bitmap() const { return bitmap_; }
   int width() const { return width_; }
   int height() const { return height_; }
+  COLORREF At(int x, int y) const { return GetPixel(dc_, x, y); }
+
+  void Fill(COLORREF colour) {
+    HBRUSH brush = CreateSolidBrush(colour);
+    const RECT all = {0, 0, width_, height_};
+    FillRect(dc_, &all, brush);
+    DeleteObject(brush);
+  }
+
+  // The pixels of the rows [top, bottom) that differ from `paper`, as a box.
+  InkBox Ink(COLORREF paper, int top = 0, int bottom = -1) const {
+    if (bottom < 0) bottom = height_;
+    InkBox box{width_, height_, 0, 0, 0};
+    for (int y = std::max(0, top); y < std::min(bottom, height_); ++y)
+      for (int x = 0; x < width_; ++x)
+        if (At(x, y) != paper) {
+          box.left = std::min(box.left, x);
+          box.right = std::max(box.right, x + 1);
+          box.top = std::min(box.top, y);
+          box.bottom = std::max(box.bottom, y + 1);
+          ++box.pixels;
+        }
+    return box;
+  }
 
  private:
   int width_, height_;
@@ -95,6 +129,6 @@ inline ::testing::AssertionResult PicturesEqual(const char*, const char*, const 
 }
 
 // EXPECT_PICTURE(Read(canvas), {"ab", "cd"}) compares and shows both on a mismatch.
-#define EXPECT_PICTURE(got, ...) EXPECT_PRED_FORMAT2(gditest::PicturesEqual, got, gditest::AsPicture(__VA_ARGS__))
+#define EXPECT_PICTURE(got, ...) EXPECT_PRED_FORMAT2(testsupport::PicturesEqual, got, testsupport::AsPicture(__VA_ARGS__))
 
-}  // namespace gditest
+}  // namespace testsupport

@@ -11,11 +11,12 @@
 #include <vector>
 
 #include "device/device.h"
-#include "game/fixtures.h"
+#include "support/device_root.h"
+#include "support/pictures.h"
 #include "handheld/handheld.h"
 #include "handheld/headless.h"
 
-namespace screens_test {
+namespace testsupport {
 
 constexpr int kBoardTop = 26;  // the board window's top on the screen
 constexpr int kNavOkX = 219, kNavOkY = 13;
@@ -43,9 +44,6 @@ int ScreenMismatches(int x, int y, const std::vector<COLORREF>& pixels, int widt
 // How many pixels of a screen block have exactly the colour.
 int ScreenCount(const RECT& block, COLORREF colour);
 
-// The process's CPU time so far, in milliseconds.
-double ProcessCpuMs();
-
 class GameRunTest : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -54,7 +52,7 @@ class GameRunTest : public ::testing::Test {
   int Run(const handheld::HeadlessScript& script, const handheld::ResourceTable& resources);
   static void SendCommand(WORD command);
 
-  game_test::DeviceFolder device_;
+  testsupport::DeviceFolder device_;
   handheld::HeadlessOptions options_;
 };
 
@@ -88,4 +86,4 @@ class WatchingDevice : public handheld::Device {
   handheld::Device* inner_ = nullptr;
 };
 
-}  // namespace screens_test
+}  // namespace testsupport

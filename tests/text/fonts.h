@@ -1,4 +1,4 @@
-// A small memory bitmap to draw text into, with the ink measurements the text tests use.
+// What the text tests share: their colours, fonts as the program asks for them, and measures.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,61 +8,18 @@
 
 #include "gdi/dc.h"
 #include "handheld/handheld.h"
+#include "support/canvas.h"
 
 namespace texttest {
 
 constexpr COLORREF kPaper = RGB(255, 128, 64);  // the screens' orange
 constexpr COLORREF kInk = RGB(255, 255, 255);
 
-struct InkBox {
-  int left = 0, top = 0, right = 0, bottom = 0;  // exclusive right and bottom
-  long pixels = 0;
-  bool Empty() const { return pixels == 0; }
-};
+using testsupport::Canvas;
+using testsupport::InkBox;
 
-class Canvas {
- public:
-  Canvas(int width, int height, COLORREF paper = kPaper) {
-    dc_ = CreateCompatibleDC(nullptr);
-    bitmap_ = CreateCompatibleBitmap(dc_, width, height);
-    oldBitmap_ = SelectObject(dc_, bitmap_);
-    Fill(paper);
-  }
-  ~Canvas() {
-    SelectObject(dc_, oldBitmap_);
-    DeleteObject(bitmap_);
-    DeleteDC(dc_);
-  }
-  Canvas(const Canvas&) = delete;
-  Canvas& operator=(const Canvas&) = delete;
-
-  HDC dc() const { return dc_; }
-  handheld::Surface& surface() const { return *handheld::gdi::BitmapSurface(bitmap_); }
-  uint32_t At(int x, int y) const { return surface().Row(y)[x]; }
-  void Fill(COLORREF colour) { std::fill(surface().pixels.begin(), surface().pixels.end(), colour); }
-
-  // The pixels of the band that differ from the colour the band had, as a box.
-  InkBox Ink(COLORREF paper, int top = 0, int bottom = -1) const {
-    const handheld::Surface& s = surface();
-    if (bottom < 0) bottom = s.height;
-    InkBox box{s.width, s.height, 0, 0, 0};
-    for (int y = std::max(0, top); y < std::min(bottom, s.height); ++y)
-      for (int x = 0; x < s.width; ++x)
-        if (s.Row(y)[x] != paper) {
-          box.left = std::min(box.left, x);
-          box.right = std::max(box.right, x + 1);
-          box.top = std::min(box.top, y);
-          box.bottom = std::max(box.bottom, y + 1);
-          ++box.pixels;
-        }
-    return box;
-  }
-
- private:
-  HDC dc_ = nullptr;
-  HBITMAP bitmap_ = nullptr;
-  HGDIOBJ oldBitmap_ = nullptr;
-};
+// The raw pixels of a canvas, for the checks that look at every pixel.
+inline handheld::Surface& SurfaceOf(const Canvas& canvas) { return *handheld::gdi::BitmapSurface(canvas.bitmap()); }
 
 // A LOGFONT as the program fills one: zero but for the fields named.
 inline LOGFONTW Log(LONG height, LONG width = 0, LONG weight = FW_NORMAL, BYTE quality = DEFAULT_QUALITY) {
