@@ -1,7 +1,6 @@
 // Builds RIFF WAVE images for the sound tests, chunk by chunk.
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 #include <iterator>
 #include <string>
@@ -38,12 +37,11 @@ class WaveBuilder {
     return *this;
   }
   std::vector<uint8_t> Build() const {
-    // Sized first and then filled: GCC 12 at -O3 sees a false out-of-bounds copy when a
-    // list-initialised vector grows by insert.
+    // The body is appended byte by byte: GCC 12 sees false out-of-bounds copies (at -O3) or
+    // writes (at -O2, in the images patched from this one) when the vector grows by insert.
     static const uint8_t kHeader[12] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'};
-    std::vector<uint8_t> image(sizeof kHeader + body_.size());
-    std::copy(std::begin(kHeader), std::end(kHeader), image.begin());
-    std::copy(body_.begin(), body_.end(), image.begin() + sizeof kHeader);
+    std::vector<uint8_t> image(std::begin(kHeader), std::end(kHeader));
+    for (uint8_t b : body_) image.push_back(b);
     SetRiffSize(image, uint32_t(image.size() - 8));
     return image;
   }
