@@ -9,12 +9,13 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 
 #include "handheld/handheld.h"
 #include "bench/support.h"
-#include "tools/imagegen/encoders.h"
+#include "encoders.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ const std::string kDataDir = std::string(TESS_BINARY_DIR) + "/bench-data";
 
 struct Picture {
   std::string path;
-  imagegen::Bytes bytes;
+  encoders::Bytes bytes;
 };
 
 Picture MakePicture(int width, int height) {
@@ -42,7 +43,7 @@ const Picture& Small() {
 }
 
 struct Reader {
-  const imagegen::Bytes* data;
+  const encoders::Bytes* data;
   size_t pos;
 };
 
@@ -57,7 +58,7 @@ DWORD CALLBACK Read(LPSTR buffer, DWORD bufferMax, LPARAM lParam) {
 void CALLBACK IgnoreProgress(IImageRender*, BOOL, LPARAM) {}
 
 // The Picture's record, field by field.
-HBITMAP Decode(const imagegen::Bytes& file) {
+HBITMAP Decode(const encoders::Bytes& file) {
   BYTE buffer[1024] = {};
   Reader reader{&file, 0};
   HBITMAP bitmap = nullptr;

@@ -22,7 +22,7 @@
 #include "handheld/headless.h"
 #include "handheld/testing.h"
 #include "bench/support.h"
-#include "tools/imagegen/encoders.h"
+#include "encoders.h"
 
 namespace {
 

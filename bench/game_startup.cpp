@@ -22,7 +22,7 @@
 #include "handheld/handheld.h"
 #include "handheld/headless.h"
 #include "bench/support.h"
-#include "tools/imagegen/encoders.h"
+#include "encoders.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "tools/imagegen/encoders.h"
+#include "encoders.h"
 
 extern char** environ;
 
@@ -23,8 +23,8 @@ inline std::string DataDir() { return std::string(TESS_BINARY_DIR) + "/bench-dat
 
 // A photograph-like JPEG at quality 90 (4:2:0 unless fullChroma, as cameras write), made
 // once at `path` and kept. Returns its bytes.
-inline imagegen::Bytes PhotoJpeg(const std::string& path, int width, int height, bool fullChroma = false) {
-  imagegen::Bytes bytes;
+inline encoders::Bytes PhotoJpeg(const std::string& path, int width, int height, bool fullChroma = false) {
+  encoders::Bytes bytes;
   if (FILE* f = std::fopen(path.c_str(), "rb")) {
     uint8_t chunk[65536];
     size_t n;
@@ -34,13 +34,13 @@ inline imagegen::Bytes PhotoJpeg(const std::string& path, int width, int height,
   }
   std::error_code error;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
-  imagegen::JpegRecipe recipe;
+  encoders::JpegRecipe recipe;
   recipe.width = width;
   recipe.height = height;
-  recipe.pixels = imagegen::PhotoLike(width, height);
+  recipe.pixels = encoders::PhotoLike(width, height);
   recipe.quality = 90;
   recipe.fullChroma = fullChroma;
-  bytes = imagegen::EncodeJpeg(recipe);
+  bytes = encoders::EncodeJpeg(recipe);
   if (FILE* f = std::fopen(path.c_str(), "wb")) {
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "app/look.h"
 #include "handheld/handheld.h"
 
 // Board geometry: 4 x 4 cells of 60 x 67 pixels.
@@ -12,9 +13,8 @@ constexpr int kRows = 4;
 constexpr int kCellCount = 16;
 constexpr int kCellWidth = 60;
 constexpr int kCellHeight = 67;
-constexpr int kBoardWidth = 240;
-constexpr int kBoardHeight = 268;
 constexpr int kBlankTile = 15;
+static_assert(kColumns * kCellWidth == kBoardWidth && kRows * kCellHeight == kBoardHeight);
 
 constexpr WORD kClickSound = 105;
 

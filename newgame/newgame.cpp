@@ -121,8 +121,8 @@ void NewGame::Destroy(NewGame* record) {
 }
 
 void NewGame::Paint(NewGame* record, HDC dc) {
-  HBRUSH orange = CreateSolidBrush(kChooserOrange);
-  HBRUSH white = CreateSolidBrush(kChooserWhite);
+  HBRUSH orange = CreateSolidBrush(kGameOrange);
+  HBRUSH white = CreateSolidBrush(kGameWhite);
   FillWith(dc, RECT{0, 0, kChooserWidth, kChooserHeight}, white);
   FillWith(dc, RECT{40, 0, 180, 45}, orange);
   FillWith(dc, RECT{0, 50, 70, 120}, orange);

@@ -1,6 +1,7 @@
 // The new-game chooser: "Standart picture" or "Custom picture".
 #pragma once
 
+#include "app/look.h"
 #include "handheld/handheld.h"
 
 struct App;
@@ -16,8 +17,6 @@ constexpr int kCaptionWidth = 160;
 constexpr int kCaptionHeight = 20;
 constexpr RECT kStandardCaptionRect = {10, 30, 170, 50};
 constexpr RECT kCustomCaptionRect = {10, 70, 170, 90};
-constexpr COLORREF kChooserWhite = RGB(255, 255, 255);
-constexpr COLORREF kChooserOrange = RGB(255, 128, 64);
 // How high a pressed caption jumps, and for how long.
 constexpr int kPressLiftPixels = 2;
 constexpr DWORD kPressDelayMs = 100;

@@ -106,9 +106,9 @@ BOOL CALLBACK SelectPictureProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
 
 void SelectPicture::PaintBackground(SelectPicture* record, HDC dc) {
   (void)record;
-  HBRUSH orange = CreateSolidBrush(kSelectOrange);
-  HBRUSH white = CreateSolidBrush(kSelectWhite);
-  FillRect(dc, &kSelectBackground, white);
+  HBRUSH orange = CreateSolidBrush(kGameOrange);
+  HBRUSH white = CreateSolidBrush(kGameWhite);
+  FillRect(dc, &kBoardRect, white);
   for (const RECT& block : kSelectBlocks) FillRect(dc, &block, orange);
   DeleteObject(orange);
   DeleteObject(white);

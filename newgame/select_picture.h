@@ -2,6 +2,7 @@
 // kind makes the record, runs the dialog on it and reads the chosen path.
 #pragma once
 
+#include "app/look.h"
 #include "handheld/handheld.h"
 #include "picture/picture.h"
 
@@ -61,7 +62,4 @@ constexpr int kTreeHostLeft = 20;
 constexpr int kTreeHostRight = 220;
 constexpr int kTreeHostTop = 10;
 constexpr int kTreeHostBottom = 110;
-constexpr COLORREF kSelectOrange = RGB(255, 128, 64);
-constexpr COLORREF kSelectWhite = RGB(255, 255, 255);
-constexpr RECT kSelectBackground = {0, 0, 240, 268};
 constexpr RECT kSelectBlocks[] = {{200, 0, 240, 65}, {0, 50, 70, 140}, {0, 200, 140, 268}, {140, 170, 240, 268}};

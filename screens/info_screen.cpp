@@ -37,7 +37,6 @@ constexpr int kLogoY = 236;
 constexpr int kLogoWidth = 144;
 constexpr int kLogoHeight = 32;
 
-constexpr RECT kScreenRect = {0, 0, 240, 268};
 constexpr RECT kPanelRect = {20, 0, 240, 255};
 constexpr RECT kWebAddressRect = {50, 210, 210, 225};
 
@@ -70,7 +69,7 @@ void PaintHelp(HDC dc, HDC memory) {
   SetBkMode(dc, TRANSPARENT);
   WCHAR help[kHelpTextLength];
   const int length = LoadStringW(g_instance, kHelpTextString, help, kHelpTextLength);
-  SetTextColor(dc, kScreenWhite);
+  SetTextColor(dc, kGameWhite);
   if (length > 0) DrawTextW(dc, help, length, &text, DT_CENTER);
   CopyBitmap(dc, memory, g_bitmaps[kLogoSlot], kLogoX, kLogoY, kLogoWidth, kLogoHeight);
 }
@@ -90,7 +89,7 @@ void PaintAbout(HDC dc, HDC memory) {
   HGDIOBJ previousFont = font ? SelectObject(dc, font) : nullptr;
   RECT web = kWebAddressRect;
   SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, kScreenWhite);
+  SetTextColor(dc, kGameWhite);
   DrawTextW(dc, kMakerWebAddress, kMakerWebAddressLength, &web, DT_CENTER | DT_BOTTOM);
   if (previousFont) SelectObject(dc, previousFont);
   if (font) DeleteObject(font);
@@ -132,9 +131,9 @@ BOOL OnPaint(HWND dialog) {
     EndPaint(dialog, &paint);
     return TRUE;
   }
-  HBRUSH orange = CreateSolidBrush(kScreenOrange);
-  HBRUSH white = CreateSolidBrush(kScreenWhite);
-  FillRect(dc, &kScreenRect, white);
+  HBRUSH orange = CreateSolidBrush(kGameOrange);
+  HBRUSH white = CreateSolidBrush(kGameWhite);
+  FillRect(dc, &kBoardRect, white);
   FillRect(dc, &kPanelRect, orange);
   DeleteObject(orange);
   DeleteObject(white);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "app/look.h"
 #include "handheld/handheld.h"
 
 // What ShowInfoScreen hands to the dialog as its creation parameter. The handheld's block
@@ -37,8 +38,6 @@ constexpr WORD kAboutCreditBitmap = 116;
 constexpr WORD kLogoBitmap = 111;
 constexpr UINT kHelpTextString = 40009;
 constexpr int kHelpTextLength = 400;
-constexpr COLORREF kScreenOrange = RGB(255, 128, 64);
-constexpr COLORREF kScreenWhite = RGB(255, 255, 255);
 // The maker's web address, drawn whole on the About screen.
 extern const WCHAR kMakerWebAddress[];
 constexpr int kMakerWebAddressLength = 20;

@@ -2,13 +2,14 @@
 // bar, shown after the main window is gone until OK or a close request.
 #pragma once
 
+#include "app/look.h"
 #include "handheld/handheld.h"
 
 // The picture: resource 119 of the named type "IMAGE", 240 x 268.
 constexpr WORD kPromoImage = 119;
 extern const WCHAR kPromoImageType[];
-constexpr int kReklamaWidth = 240;
-constexpr int kReklamaHeight = 268;
+constexpr int kReklamaWidth = kBoardWidth;
+constexpr int kReklamaHeight = kBoardHeight;
 
 struct Reklama {
   HWND window;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "handheld/runtime.h"
+#include "runtime/utf8.h"
 
 namespace handheld::files {
 namespace {
@@ -50,26 +51,6 @@ std::string MakeAbsolute(const std::string& path) {
   return JoinHost(cwd, path);
 }
 
-bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
-
-void AppendUtf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out += char(cp);
-  } else if (cp < 0x800) {
-    out += char(0xC0 | (cp >> 6));
-    out += char(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += char(0xE0 | (cp >> 12));
-    out += char(0x80 | ((cp >> 6) & 0x3F));
-    out += char(0x80 | (cp & 0x3F));
-  } else {
-    out += char(0xF0 | (cp >> 18));
-    out += char(0x80 | ((cp >> 12) & 0x3F));
-    out += char(0x80 | ((cp >> 6) & 0x3F));
-    out += char(0x80 | (cp & 0x3F));
-  }
-}
-
 }  // namespace
 
 void SetDeviceRoot(const std::string& hostDir) {
@@ -85,77 +66,15 @@ const std::string& DeviceRoot() { return RootStorage(); }
 
 std::u16string NameFromHost(std::string_view name) {
   std::u16string out;
-  out.reserve(name.size());
-  size_t i = 0;
-  while (i < name.size()) {
-    unsigned char b = static_cast<unsigned char>(name[i]);
-    if (b < 0x80) {
-      out += char16_t(b);
-      ++i;
-      continue;
-    }
-    // The length of the sequence and the range its second byte must lie in, which rules out
-    // overlong forms, encoded surrogates and code points above U+10FFFF.
-    size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF;
-    if (b >= 0xC2 && b <= 0xDF) {
-      length = 2;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      length = 3;
-      if (b == 0xE0) low = 0xA0;
-      if (b == 0xED) high = 0x9F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      length = 4;
-      if (b == 0xF0) low = 0x90;
-      if (b == 0xF4) high = 0x8F;
-    }
-    bool valid = length != 0 && i + length <= name.size();
-    if (valid) {
-      unsigned char second = static_cast<unsigned char>(name[i + 1]);
-      valid = second >= low && second <= high;
-      for (size_t k = 2; valid && k < length; ++k) valid = IsContinuation(static_cast<unsigned char>(name[i + k]));
-    }
-    if (!valid) {
-      out += char16_t(0xDC00 + b);
-      ++i;
-      continue;
-    }
-    uint32_t cp = b & (0xFF >> (length + 1));
-    for (size_t k = 1; k < length; ++k) cp = (cp << 6) | (static_cast<unsigned char>(name[i + k]) & 0x3F);
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out += char16_t(0xD800 + (cp >> 10));
-      out += char16_t(0xDC00 + (cp & 0x3FF));
-    } else {
-      out += char16_t(cp);
-    }
-    i += length;
-  }
+  DecodeUtf8(name, Utf8Errors::Escape, out);  // the escaping policy never fails
   return out;
 }
 
 bool NameToHost(std::u16string_view name, std::string& out) {
   out.clear();
-  for (size_t i = 0; i < name.size(); ++i) {
-    char16_t c = name[i];
-    if (c == 0) return false;
-    if (c >= 0xD800 && c <= 0xDBFF) {
-      if (i + 1 < name.size() && name[i + 1] >= 0xDC00 && name[i + 1] <= 0xDFFF) {
-        uint32_t cp = 0x10000 + ((uint32_t(c) - 0xD800) << 10) + (uint32_t(name[i + 1]) - 0xDC00);
-        AppendUtf8(out, cp);
-        ++i;
-        continue;
-      }
-      return false;
-    }
-    if (c >= 0xDC00 && c <= 0xDFFF) {
-      if (c < 0xDC80 || c > 0xDCFF) return false;
-      out += char(c - 0xDC00);
-      continue;
-    }
-    AppendUtf8(out, c);
-  }
-  return true;
+  // A device name ends at its terminator; a host name cannot hold one.
+  if (name.find(char16_t(0)) != std::u16string_view::npos) return false;
+  return EncodeUtf8(name, Utf8Errors::Escape, out);
 }
 
 char16_t FoldCase(char16_t c) {

@@ -9,6 +9,7 @@
 #include "gdi/region.h"
 #include "gdi/surface.h"
 #include "handheld/gdi.h"
+#include "handheld/screen.h"
 
 namespace handheld::gdi {
 
@@ -62,8 +63,8 @@ struct DCObject : Object {
 
 // The one 240 x 320 screen.
 Surface& Screen();
-constexpr int kScreenWidth = 240;
-constexpr int kScreenHeight = 320;
+using handheld::kScreenHeight;
+using handheld::kScreenWidth;
 
 // Display DCs for the window manager. The clip is in screen coordinates.
 HDC CreateDisplayDC(HWND window, POINT origin, const Region& clip);

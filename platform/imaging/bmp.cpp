@@ -206,6 +206,105 @@ RleResult DecodeRle(ByteSource& source, const Header& h, int width, int height, 
   }
 }
 
+// The bit counts and compressions this decoder reads, in the combinations that exist.
+bool SupportedFormat(const Header& h) {
+  switch (h.bitCount) {
+    case 1: case 2: case 4: case 8: case 16: case 24: case 32: break;
+    default: return false;
+  }
+  switch (h.compression) {
+    case kBiRgb: return true;
+    case kBiRle8: return h.bitCount == 8;
+    case kBiRle4: return h.bitCount == 4;
+    case kBiBitfields:
+    case kBiAlphaBitfields: return h.bitCount == 16 || h.bitCount == 32;
+    default: return false;
+  }
+}
+
+// The masks that follow a 40-byte header, for the bitfield compressions.
+bool ReadMasks(ByteSource& source, uint64_t& position, Header& h) {
+  if ((h.compression != kBiBitfields && h.compression != kBiAlphaBitfields) || h.hasMasks) return true;
+  int count = h.compression == kBiAlphaBitfields ? 4 : 3;
+  uint8_t raw[16];
+  if (source.Read(raw, 4 * count) != size_t(4 * count)) return false;
+  position += 4 * count;
+  for (int i = 0; i < count; ++i) h.masks[i] = U32(raw + 4 * i);
+  return true;
+}
+
+// The palette, and whatever lies between it and the pixels. Its declared length is
+// believed only as far as the pixel offset (0: none given) allows; entries beyond 256 and
+// the palette of a true-colour bitmap are skipped.
+bool ReadPalette(ByteSource& source, const Header& h, uint64_t pixelOffset, uint64_t& position, uint32_t* palette,
+                 size_t& paletteSize) {
+  if (pixelOffset != 0 && pixelOffset < position) return false;
+  const uint64_t entryBytes = h.core ? 3 : 4;
+  uint64_t entries = 0;
+  if (h.bitCount <= 8) {
+    entries = (h.colorsUsed != 0 && !h.core) ? h.colorsUsed : (1u << h.bitCount);
+  } else if (!h.core) {
+    entries = h.colorsUsed;  // an optional palette that true-colour pixels ignore
+  }
+  if (pixelOffset != 0) entries = std::min<uint64_t>(entries, (pixelOffset - position) / entryBytes);
+  const uint64_t kept = h.bitCount <= 8 ? std::min<uint64_t>(entries, 256) : 0;
+  for (uint64_t i = 0; i < kept; ++i) {
+    uint8_t e[4];
+    if (source.Read(e, entryBytes) != entryBytes) return false;
+    palette[paletteSize++] = Colour(e[2], e[1], e[0]);
+  }
+  const uint64_t ignoredBytes = (entries - kept) * entryBytes;
+  if (source.Skip(ignoredBytes) != ignoredBytes) return false;
+  position += entries * entryBytes;
+  if (pixelOffset > position) {
+    uint64_t gap = pixelOffset - position;
+    if (source.Skip(gap) != gap) return false;
+    position = pixelOffset;
+  }
+  return true;
+}
+
+// An icon's AND mask below its colour rows: a set bit makes its pixel transparent. A mask
+// cut short leaves the rest opaque.
+void ReadIconMask(ByteSource& source, int width, int rows, bool bottomUp, std::vector<uint8_t>& alpha) {
+  const uint64_t maskStride = ((uint64_t(width) + 31) / 32) * 4;
+  std::vector<uint8_t> mask(maskStride);
+  for (int i = 0; i < rows; ++i) {
+    if (source.Read(mask.data(), maskStride) != maskStride) break;
+    int y = bottomUp ? rows - 1 - i : i;
+    for (int x = 0; x < width; ++x)
+      if ((mask[x / 8] >> (7 - x % 8)) & 1) alpha[size_t(y) * width + x] = 0;
+  }
+}
+
+// Reads the uncompressed rows into `out` (and their alpha into `rowAlpha`, when given).
+// The pixels are allocated only once the first row has arrived, so that a header that lies
+// about its size costs nothing. Returns the rows that arrived, the last perhaps in part.
+int ReadRows(ByteSource& source, const Header& h, int width, int rows, bool bottomUp, const uint32_t* palette,
+             size_t paletteSize, DecodedImage& out, std::vector<uint8_t>* rowAlpha) {
+  const uint64_t stride = ((uint64_t(width) * h.bitCount + 31) / 32) * 4;
+  const uint64_t needed = (uint64_t(width) * h.bitCount + 7) / 8;
+  std::vector<uint8_t> row(stride);
+  RowReader reader(h, palette, paletteSize);
+  int done = 0;
+  for (; done < rows; ++done) {
+    size_t got = source.Read(row.data(), stride);
+    if (got < needed) break;
+    if (done == 0) {
+      out.pixels.assign(size_t(width) * rows, kFillColour);
+      if (rowAlpha) rowAlpha->assign(size_t(width) * rows, 255);
+    }
+    int y = bottomUp ? rows - 1 - done : done;
+    reader.Convert(row.data(), width, out.pixels.data() + size_t(y) * width,
+                   rowAlpha ? rowAlpha->data() + size_t(y) * width : nullptr);
+    if (got < stride) {
+      ++done;
+      break;
+    }
+  }
+  return done;
+}
+
 }  // namespace
 
 bool DecodeDib(ByteSource& source, const DibOptions& options, DecodedImage& out, std::vector<uint8_t>* alpha) {
@@ -219,18 +318,7 @@ bool DecodeDib(ByteSource& source, const DibOptions& options, DecodedImage& out,
   const bool bottomUp = h.height > 0;
   int64_t height = bottomUp ? h.height : -h.height;
   if (options.icon) height /= 2;
-  switch (h.bitCount) {
-    case 1: case 2: case 4: case 8: case 16: case 24: case 32: break;
-    default: return false;
-  }
-  switch (h.compression) {
-    case kBiRgb: break;
-    case kBiRle8: if (h.bitCount != 8) return false; break;
-    case kBiRle4: if (h.bitCount != 4) return false; break;
-    case kBiBitfields:
-    case kBiAlphaBitfields: if (h.bitCount != 16 && h.bitCount != 32) return false; break;
-    default: return false;
-  }
+  if (!SupportedFormat(h)) return false;
   if (!WithinBound(h.width, height)) {
     out.tooLarge = true;
     return false;
@@ -238,55 +326,18 @@ bool DecodeDib(ByteSource& source, const DibOptions& options, DecodedImage& out,
   const int width = int(h.width);
   const int rows = int(height);
 
-  // Masks that follow a 40-byte header.
-  if ((h.compression == kBiBitfields || h.compression == kBiAlphaBitfields) && !h.hasMasks) {
-    int count = h.compression == kBiAlphaBitfields ? 4 : 3;
-    uint8_t raw[16];
-    if (source.Read(raw, 4 * count) != size_t(4 * count)) return false;
-    position += 4 * count;
-    for (int i = 0; i < count; ++i) h.masks[i] = U32(raw + 4 * i);
-  }
-
-  // The palette. Its declared length is believed only as far as the pixel offset allows.
-  if (options.pixelOffset != 0 && options.pixelOffset < position) return false;
+  if (!ReadMasks(source, position, h)) return false;
   uint32_t palette[256] = {};
   size_t paletteSize = 0;
-  const uint64_t entryBytes = h.core ? 3 : 4;
-  uint64_t entries = 0;
-  if (h.bitCount <= 8) {
-    entries = (h.colorsUsed != 0 && !h.core) ? h.colorsUsed : (1u << h.bitCount);
-  } else if (!h.core) {
-    entries = h.colorsUsed;  // an optional palette that true-colour pixels ignore
-  }
-  if (options.pixelOffset != 0) entries = std::min<uint64_t>(entries, (options.pixelOffset - position) / entryBytes);
-  const uint64_t kept = h.bitCount <= 8 ? std::min<uint64_t>(entries, 256) : 0;
-  for (uint64_t i = 0; i < kept; ++i) {
-    uint8_t e[4];
-    if (source.Read(e, entryBytes) != entryBytes) return false;
-    palette[paletteSize++] = Colour(e[2], e[1], e[0]);
-  }
-  const uint64_t ignoredBytes = (entries - kept) * entryBytes;
-  if (source.Skip(ignoredBytes) != ignoredBytes) return false;
-  position += entries * entryBytes;
-  if (options.pixelOffset > position) {
-    uint64_t gap = options.pixelOffset - position;
-    if (source.Skip(gap) != gap) return false;
-    position = options.pixelOffset;
-  }
+  if (!ReadPalette(source, h, options.pixelOffset, position, palette, paletteSize)) return false;
 
   out.width = width;
   out.height = rows;
   const bool wantAlpha = alpha != nullptr && h.bitCount == 32;
   std::vector<uint8_t> ownAlpha;
-  // The pixels are allocated only once data for them has arrived, so that a header that
-  // lies about its size costs nothing.
-  auto allocate = [&] {
-    out.pixels.assign(size_t(width) * rows, kFillColour);
-    if (wantAlpha) ownAlpha.assign(size_t(width) * rows, 255);
-  };
 
   if (h.compression == kBiRle8 || h.compression == kBiRle4) {
-    allocate();
+    out.pixels.assign(size_t(width) * rows, kFillColour);
     int rowsDone = 0;
     RleResult r = DecodeRle(source, h, width, rows, bottomUp, palette, paletteSize, out, rowsDone);
     if (r == RleResult::Corrupt || (r == RleResult::Truncated && rowsDone == 0)) {
@@ -298,23 +349,7 @@ bool DecodeDib(ByteSource& source, const DibOptions& options, DecodedImage& out,
     return true;
   }
 
-  const uint64_t stride = ((uint64_t(width) * h.bitCount + 31) / 32) * 4;
-  const uint64_t needed = (uint64_t(width) * h.bitCount + 7) / 8;
-  std::vector<uint8_t> row(stride);
-  RowReader reader(h, palette, paletteSize);
-  int done = 0;
-  for (; done < rows; ++done) {
-    size_t got = source.Read(row.data(), stride);
-    if (got < needed) break;
-    if (done == 0) allocate();
-    int y = bottomUp ? rows - 1 - done : done;
-    reader.Convert(row.data(), width, out.pixels.data() + size_t(y) * width,
-                   wantAlpha ? ownAlpha.data() + size_t(y) * width : nullptr);
-    if (got < stride) {
-      ++done;
-      break;
-    }
-  }
+  const int done = ReadRows(source, h, width, rows, bottomUp, palette, paletteSize, out, wantAlpha ? &ownAlpha : nullptr);
   if (done == 0) {
     out = DecodedImage{};
     return false;
@@ -330,16 +365,7 @@ bool DecodeDib(ByteSource& source, const DibOptions& options, DecodedImage& out,
     return true;
   }
   alpha->assign(size_t(width) * rows, 255);
-  if (options.icon && !out.truncated) {
-    const uint64_t maskStride = ((uint64_t(width) + 31) / 32) * 4;
-    std::vector<uint8_t> mask(maskStride);
-    for (int i = 0; i < rows; ++i) {
-      if (source.Read(mask.data(), maskStride) != maskStride) break;
-      int y = bottomUp ? rows - 1 - i : i;
-      for (int x = 0; x < width; ++x)
-        if ((mask[x / 8] >> (7 - x % 8)) & 1) (*alpha)[size_t(y) * width + x] = 0;
-    }
-  }
+  if (options.icon && !out.truncated) ReadIconMask(source, width, rows, bottomUp, *alpha);
   return true;
 }
 

@@ -143,6 +143,29 @@ void CmykToColour(uint32_t* pixels, size_t count, bool inverted) {
 
 enum class Outcome { Failed, TooLarge, Decoded };
 
+// The orientation the first saved EXIF block gives other than upright, or 1.
+int SavedExifOrientation(const jpeg_decompress_struct& cinfo) {
+  for (jpeg_saved_marker_ptr m = cinfo.marker_list; m != nullptr; m = m->next) {
+    if (m->marker != JPEG_APP0 + 1) continue;
+    const int orientation = ParseExifOrientation(m->data, m->data_length);
+    if (orientation != 1) return orientation;
+  }
+  return 1;
+}
+
+// Keeps the first `decodedPixels` pixels and fills the rest of the image, which is then
+// marked truncated. False when the fill cannot be had.
+bool FillMissingRows(DecodedImage& out, size_t decodedPixels, size_t fullSize) {
+  out.pixels.resize(decodedPixels);
+  try {
+    out.pixels.resize(fullSize, kFillColour);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  out.truncated = true;
+  return true;
+}
+
 // Everything libjpeg does happens here, below the jump point.
 Outcome RunDecoder(jpeg_decompress_struct& cinfo, ErrorManager& err, SourceManager& src, DecodedImage& out) {
   if (setjmp(err.jump)) return err.pub.msg_code == JERR_IMAGE_TOO_BIG ? Outcome::TooLarge : Outcome::Failed;
@@ -153,15 +176,7 @@ Outcome RunDecoder(jpeg_decompress_struct& cinfo, ErrorManager& err, SourceManag
   if (cinfo.image_width == 0 || cinfo.image_height == 0) return Outcome::Failed;
   if (!WithinBound(cinfo.image_width, cinfo.image_height)) return Outcome::TooLarge;
 
-  for (jpeg_saved_marker_ptr m = cinfo.marker_list; m != nullptr; m = m->next) {
-    if (m->marker == JPEG_APP0 + 1) {
-      int orientation = ParseExifOrientation(m->data, m->data_length);
-      if (orientation != 1) {
-        out.orientation = orientation;
-        break;
-      }
-    }
-  }
+  if (const int orientation = SavedExifOrientation(cinfo); orientation != 1) out.orientation = orientation;
 
   const bool multiScan = jpeg_has_multiple_scans(&cinfo);
   const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
@@ -223,28 +238,15 @@ Outcome RunDecoder(jpeg_decompress_struct& cinfo, ErrorManager& err, SourceManag
     if (src.ended && !sequentialEnd) {
       // The data of a single-scan file ran out at this row: the rest is fill.
       if (src.endedAtScanline == 0) return Outcome::Failed;
-      const size_t done = size_t(cinfo.output_scanline) * width;
-      out.pixels.resize(done);
-      try {
-        out.pixels.resize(fullSize, kFillColour);
-      } catch (const std::bad_alloc&) {
-        return Outcome::TooLarge;
-      }
-      out.truncated = true;
-      return Outcome::Decoded;
+      return FillMissingRows(out, size_t(cinfo.output_scanline) * width, fullSize) ? Outcome::Decoded
+                                                                                   : Outcome::TooLarge;
     }
   }
   const size_t done = size_t(cinfo.output_scanline) * width;
   if (done < fullSize) {
     // libjpeg gave fewer rows than it promised; the rest is fill, including the rows of
     // the last batch that it allocated but never wrote.
-    out.pixels.resize(done);
-    try {
-      out.pixels.resize(fullSize, kFillColour);
-    } catch (const std::bad_alloc&) {
-      return Outcome::TooLarge;
-    }
-    out.truncated = true;
+    if (!FillMissingRows(out, done, fullSize)) return Outcome::TooLarge;
   }
   if (src.ended) out.truncated = true;
   return Outcome::Decoded;

@@ -10,18 +10,9 @@
 
 #include "core/handles.h"
 #include "handheld/types.h"
+#include "resources/menuformat.h"
 
 namespace handheld::resources {
-
-// The item flags of the MENU resource layout.
-constexpr uint16_t kMenuGrayed = 0x0001;
-constexpr uint16_t kMenuDisabled = 0x0002;
-constexpr uint16_t kMenuChecked = 0x0008;
-constexpr uint16_t kMenuPopup = 0x0010;
-constexpr uint16_t kMenuBarBreak = 0x0020;
-constexpr uint16_t kMenuBreak = 0x0040;
-constexpr uint16_t kMenuEnd = 0x0080;
-constexpr uint16_t kMenuSeparator = 0x0800;
 
 struct MenuItem {
   std::u16string text;
@@ -36,9 +27,8 @@ struct MenuObject : Object {
   std::vector<MenuItem> items;
 };
 
-// Parses the standard MENU resource layout: a header (WORD version 0, WORD size of the
-// header data that follows, skipped), then items, each a WORD of flags, a WORD command id
-// unless kMenuPopup is set, and a terminated UTF-16 text. A popup's items follow it
+// Parses the MENU resource layout (resources/menuformat.h); the header data is skipped.
+// A popup's items follow it
 // directly; kMenuEnd marks the last item of each level. Separators are items with id 0 and
 // an empty text (or kMenuSeparator). False for anything truncated, an unknown version, or
 // nesting deeper than kMaxMenuDepth.

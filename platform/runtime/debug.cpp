@@ -7,8 +7,8 @@
 
 #include "handheld/runtime.h"
 #include "handheld/testing.h"
-#include "runtime/codepage.h"
 #include "runtime/debug.h"
+#include "runtime/utf8.h"
 
 namespace {
 

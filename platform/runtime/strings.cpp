@@ -184,6 +184,88 @@ void PutNumber(Output& out, const Spec& spec, uint64_t magnitude, bool negative,
   if (spec.left) out.Repeat(u' ', pad);
 }
 
+// Reads the flags, width, precision and size of a conversion; p is past the '%' and is
+// left on the conversion character. A '*' width or precision is taken from the arguments.
+Spec ParseSpec(const WCHAR*& p, va_list* ap) {
+  Spec spec;
+  for (;; ++p) {
+    if (*p == u'-') spec.left = true;
+    else if (*p == u'0') spec.zero = true;
+    else if (*p == u'+') spec.plus = true;
+    else if (*p == u' ') spec.space = true;
+    else if (*p == u'#') spec.alternate = true;
+    else break;
+  }
+  if (*p == u'*') {
+    spec.width = va_arg(*ap, int);
+    if (spec.width < 0) {
+      spec.left = true;
+      spec.width = -spec.width;
+    }
+    ++p;
+  } else {
+    while (*p >= u'0' && *p <= u'9') spec.width = spec.width * 10 + (*p++ - u'0');
+  }
+  if (*p == u'.') {
+    ++p;
+    spec.precision = 0;
+    if (*p == u'*') {
+      spec.precision = va_arg(*ap, int);
+      ++p;
+    } else {
+      while (*p >= u'0' && *p <= u'9') spec.precision = spec.precision * 10 + (*p++ - u'0');
+    }
+  }
+  // Widths beyond the buffer only waste time.
+  if (spec.width > int(kMaxFormatted)) spec.width = int(kMaxFormatted);
+  if (*p == u'h') {
+    spec.size = Spec::Short;
+    ++p;
+  } else if (*p == u'l') {
+    spec.size = Spec::Long;
+    ++p;
+    if (*p == u'l') {
+      spec.size = Spec::LongLong;
+      ++p;
+    }
+  } else if (p[0] == u'I' && p[1] == u'6' && p[2] == u'4') {
+    spec.size = Spec::LongLong;
+    p += 3;
+  }
+  return spec;
+}
+
+// %s, %S and their sized forms, with the precision as the longest length.
+void PutString(Output& o, const Spec& spec, WCHAR conversion, va_list* ap) {
+  // %s and %ls are wide strings; %S and %hs narrow ones.
+  bool narrow = (conversion == u'S' && spec.size != Spec::Long) || spec.size == Spec::Short;
+  static const char16_t kNull[] = u"(null)";
+  char16_t buffer[kMaxFormatted];
+  const char16_t* text;
+  int length = 0;
+  if (narrow) {
+    const char* s = va_arg(*ap, const char*);
+    if (s == nullptr) {
+      text = kNull;
+      length = 6;
+    } else {
+      while (s[length] && length < int(kMaxFormatted) && (spec.precision < 0 || length < spec.precision)) {
+        buffer[length] = static_cast<unsigned char>(s[length]);
+        ++length;
+      }
+      text = buffer;
+    }
+  } else {
+    const WCHAR* s = va_arg(*ap, const WCHAR*);
+    text = s != nullptr ? s : kNull;
+    while (text[length] && length < int(kMaxFormatted) && (spec.precision < 0 || length < spec.precision)) {
+      ++length;
+    }
+  }
+  if (spec.precision >= 0 && length > spec.precision) length = spec.precision;
+  PutPadded(o, spec, text, length);
+}
+
 }  // namespace
 
 int wvsprintfW(LPWSTR out, LPCWSTR format, va_list args) {
@@ -199,51 +281,7 @@ int wvsprintfW(LPWSTR out, LPCWSTR format, va_list args) {
     }
     const WCHAR* start = p;
     ++p;
-    Spec spec;
-    for (;; ++p) {
-      if (*p == u'-') spec.left = true;
-      else if (*p == u'0') spec.zero = true;
-      else if (*p == u'+') spec.plus = true;
-      else if (*p == u' ') spec.space = true;
-      else if (*p == u'#') spec.alternate = true;
-      else break;
-    }
-    if (*p == u'*') {
-      spec.width = va_arg(ap, int);
-      if (spec.width < 0) {
-        spec.left = true;
-        spec.width = -spec.width;
-      }
-      ++p;
-    } else {
-      while (*p >= u'0' && *p <= u'9') spec.width = spec.width * 10 + (*p++ - u'0');
-    }
-    if (*p == u'.') {
-      ++p;
-      spec.precision = 0;
-      if (*p == u'*') {
-        spec.precision = va_arg(ap, int);
-        ++p;
-      } else {
-        while (*p >= u'0' && *p <= u'9') spec.precision = spec.precision * 10 + (*p++ - u'0');
-      }
-    }
-    // Widths beyond the buffer only waste time.
-    if (spec.width > int(kMaxFormatted)) spec.width = int(kMaxFormatted);
-    if (*p == u'h') {
-      spec.size = Spec::Short;
-      ++p;
-    } else if (*p == u'l') {
-      spec.size = Spec::Long;
-      ++p;
-      if (*p == u'l') {
-        spec.size = Spec::LongLong;
-        ++p;
-      }
-    } else if (p[0] == u'I' && p[1] == u'6' && p[2] == u'4') {
-      spec.size = Spec::LongLong;
-      p += 3;
-    }
+    Spec spec = ParseSpec(p, &ap);
     switch (*p) {
       case u'%':
         o.Put(u'%');
@@ -257,36 +295,9 @@ int wvsprintfW(LPWSTR out, LPCWSTR format, va_list args) {
         break;
       }
       case u's':
-      case u'S': {
-        // %s and %ls are wide strings; %S and %hs narrow ones.
-        bool narrow = (*p == u'S' && spec.size != Spec::Long) || spec.size == Spec::Short;
-        static const char16_t kNull[] = u"(null)";
-        char16_t buffer[kMaxFormatted];
-        const char16_t* text;
-        int length = 0;
-        if (narrow) {
-          const char* s = va_arg(ap, const char*);
-          if (s == nullptr) {
-            text = kNull;
-            length = 6;
-          } else {
-            while (s[length] && length < int(kMaxFormatted) && (spec.precision < 0 || length < spec.precision)) {
-              buffer[length] = static_cast<unsigned char>(s[length]);
-              ++length;
-            }
-            text = buffer;
-          }
-        } else {
-          const WCHAR* s = va_arg(ap, const WCHAR*);
-          text = s != nullptr ? s : kNull;
-          while (text[length] && length < int(kMaxFormatted) && (spec.precision < 0 || length < spec.precision)) {
-            ++length;
-          }
-        }
-        if (spec.precision >= 0 && length > spec.precision) length = spec.precision;
-        PutPadded(o, spec, text, length);
+      case u'S':
+        PutString(o, spec, *p, &ap);
         break;
-      }
       case u'd':
       case u'i': {
         int64_t v = spec.size == Spec::LongLong ? va_arg(ap, long long) : va_arg(ap, int);

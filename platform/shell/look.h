@@ -12,8 +12,8 @@
 namespace handheld::shell {
 
 // Navigation bar.
-constexpr int kNavBarWidth = SHELL_SCREEN_WIDTH;
-constexpr int kNavBarHeight = SHELL_NAVBAR_HEIGHT;
+constexpr int kNavBarWidth = kScreenWidth;
+using handheld::kNavBarHeight;
 constexpr int kNavTextLeft = 28;  // right of the start flag
 constexpr RECT kNavOkRect{203, 4, 236, 22};
 constexpr COLORREF kNavTopColour = RGB(33, 65, 148);
@@ -21,8 +21,8 @@ constexpr COLORREF kNavBottomColour = RGB(0, 12, 57);
 constexpr COLORREF kNavTextColour = RGB(255, 255, 255);
 
 // Menu bar.
-constexpr int kMenuBarTop = SHELL_SCREEN_HEIGHT - SHELL_MENUBAR_HEIGHT;  // 294
-constexpr int kMenuBarHeight = SHELL_MENUBAR_HEIGHT;
+constexpr int kMenuBarTop = kWorkArea.bottom;  // 294
+using handheld::kMenuBarHeight;
 constexpr int kMenuButtonPadX = 8;
 constexpr int kMenuButtonMinWidth = 24;
 constexpr COLORREF kMenuBarColour = RGB(214, 211, 206);

@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "handheld/screen.h"
 #include "handheld/types.h"
 
 namespace handheld::shell {
 
-// The area below the navigation bar and above the menu bar, in screen coordinates.
-constexpr RECT kWorkArea{0, 26, 240, 294};
+// The work area (handheld/screen.h) is the area below the navigation bar and above the
+// menu bar.
+using handheld::kWorkArea;
 
 // A top-level window as the rule sees it.
 struct TopLevelInfo {

@@ -15,7 +15,7 @@
 
 namespace handheld::text {
 
-struct FontFile;  // one loaded font file (face.cpp)
+struct FontFile;  // one loaded font file (fontfile.h)
 
 // What a LOGFONT asks of the engine, once its numbers have been interpreted.
 struct FaceParams {

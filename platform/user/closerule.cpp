@@ -5,8 +5,8 @@ namespace handheld::user {
 namespace {
 
 bool Covers(const RECT& r) {
-  return r.left <= kProgramArea.left && r.top <= kProgramArea.top && r.right >= kProgramArea.right &&
-         r.bottom >= kProgramArea.bottom;
+  return r.left <= kWorkArea.left && r.top <= kWorkArea.top && r.right >= kWorkArea.right &&
+         r.bottom >= kWorkArea.bottom;
 }
 
 const CloseWindowInfo* Find(const std::vector<CloseWindowInfo>& windows, HWND window) {

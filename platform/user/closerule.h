@@ -11,12 +11,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "handheld/screen.h"
 #include "handheld/types.h"
 
 namespace handheld::user {
-
-// The area below the navigation bar and above the menu bar, in screen coordinates.
-constexpr RECT kProgramArea{0, 26, 240, 294};
 
 // A top-level window as the rule sees it.
 struct CloseWindowInfo {
@@ -36,7 +34,7 @@ struct CloseDecision {
 };
 
 // A window that may take the close request on its own merits: the program's, visible,
-// unowned, not a dialog, covering kProgramArea.
+// unowned, not a dialog, covering the work area.
 bool IsCloseCandidate(const CloseWindowInfo& info);
 
 // topFirst: the top-level windows in z-order, topmost first; foreground: the foreground

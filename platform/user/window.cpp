@@ -1,10 +1,12 @@
-// Windows: creation, destruction, the window tree and the window's own properties.
+// Windows: creation, destruction and the window tree. A window's own properties are in
+// properties.cpp, the listeners in listeners.cpp.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "handheld/runtime.h"
+#include "handheld/screen.h"
 #include "user/wm.h"
 
 namespace handheld::user {
@@ -89,35 +91,6 @@ WNDPROC SubclassWindow(HWND hwnd, WNDPROC proc) {
   WNDPROC old = w->proc;
   w->proc = proc;
   return old;
-}
-
-// Listeners.
-namespace {
-struct Listener {
-  int id;
-  WmListener fn;
-};
-std::vector<Listener>& Listeners() {
-  static auto* listeners = new std::vector<Listener>();
-  return *listeners;
-}
-int g_nextListener = 1;
-}  // namespace
-
-int AddListener(WmListener listener) {
-  Listeners().push_back({g_nextListener, std::move(listener)});
-  return g_nextListener++;
-}
-
-void RemoveListener(int id) {
-  auto& l = Listeners();
-  l.erase(std::remove_if(l.begin(), l.end(), [&](const Listener& x) { return x.id == id; }), l.end());
-}
-
-void Notify(WmEvent event, HWND hwnd) {
-  // A listener may add or remove listeners; call a copy.
-  std::vector<Listener> copy = Listeners();
-  for (auto& l : copy) l.fn(event, hwnd);
 }
 
 void CheckInvariants() {
@@ -225,6 +198,48 @@ bool InSubtree(HWND candidate, HWND root) {
 
 }  // namespace
 
+namespace {
+
+// The record of a new window, not yet registered. Its style lacks WS_VISIBLE, which it
+// gets once WM_CREATE has succeeded.
+std::shared_ptr<Window> NewWindowRecord(const std::shared_ptr<WindowClass>& cls, DWORD exStyle, LPCWSTR title,
+                                        DWORD style, const RECT& rect, HWND parent, HWND owner, HMENU menu,
+                                        HINSTANCE instance, std::unique_ptr<DialogState> dialog) {
+  auto window = std::make_shared<Window>();
+  window->cls = cls;
+  window->proc = cls->wc.lpfnWndProc;
+  window->style = style & ~WS_VISIBLE;
+  window->exStyle = exStyle;
+  window->text = title ? title : u"";
+  window->parent = parent;
+  window->owner = parent ? nullptr : owner;
+  window->rect = rect;
+  window->instance = instance;
+  static uint64_t nextSerial = 1;
+  window->serial = nextSerial++;
+  window->id = parent ? reinterpret_cast<UINT_PTR>(menu) : 0;
+  window->extra.assign(size_t(cls->wc.cbWndExtra), 0);
+  window->dialog = std::move(dialog);
+  return window;
+}
+
+// Gives the record its handle and links it at the top of its band; null when no handle
+// can be made.
+HWND RegisterWindow(const std::shared_ptr<Window>& window) {
+  auto slot = std::make_unique<WindowSlot>();
+  slot->window = window;
+  HWND hwnd = static_cast<HWND>(HandleTable::Get().Add(ObjectKind::Window, std::move(slot)));
+  if (!hwnd) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  window->handle = hwnd;
+  LinkAtTop(window.get());
+  return hwnd;
+}
+
+}  // namespace
+
 HWND CreateWindowInternal(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD style, int x, int y, int width,
                           int height, HWND parent, HWND owner, HMENU menu, HINSTANCE instance, LPVOID param,
                           std::unique_ptr<DialogState> dialog) {
@@ -244,36 +259,16 @@ HWND CreateWindowInternal(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD
   }
   if (x == CW_USEDEFAULT) x = y = 0;
   if (width == CW_USEDEFAULT) {
-    width = 240;
-    height = 320;
+    width = kScreenWidth;
+    height = kScreenHeight;
   }
   if (width < 0) width = 0;
   if (height < 0) height = 0;
 
-  auto window = std::make_shared<Window>();
-  window->cls = cls;
-  window->proc = cls->wc.lpfnWndProc;
-  window->style = style & ~WS_VISIBLE;  // shown once WM_CREATE has succeeded
-  window->exStyle = exStyle;
-  window->text = title ? title : u"";
-  window->parent = parent;
-  window->owner = parent ? nullptr : owner;
-  window->rect = RECT{x, y, x + width, y + height};
-  window->instance = instance;
-  static uint64_t nextSerial = 1;
-  window->serial = nextSerial++;
-  window->id = parent ? reinterpret_cast<UINT_PTR>(menu) : 0;
-  window->extra.assign(size_t(cls->wc.cbWndExtra), 0);
-  window->dialog = std::move(dialog);
-  auto slot = std::make_unique<WindowSlot>();
-  slot->window = window;
-  HWND hwnd = static_cast<HWND>(HandleTable::Get().Add(ObjectKind::Window, std::move(slot)));
-  if (!hwnd) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return nullptr;
-  }
-  window->handle = hwnd;
-  LinkAtTop(window.get());
+  auto window = NewWindowRecord(cls, exStyle, title, style, RECT{x, y, x + width, y + height}, parent, owner, menu,
+                                instance, std::move(dialog));
+  HWND hwnd = RegisterWindow(window);
+  if (!hwnd) return nullptr;
 
   CREATESTRUCTW cs{};
   cs.lpCreateParams = param;
@@ -404,161 +399,6 @@ HWND GetWindow(HWND hwnd, UINT relation) {
     case GW_HWNDPREV: return it == list.begin() ? nullptr : *(it - 1);
     default: SetLastError(ERROR_INVALID_PARAMETER); return nullptr;
   }
-}
-
-namespace {
-constexpr DWORD kErrorInvalidIndex = 1413;
-}
-
-LONG GetWindowLongW(HWND hwnd, int index) {
-  Window* w = FromHandle(hwnd);
-  if (!w) return 0;
-  switch (index) {
-    case GWL_STYLE: return LONG(w->style);
-    case GWL_EXSTYLE: return LONG(w->exStyle);
-    case GWL_USERDATA: return w->userData;
-    case GWL_ID: return LONG(w->id);
-    case GWL_WNDPROC:
-      // A 32-bit value cannot hold a procedure's address on the host; SubclassWindow in the
-      // platform replaces procedures instead.
-      SetLastError(ERROR_NOT_SUPPORTED);
-      return 0;
-    default: break;
-  }
-  if (w->dialog && index == DWL_MSGRESULT) return LONG(w->dialog->msgResult);
-  if (index >= 0 && size_t(index) + sizeof(LONG) <= w->extra.size()) {
-    LONG v;
-    std::memcpy(&v, w->extra.data() + index, sizeof v);
-    return v;
-  }
-  SetLastError(kErrorInvalidIndex);
-  return 0;
-}
-
-LONG SetWindowLongW(HWND hwnd, int index, LONG value) {
-  Window* w = FromHandle(hwnd);
-  if (!w) return 0;
-  LONG old = 0;
-  switch (index) {
-    case GWL_STYLE: {
-      old = LONG(w->style);
-      // Visibility and the enabled state change through ShowWindow and EnableWindow.
-      DWORD keep = WS_VISIBLE | WS_DISABLED;
-      w->style = (DWORD(value) & ~keep) | (w->style & keep);
-      if (!w->parent) Notify(WmEvent::Style, hwnd);
-      return old;
-    }
-    case GWL_EXSTYLE:
-      old = LONG(w->exStyle);
-      w->exStyle = DWORD(value);
-      if (!w->parent) Notify(WmEvent::Style, hwnd);
-      return old;
-    case GWL_USERDATA:
-      old = w->userData;
-      w->userData = value;
-      return old;
-    case GWL_ID:
-      old = LONG(w->id);
-      w->id = UINT_PTR(DWORD(value));
-      return old;
-    case GWL_WNDPROC: SetLastError(ERROR_NOT_SUPPORTED); return 0;
-    default: break;
-  }
-  if (w->dialog && index == DWL_MSGRESULT) {
-    old = LONG(w->dialog->msgResult);
-    w->dialog->msgResult = value;
-    return old;
-  }
-  if (index >= 0 && size_t(index) + sizeof(LONG) <= w->extra.size()) {
-    std::memcpy(&old, w->extra.data() + index, sizeof old);
-    std::memcpy(w->extra.data() + index, &value, sizeof value);
-    return old;
-  }
-  SetLastError(kErrorInvalidIndex);
-  return 0;
-}
-
-int GetWindowTextW(HWND hwnd, LPWSTR out, int maxCount) {
-  if (out == nullptr || maxCount <= 0) return 0;
-  out[0] = 0;
-  if (!FromHandle(hwnd)) return 0;
-  return int(SendMessageW(hwnd, WM_GETTEXT, WPARAM(maxCount), reinterpret_cast<LPARAM>(out)));
-}
-
-int GetWindowTextLengthW(HWND hwnd) {
-  if (!FromHandle(hwnd)) return 0;
-  return int(SendMessageW(hwnd, WM_GETTEXTLENGTH, 0, 0));
-}
-
-BOOL SetWindowTextW(HWND hwnd, LPCWSTR text) {
-  if (!FromHandle(hwnd)) return FALSE;
-  return SendMessageW(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text ? text : u"")) != 0;
-}
-
-BOOL GetClientRect(HWND hwnd, RECT* rect) {
-  Window* w = FromHandle(hwnd);
-  if (!w || rect == nullptr) return FALSE;
-  RECT c = ClientInWindow(w);
-  *rect = RECT{0, 0, c.right - c.left, c.bottom - c.top};
-  return TRUE;
-}
-
-BOOL GetWindowRect(HWND hwnd, RECT* rect) {
-  Window* w = FromHandle(hwnd);
-  if (!w || rect == nullptr) return FALSE;
-  *rect = ScreenWindowRect(w);
-  return TRUE;
-}
-
-BOOL ClientToScreen(HWND hwnd, POINT* point) {
-  Window* w = FromHandle(hwnd);
-  if (!w || point == nullptr) return FALSE;
-  RECT c = ScreenClientRect(w);
-  point->x += c.left;
-  point->y += c.top;
-  return TRUE;
-}
-
-BOOL ScreenToClient(HWND hwnd, POINT* point) {
-  Window* w = FromHandle(hwnd);
-  if (!w || point == nullptr) return FALSE;
-  RECT c = ScreenClientRect(w);
-  point->x -= c.left;
-  point->y -= c.top;
-  return TRUE;
-}
-
-// Top-level windows only, in z-order; the title must match exactly, the class name without
-// regard to letter case.
-HWND FindWindowW(LPCWSTR className, LPCWSTR title) {
-  std::shared_ptr<WindowClass> cls;
-  if (className) {
-    cls = FindClass(className);
-    if (!cls) return nullptr;
-  }
-  for (HWND t : State().topLevels) {
-    Window* w = FromHandle(t, false);
-    if (!w || w->destroying) continue;
-    if (cls && w->cls != cls) continue;
-    if (title && w->text != title) continue;
-    return t;
-  }
-  return nullptr;
-}
-
-HWND GetDlgItem(HWND dialog, int id) {
-  Window* w = FromHandle(dialog);
-  if (!w) return nullptr;
-  for (HWND c : w->children) {
-    Window* cw = FromHandle(c, false);
-    if (cw && cw->id == UINT_PTR(id)) return c;
-  }
-  return nullptr;
-}
-
-int GetDlgCtrlID(HWND hwnd) {
-  Window* w = FromHandle(hwnd);
-  return w ? int(w->id) : 0;
 }
 
 LRESULT CallWindowProcW(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

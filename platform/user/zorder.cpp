@@ -7,17 +7,6 @@
 namespace handheld::user {
 namespace {
 
-constexpr WPARAM kInactive = 0;  // WA_INACTIVE
-constexpr WPARAM kActive = 1;    // WA_ACTIVE
-
-// SetWindowPos flags.
-constexpr UINT kNoSize = 0x0001;
-constexpr UINT kNoMove = 0x0002;
-constexpr UINT kNoZOrder = 0x0004;
-constexpr UINT kNoActivate = 0x0010;
-constexpr UINT kShowWindow = 0x0040;
-constexpr UINT kHideWindow = 0x0080;
-
 bool IsTopmost(HWND hwnd) {
   Window* w = FromHandle(hwnd, false);
   return w && (w->exStyle & WS_EX_TOPMOST);
@@ -91,8 +80,8 @@ void PassForeground(HWND gone, HWND owner) {
     if (eligible(t)) next = t;
   }
   s.foreground = next;
-  if (FromHandle(gone, false)) CallProc(gone, WM_ACTIVATE, kInactive, 0);
-  if (next) CallProc(next, WM_ACTIVATE, kActive, 0);
+  if (FromHandle(gone, false)) CallProc(gone, WM_ACTIVATE, WA_INACTIVE, 0);
+  if (next) CallProc(next, WM_ACTIVATE, WA_ACTIVE, 0);
   Notify(WmEvent::Foreground, next);
 }
 
@@ -148,11 +137,11 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
   if (!w) return FALSE;
   const bool special = insertAfter == HWND_TOP || insertAfter == HWND_BOTTOM || insertAfter == HWND_TOPMOST ||
                        insertAfter == HWND_NOTOPMOST;
-  if (!(flags & kNoZOrder) && !special && !FromHandle(insertAfter)) return FALSE;
+  if (!(flags & SWP_NOZORDER) && !special && !FromHandle(insertAfter)) return FALSE;
   const RECT before = w->rect;
   {
     LayoutChange change;
-    if (!(flags & kNoZOrder)) {
+    if (!(flags & SWP_NOZORDER)) {
       auto& list = SiblingList(w);
       if (insertAfter == HWND_TOPMOST) {
         w->exStyle |= WS_EX_TOPMOST;
@@ -179,19 +168,19 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
       }
     }
     RECT r = w->rect;
-    int nx = (flags & kNoMove) ? r.left : x;
-    int ny = (flags & kNoMove) ? r.top : y;
-    int nw = (flags & kNoSize) ? r.right - r.left : cx;
-    int nh = (flags & kNoSize) ? r.bottom - r.top : cy;
+    int nx = (flags & SWP_NOMOVE) ? r.left : x;
+    int ny = (flags & SWP_NOMOVE) ? r.top : y;
+    int nw = (flags & SWP_NOSIZE) ? r.right - r.left : cx;
+    int nh = (flags & SWP_NOSIZE) ? r.bottom - r.top : cy;
     Move(w, nx, ny, nw, nh);
   }
   if (!FromHandle(hwnd, false)) return FALSE;
   NotifyMoved(hwnd, before);
   if (!FromHandle(hwnd, false)) return FALSE;
-  if (!w->parent && !(flags & kNoZOrder)) Notify(WmEvent::ZOrder, hwnd);
-  if (flags & kShowWindow) ShowWindow(hwnd, SW_SHOWNA);
-  if (flags & kHideWindow) ShowWindow(hwnd, SW_HIDE);
-  if (!(flags & kNoActivate) && !(flags & kNoZOrder) && !w->parent && insertAfter != HWND_BOTTOM)
+  if (!w->parent && !(flags & SWP_NOZORDER)) Notify(WmEvent::ZOrder, hwnd);
+  if (flags & SWP_SHOWWINDOW) ShowWindow(hwnd, SW_SHOWNA);
+  if (flags & SWP_HIDEWINDOW) ShowWindow(hwnd, SW_HIDE);
+  if (!(flags & SWP_NOACTIVATE) && !(flags & SWP_NOZORDER) && !w->parent && insertAfter != HWND_BOTTOM)
     SetForegroundWindow(hwnd);
   CheckInvariants();
   return TRUE;
@@ -212,8 +201,8 @@ BOOL SetForegroundWindow(HWND hwnd) {
   HWND old = s.foreground;
   if (old != top) {
     s.foreground = top;
-    if (old) CallProc(old, WM_ACTIVATE, kInactive, 0);
-    CallProc(top, WM_ACTIVATE, kActive, 0);
+    if (old) CallProc(old, WM_ACTIVATE, WA_INACTIVE, 0);
+    CallProc(top, WM_ACTIVATE, WA_ACTIVE, 0);
     Notify(WmEvent::Foreground, top);
   }
   if (FromHandle(hwnd, false)) SetFocus(hwnd);

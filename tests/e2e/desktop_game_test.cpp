@@ -39,7 +39,7 @@ using e2e::RunTool;
 using e2e::TempFolder;
 
 constexpr int kZoom = 2;
-constexpr int kNavBarHeight = 26;  // the board starts below it
+constexpr int kNavBarHeight = SHELL_NAVBAR_HEIGHT;  // the board starts below it
 constexpr int kMenuBarTop = 294;
 constexpr int kToolTimeoutMs = 10000;
 constexpr int kScreenTimeoutMs = 20000;  // ctest runs the suite in parallel: be patient

@@ -1,6 +1,7 @@
 // Untrusted files: lying headers, broken streams and absurd sizes give no bitmap, leak
 // nothing, and never crash. Truncated files give either nothing or the whole-sized image
 // with what decoded.
+#include <cstring>
 #include <random>
 
 #include "imaging_test.h"
@@ -13,7 +14,7 @@ using handheld::testing::Describe;
 using handheld::testing::ObjectCounts;
 
 Bytes Bmp(int bitCount = 24, uint32_t compression = 0) {
-  imagegen::BmpRecipe recipe;
+  encoders::BmpRecipe recipe;
   recipe.width = 4;
   recipe.height = 3;
   recipe.bitCount = bitCount;
@@ -25,27 +26,27 @@ Bytes Bmp(int bitCount = 24, uint32_t compression = 0) {
     recipe.pixels = DistinctPixels(4, 3);
   }
   if (compression == 1) recipe.rle = {4, 1, 0, 0, 4, 2, 0, 0, 4, 3, 0, 1};
-  return imagegen::EncodeBmp(recipe);
+  return encoders::EncodeBmp(recipe);
 }
 
 Bytes Gif(int screenWidth = 4, int screenHeight = 3) {
-  imagegen::GifRecipe s;
+  encoders::GifRecipe s;
   s.screenWidth = screenWidth;
   s.screenHeight = screenHeight;
   s.width = 4;
   s.height = 3;
   s.palette = {Rgb(1, 2, 3), Rgb(4, 5, 6), Rgb(7, 8, 9), Rgb(10, 11, 12)};
   s.indices = {0, 1, 2, 3, 3, 2, 1, 0, 0, 1, 2, 3};
-  return imagegen::EncodeGif(s);
+  return encoders::EncodeGif(s);
 }
 
 Bytes Jpeg(bool progressive = false) {
-  imagegen::JpegRecipe recipe;
+  encoders::JpegRecipe recipe;
   recipe.width = 32;
   recipe.height = 24;
-  recipe.pixels = imagegen::PhotoLike(32, 24);
+  recipe.pixels = encoders::PhotoLike(32, 24);
   recipe.progressive = progressive;
-  return imagegen::EncodeJpeg(recipe);
+  return encoders::EncodeJpeg(recipe);
 }
 
 Bytes With(Bytes b, size_t at, std::initializer_list<uint8_t> bytes) {
@@ -57,7 +58,7 @@ Bytes Concat(Bytes a, const Bytes& b) {
   return a;
 }
 Bytes With32(Bytes b, size_t at, uint32_t v) {
-  imagegen::Set32(b, at, v);
+  encoders::Set32(b, at, v);
   return b;
 }
 
@@ -99,7 +100,7 @@ Bytes ScanBomb() {
   Bytes scan(b.begin() + long(last), b.end() - 2);
   Bytes out(b.begin(), b.end() - 2);
   for (int i = 0; i < 1000; ++i) out.insert(out.end(), scan.begin(), scan.end());
-  imagegen::Append(out, {0xFF, 0xD9});
+  encoders::Append(out, {0xFF, 0xD9});
   return out;
 }
 

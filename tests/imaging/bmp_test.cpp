@@ -7,7 +7,7 @@ namespace {
 
 using handheld::imaging::DecodedImage;
 using handheld::imaging::kFillColour;
-using imagegen::BmpRecipe;
+using encoders::BmpRecipe;
 
 constexpr int kW = 5;  // odd, so that every depth pads its rows
 constexpr int kH = 3;
@@ -82,7 +82,7 @@ TEST(Bmp, EveryVariantGivesItsPixels) {
       recipe.pixels = DistinctPixels(kW, kH);
       want = recipe.pixels;
     }
-    Bytes file = imagegen::EncodeBmp(recipe);
+    Bytes file = encoders::EncodeBmp(recipe);
     DecodedImage image;
     ASSERT_TRUE(handheld::imaging::DecodeBmpMemory(file.data(), file.size(), image));
     EXPECT_EQ(image.width, kW);
@@ -148,7 +148,7 @@ TEST(Bmp, RunLengthEncodedBitmaps) {
     recipe.compression = c.compression;
     recipe.palette = Palette(16);
     recipe.rle = c.rle;
-    Bytes file = imagegen::EncodeBmp(recipe);
+    Bytes file = encoders::EncodeBmp(recipe);
     DecodedImage image;
     ASSERT_TRUE(DecodeBytes(file, image));
     std::vector<uint32_t> want;
@@ -164,7 +164,7 @@ TEST(Bmp, PaletteIndexPastThePaletteIsBlack) {
   recipe.bitCount = 8;
   recipe.palette = Palette(3);
   recipe.indices = {2, 200};
-  Bytes file = imagegen::EncodeBmp(recipe);
+  Bytes file = encoders::EncodeBmp(recipe);
   DecodedImage image;
   ASSERT_TRUE(DecodeBytes(file, image));
   EXPECT_EQ(image.pixels, (std::vector<uint32_t>{recipe.palette[2], 0}));
@@ -176,9 +176,9 @@ TEST(Bmp, PixelOffsetPastTheHeadersIsHonoured) {
   recipe.width = 3;
   recipe.height = 2;
   recipe.pixels = DistinctPixels(3, 2);
-  Bytes file = imagegen::EncodeBmp(recipe);
+  Bytes file = encoders::EncodeBmp(recipe);
   file.insert(file.begin() + 54, 10, 0xEE);
-  imagegen::Set32(file, 10, 64);
+  encoders::Set32(file, 10, 64);
   DecodedImage image;
   ASSERT_TRUE(DecodeBytes(file, image));
   EXPECT_EQ(image.pixels, recipe.pixels);
@@ -192,9 +192,9 @@ TEST(Bmp, MemoryDecoderTakesFilesAndPackedDibs) {
   recipe.bitCount = 4;
   recipe.palette = Palette(16);
   recipe.indices = {0, 1, 2, 3, 15, 14, 13, 12};
-  Bytes file = imagegen::EncodeBmp(recipe);
+  Bytes file = encoders::EncodeBmp(recipe);
   recipe.fileHeader = false;
-  Bytes dib = imagegen::EncodeBmp(recipe);
+  Bytes dib = encoders::EncodeBmp(recipe);
   DecodedImage a, b;
   ASSERT_TRUE(handheld::imaging::DecodeBmpMemory(file.data(), file.size(), a));
   ASSERT_TRUE(handheld::imaging::DecodeBmpMemory(dib.data(), dib.size(), b));
@@ -212,7 +212,7 @@ TEST(Bmp, TruncatedPixelsKeepTheRowsThatArrived) {
   recipe.width = 2;
   recipe.height = 3;
   recipe.pixels = DistinctPixels(2, 3);
-  Bytes file = imagegen::EncodeBmp(recipe);
+  Bytes file = encoders::EncodeBmp(recipe);
   const size_t stride = 8;
   Bytes cut(file.begin(), file.begin() + 54 + stride + 3);  // one row and a bit
   DecodedImage image;

@@ -10,31 +10,31 @@ using handheld::testing::CountObjects;
 using handheld::testing::Describe;
 
 Bytes SmallBmp(int width = 6, int height = 4) {
-  imagegen::BmpRecipe recipe;
+  encoders::BmpRecipe recipe;
   recipe.width = width;
   recipe.height = height;
   recipe.pixels = DistinctPixels(width, height);
-  return imagegen::EncodeBmp(recipe);
+  return encoders::EncodeBmp(recipe);
 }
 
 Bytes SmallGif(int transparentIndex = -1) {
-  imagegen::GifRecipe s;
+  encoders::GifRecipe s;
   s.screenWidth = s.width = 4;
   s.screenHeight = s.height = 2;
   s.palette = {Rgb(10, 20, 30), Rgb(40, 50, 60), Rgb(70, 80, 90), Rgb(100, 110, 120)};
   s.indices = {0, 1, 2, 3, 3, 2, 1, 0};
   s.transparentIndex = transparentIndex;
-  return imagegen::EncodeGif(s);
+  return encoders::EncodeGif(s);
 }
 
 Bytes SmallJpeg(int width = 48, int height = 40) {
-  imagegen::JpegRecipe recipe;
+  encoders::JpegRecipe recipe;
   recipe.width = width;
   recipe.height = height;
-  recipe.pixels = imagegen::PhotoLike(width, height);
+  recipe.pixels = encoders::PhotoLike(width, height);
   recipe.quality = 90;
   recipe.restartRows = 1;
-  return imagegen::EncodeJpeg(recipe);
+  return encoders::EncodeJpeg(recipe);
 }
 
 DWORD CALLBACK NeverCalled(LPSTR, DWORD, LPARAM lParam) {
@@ -251,12 +251,12 @@ TEST(Decompress, ScaledSizes) {
 
 TEST(Decompress, ScalingAndFittingShapeTheBitmap) {
   // Two flat halves, so that the averaged pixels are known.
-  imagegen::BmpRecipe recipe;
+  encoders::BmpRecipe recipe;
   recipe.width = 40;
   recipe.height = 30;
   for (int y = 0; y < 30; ++y)
     for (int x = 0; x < 40; ++x) recipe.pixels.push_back(x < 20 ? Rgb(200, 10, 60) : Rgb(10, 150, 250));
-  Bytes file = imagegen::EncodeBmp(recipe);
+  Bytes file = encoders::EncodeBmp(recipe);
 
   Result half = Decompress(file, Options{.scale = 50});
   ASSERT_EQ(half.hr, S_OK);

@@ -7,7 +7,7 @@ namespace {
 
 using handheld::imaging::DecodedImage;
 using handheld::imaging::kFillColour;
-using imagegen::GifRecipe;
+using encoders::GifRecipe;
 
 std::vector<uint32_t> Palette(int count) {
   std::vector<uint32_t> p;
@@ -55,7 +55,7 @@ TEST(Gif, VariantsGiveTheirPixels) {
 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Bytes file = imagegen::EncodeGif(c.recipe);
+    Bytes file = encoders::EncodeGif(c.recipe);
     DecodedImage image;
     ASSERT_TRUE(DecodeBytes(file, image));
     EXPECT_EQ(image.width, c.recipe.width);
@@ -70,7 +70,7 @@ TEST(Gif, TransparentIndexTakesTheFillAndIsMarked) {
   GifRecipe s = Frame(4, 2, 4);
   s.indices = {0, 1, 2, 3, 3, 2, 1, 0};
   s.transparentIndex = 2;
-  Bytes file = imagegen::EncodeGif(s);
+  Bytes file = encoders::EncodeGif(s);
   DecodedImage image;
   ASSERT_TRUE(DecodeBytes(file, image));
   EXPECT_EQ(image.pixels, Expected(s));
@@ -89,7 +89,7 @@ TEST(Gif, FrameInsideALargerScreen) {
   s.height = 2;
   s.palette = Palette(8);
   s.indices = {1, 2, 3, 4, 5, 6};
-  Bytes file = imagegen::EncodeGif(s);
+  Bytes file = encoders::EncodeGif(s);
   DecodedImage image;
   ASSERT_TRUE(DecodeBytes(file, image));
   ASSERT_EQ(image.width, 5);
@@ -110,7 +110,7 @@ TEST(Gif, FramePastTheScreenIsClipped) {
   GifRecipe s = Frame(4, 4, 8);
   s.screenWidth = 3;
   s.screenHeight = 2;
-  Bytes file = imagegen::EncodeGif(s);
+  Bytes file = encoders::EncodeGif(s);
   DecodedImage image;
   ASSERT_TRUE(DecodeBytes(file, image));
   ASSERT_EQ(image.width, 3);
@@ -124,7 +124,7 @@ TEST(Gif, FramePastTheScreenIsClipped) {
 TEST(Gif, TruncatedLzwKeepsTheRowsThatDecoded) {
   GifRecipe s = Frame(64, 64, 256);
   for (size_t i = 0; i < s.indices.size(); ++i) s.indices[i] = uint8_t((i * 2654435761u) >> 24);  // hard to compress
-  Bytes file = imagegen::EncodeGif(s);
+  Bytes file = encoders::EncodeGif(s);
   Bytes cut(file.begin(), file.begin() + long(file.size() / 2));
   DecodedImage image;
   ASSERT_TRUE(DecodeBytes(cut, image));

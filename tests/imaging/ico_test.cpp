@@ -6,7 +6,7 @@ namespace {
 
 using handheld::imaging::DecodeIcoMemory;
 using handheld::imaging::IconImage;
-using imagegen::IcoEntry;
+using encoders::IcoEntry;
 
 // Distinct colours, and an alpha that differs from pixel to pixel.
 std::vector<uint32_t> Argb(int width, int height, bool binaryAlpha) {
@@ -23,7 +23,7 @@ TEST(Ico, EveryKindOfEntryGivesItsPixels) {
   IcoEntry alpha{5, 4, Argb(5, 4, false), false, true};
   IcoEntry masked{6, 3, Argb(6, 3, true), false, false};
   IcoEntry png{7, 5, Argb(7, 5, false), true, true};
-  Bytes file = imagegen::EncodeIco({alpha, masked, png});
+  Bytes file = encoders::EncodeIco({alpha, masked, png});
   std::vector<IconImage> icons;
   ASSERT_TRUE(DecodeIcoMemory(file.data(), file.size(), icons));
   ASSERT_EQ(icons.size(), 3u);
@@ -46,12 +46,12 @@ TEST(Ico, EveryKindOfEntryGivesItsPixels) {
 
 TEST(Ico, BrokenFilesAndEntries) {
   IcoEntry good{4, 4, Argb(4, 4, false), false, true};
-  const Bytes file = imagegen::EncodeIco({good, good});
+  const Bytes file = encoders::EncodeIco({good, good});
 
   std::vector<IconImage> icons;
   // An entry whose offset lies past the end is left out; the other still decodes.
   Bytes badOffset = file;
-  imagegen::Set32(badOffset, 6 + 12, 0xFFFFFF00);
+  encoders::Set32(badOffset, 6 + 12, 0xFFFFFF00);
   ASSERT_TRUE(DecodeIcoMemory(badOffset.data(), badOffset.size(), icons));
   EXPECT_EQ(icons.size(), 1u);
 

@@ -4,20 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "encoders.h"
 #include "gdi/dc.h"
 #include "handheld/handheld.h"
 #include "handheld/testing.h"
 #include "imaging/decoder.h"
-#include "tools/imagegen/encoders.h"
 
 namespace imaging_test {
 
-using imagegen::Bytes;
-using imagegen::Rgb;
+using encoders::Bytes;
+using encoders::Rgb;
 
 // A reader over bytes in memory. It hands out at most `chunk` bytes a call (and never more
 // than asked for), and records every request.

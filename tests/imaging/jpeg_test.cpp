@@ -7,8 +7,8 @@ namespace {
 
 using handheld::imaging::DecodedImage;
 using handheld::imaging::kFillColour;
-using imagegen::JpegColour;
-using imagegen::JpegRecipe;
+using encoders::JpegColour;
+using encoders::JpegRecipe;
 
 // Flat 8 x 8 blocks survive JPEG almost unchanged, so each block's colour can be checked
 // with a small tolerance.
@@ -23,7 +23,7 @@ std::vector<uint32_t> BlockImage() {
   return px;
 }
 
-uint32_t Grey(uint32_t c) { return Rgb(imagegen::Red(c), imagegen::Red(c), imagegen::Red(c)); }
+uint32_t Grey(uint32_t c) { return Rgb(encoders::Red(c), encoders::Red(c), encoders::Red(c)); }
 
 TEST(Jpeg, VariantsGiveTheirPixels) {
   struct Case {
@@ -56,7 +56,7 @@ TEST(Jpeg, VariantsGiveTheirPixels) {
     recipe.progressive = c.progressive;
     recipe.restartRows = c.restartRows;
     recipe.fullChroma = c.fullChroma;
-    Bytes file = imagegen::EncodeJpeg(recipe);
+    Bytes file = encoders::EncodeJpeg(recipe);
     DecodedImage image;
     ASSERT_TRUE(DecodeBytes(file, image));
     ASSERT_EQ(image.width, 24);
@@ -80,9 +80,9 @@ TEST(Jpeg, TruncatedScanKeepsTheRowsThatDecoded) {
   JpegRecipe recipe;
   recipe.width = 64;
   recipe.height = 64;
-  recipe.pixels = imagegen::PhotoLike(64, 64);
+  recipe.pixels = encoders::PhotoLike(64, 64);
   recipe.quality = 90;
-  Bytes file = imagegen::EncodeJpeg(recipe);
+  Bytes file = encoders::EncodeJpeg(recipe);
   Bytes cut(file.begin(), file.begin() + long(file.size() * 6 / 10));
   DecodedImage image;
   ASSERT_TRUE(DecodeBytes(cut, image));
@@ -99,8 +99,8 @@ TEST(Jpeg, CutBeforeAnyRowGivesNothing) {
   JpegRecipe recipe;
   recipe.width = 32;
   recipe.height = 32;
-  recipe.pixels = imagegen::PhotoLike(32, 32);
-  Bytes file = imagegen::EncodeJpeg(recipe);
+  recipe.pixels = encoders::PhotoLike(32, 32);
+  Bytes file = encoders::EncodeJpeg(recipe);
   size_t sos = 0;
   for (size_t i = 0; i + 1 < file.size(); ++i)
     if (file[i] == 0xFF && file[i + 1] == 0xDA) sos = i;
@@ -115,13 +115,13 @@ TEST(Jpeg, CutBeforeAnyRowGivesNothing) {
 TEST(Exif, OrientationIsFoundInEitherByteOrder) {
   for (bool big : {false, true})
     for (int o = 1; o <= 8; ++o) {
-      Bytes app1 = imagegen::ExifPayload(o, big);
+      Bytes app1 = encoders::ExifPayload(o, big);
       EXPECT_EQ(handheld::imaging::ParseExifOrientation(app1.data(), app1.size()), o) << o << (big ? " MM" : " II");
     }
 }
 
 TEST(Exif, MalformedPayloadsMeanNoOrientation) {
-  Bytes good = imagegen::ExifPayload(6, false);
+  Bytes good = encoders::ExifPayload(6, false);
   struct Case {
     const char* name;
     Bytes payload;
@@ -132,11 +132,11 @@ TEST(Exif, MalformedPayloadsMeanNoOrientation) {
       {"cut inside the entries", Bytes(good.begin(), good.begin() + 30)},
       {"bad byte order mark", good},
       {"IFD offset past the end", good},
-      {"orientation 9", imagegen::ExifPayload(9, false)},
-      {"orientation 0", imagegen::ExifPayload(0, false)},
+      {"orientation 9", encoders::ExifPayload(9, false)},
+      {"orientation 0", encoders::ExifPayload(0, false)},
   };
   cases[3].payload[6] = 'X';
-  imagegen::Set32(cases[4].payload, 10, 0xFFFFFFF0);
+  encoders::Set32(cases[4].payload, 10, 0xFFFFFFF0);
   for (const Case& c : cases)
     EXPECT_EQ(handheld::imaging::ParseExifOrientation(c.payload.data(), c.payload.size()), 1) << c.name;
 }
@@ -161,7 +161,7 @@ TEST(Exif, EveryOrientationComesOutUpright) {
     recipe.pixels = BlockImage();
     recipe.orientation = c.orientation;
     recipe.bigEndianExif = c.orientation % 2 == 0;
-    Result r = Decompress(imagegen::EncodeJpeg(recipe));
+    Result r = Decompress(encoders::EncodeJpeg(recipe));
     ASSERT_EQ(r.hr, S_OK);
     ASSERT_EQ(r.width, c.columns * 8);
     ASSERT_EQ(r.height, c.rows * 8);

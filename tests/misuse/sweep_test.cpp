@@ -213,7 +213,7 @@ std::vector<Call> MisuseSweep::Calls() {
       {"SetWindowPos", K::Window, false, FALSE, win,
        [](void* h) { return SetWindowPos(As<HWND>(h), nullptr, 1, 2, 3, 4, 0); }},
       {"SetWindowPos after", K::Window, true, FALSE, kAnyError,
-       [window](void* h) { return SetWindowPos(window, As<HWND>(h), 0, 0, 0, 0, 0x0001 | 0x0002) ? 1 : 0; }},
+       [window](void* h) { return SetWindowPos(window, As<HWND>(h), 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE) ? 1 : 0; }},
       {"SetForegroundWindow", K::Window, false, FALSE, win, [](void* h) { return SetForegroundWindow(As<HWND>(h)); }},
       {"SetFocus", K::Window, true, 0, win, [](void* h) { return P(SetFocus(As<HWND>(h))); }},
       {"GetParent", K::Window, false, 0, win, [](void* h) { return P(GetParent(As<HWND>(h))); }},

@@ -93,8 +93,8 @@ TEST_F(Chooser, PaintsBandsAndOpaqueCaptions) {
     COLORREF want;
   };
   const Sample samples[] = {
-      {20, 10, kChooserWhite},  {100, 10, kChooserOrange}, {176, 40, kChooserOrange},
-      {100, 47, kChooserWhite}, {30, 100, kChooserOrange}, {100, 100, kChooserWhite},
+      {20, 10, kGameWhite},  {100, 10, kGameOrange}, {176, 40, kGameOrange},
+      {100, 47, kGameWhite}, {30, 100, kGameOrange}, {100, 100, kGameWhite},
   };
   std::vector<COLORREF> seen;
   int standardMismatches = -1, customMismatches = -1;
@@ -143,8 +143,8 @@ TEST_F(Chooser, PressAnimationLiftsTheCaptionFor100Ms) {
     elapsedMs = GetTickCount() - before;
     sleeps = watch.sleeps;
     restoredMismatches = testsupport::ScreenMismatches(o.x + 10, o.y + 70, caption, 160, 20);
-    whiteAbove = testsupport::ScreenCount(RECT{o.x + 10, o.y + 68, o.x + 70, o.y + 70}, kChooserWhite);
-    orangeBeside = testsupport::ScreenCount(RECT{o.x, o.y + 68, o.x + 10, o.y + 70}, kChooserOrange);
+    whiteAbove = testsupport::ScreenCount(RECT{o.x + 10, o.y + 68, o.x + 70, o.y + 70}, kGameWhite);
+    orangeBeside = testsupport::ScreenCount(RECT{o.x, o.y + 68, o.x + 10, o.y + 70}, kGameOrange);
     EXPECT_EQ(chooser->customRect.top, kCustomCaptionRect.top);
     EXPECT_EQ(chooser->customRect.bottom, kCustomCaptionRect.bottom);
   });
@@ -252,7 +252,7 @@ TEST_F(Chooser, OpensOnceAtATimeAndAgainAfterClosing) {
   EXPECT_EQ(afterClose, beforeOpen) << "before " << handheld::testing::Describe(beforeOpen) << ", after "
                                     << handheld::testing::Describe(afterClose);
   EXPECT_TRUE(secondWindowAlive);
-  EXPECT_EQ(secondBand, kChooserOrange) << Rgb(secondBand);
+  EXPECT_EQ(secondBand, kGameOrange) << Rgb(secondBand);
 }
 
 // New Game while the chooser's selection dialog runs resets the count and keeps the one

@@ -23,12 +23,12 @@ COLORREF DialogPixel(int x, int y) { return handheld::ScreenPixel(x, kDialogTop 
 
 TEST_F(ChoiceTest, TheDialogShowsItsBlocksTheTreeAndAWhitePane) {
   RunDialog({[&] {
-    EXPECT_EQ(DialogPixel(230, 5), kSelectOrange);     // the block at the top right
-    EXPECT_EQ(DialogPixel(10, 60), kSelectOrange);     // left, beside the tree
-    EXPECT_EQ(DialogPixel(10, 250), kSelectOrange);    // bottom left, beside the pane
-    EXPECT_EQ(DialogPixel(230, 200), kSelectOrange);   // bottom right
-    EXPECT_EQ(DialogPixel(100, 115), kSelectWhite);    // between the tree and the pane
-    EXPECT_EQ(DialogPixel(100, 160), kSelectWhite) << "the pane is white before a choice";
+    EXPECT_EQ(DialogPixel(230, 5), kGameOrange);     // the block at the top right
+    EXPECT_EQ(DialogPixel(10, 60), kGameOrange);     // left, beside the tree
+    EXPECT_EQ(DialogPixel(10, 250), kGameOrange);    // bottom left, beside the pane
+    EXPECT_EQ(DialogPixel(230, 200), kGameOrange);   // bottom right
+    EXPECT_EQ(DialogPixel(100, 115), kGameWhite);    // between the tree and the pane
+    EXPECT_EQ(DialogPixel(100, 160), kGameWhite) << "the pane is white before a choice";
     // The tree's host, bordered, at (20, 10) and 200 x 100.
     RECT host;
     GetWindowRect(GetApp()->selectPicture->directoryView->hostWindow, &host);
@@ -121,7 +121,7 @@ TEST_F(ChoiceTest, OkWithoutAChoiceBeginsNothingAndASecondOpeningStartsAfresh) {
          Select(Item({u"\\", u"red.bmp"}));
          EXPECT_EQ(PanePixel(60, 60), kRed);
        }},
-      {[&] { EXPECT_EQ(DialogPixel(100, 160), kSelectWhite) << "a fresh pane"; }},
+      {[&] { EXPECT_EQ(DialogPixel(100, 160), kGameWhite) << "a fresh pane"; }},
   });
   // No board in this program: a choice is read, but no game can be dealt.
   EXPECT_EQ(startResults, (std::vector<int>{0, 0, 0}));

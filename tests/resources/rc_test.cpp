@@ -149,6 +149,7 @@ TEST_F(RcTest, ErrorsNameTheLine) {
       {"1 RCDATA BEGIN \"open\n END", 1, "unterminated string"},
       {"STRINGTABLE BEGIN 1 \"\\q\" END", 1, "unknown escape"},
       {"STRINGTABLE BEGIN 1 \"\xff\" END", 1, "not valid UTF-8"},
+      {"STRINGTABLE BEGIN 1 \"\xe0\x80\xaf\" END", 1, "not valid UTF-8"},  // an overlong '/'
       {"0 RCDATA {1}", 1, "between 1 and 65535"},
       {"65536 RCDATA {1}", 1, "between 1 and 65535"},
       {"1 RCDATA BEGIN 1,", 1, "without END"},

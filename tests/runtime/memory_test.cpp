@@ -78,7 +78,7 @@ TEST_F(LocalMemory, FreeingWhatLocalAllocDidNotReturnFailsCleanly) {
 
 TEST_F(LocalMemory, UnsupportedFlagsAndHugeRequestsFail) {
   SetLastError(0);
-  EXPECT_EQ(LocalAlloc(0x0002 /* moveable */, 16), nullptr);
+  EXPECT_EQ(LocalAlloc(LMEM_MOVEABLE, 16), nullptr);
   EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
   SetLastError(0);
   EXPECT_EQ(LocalAlloc(LPTR, size_t(1) << 40), nullptr);

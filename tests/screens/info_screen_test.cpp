@@ -66,9 +66,9 @@ Seen SeeScreen() {
   const RECT panel = {o.x + 20, o.y, o.x + 240, o.y + 255};
   const RECT leftStrip = {o.x, o.y, o.x + 20, o.y + 268};
   const RECT bottomStrip = {o.x + 20, o.y + 255, o.x + 240, o.y + 268};
-  seen.background = ScreenCount(panel, kScreenOrange) == 220 * 255 &&
-                    ScreenCount(leftStrip, kScreenWhite) == 20 * 268 &&
-                    ScreenCount(bottomStrip, kScreenWhite) == 220 * 13;
+  seen.background = ScreenCount(panel, kGameOrange) == 220 * 255 &&
+                    ScreenCount(leftStrip, kGameWhite) == 20 * 268 &&
+                    ScreenCount(bottomStrip, kGameWhite) == 220 * 13;
   return seen;
 }
 
@@ -320,8 +320,8 @@ TEST_F(InfoScreen, AboutAndHelpDrawTheirImagesAndText) {
                                             testsupport::BitmapPixels(bitmap, p.width, p.height), p.width, p.height));
       DeleteObject(bitmap);
     }
-    webWhite = ScreenCount(RECT{o.x + 50, o.y + 210, o.x + 210, o.y + 225}, kScreenWhite);
-    whiteAboveWeb = ScreenCount(RECT{o.x + 20, o.y + 200, o.x + 240, o.y + 210}, kScreenWhite);
+    webWhite = ScreenCount(RECT{o.x + 50, o.y + 210, o.x + 210, o.y + 225}, kGameWhite);
+    whiteAboveWeb = ScreenCount(RECT{o.x + 20, o.y + 200, o.x + 240, o.y + 210}, kGameWhite);
   });
   script.Tap(kNavOkX, kNavOkY);
   script.Call([&] { SendCommand(kCommandHelp); });
@@ -330,8 +330,8 @@ TEST_F(InfoScreen, AboutAndHelpDrawTheirImagesAndText) {
     HBITMAP logo = LoadBitmapW(GetApp()->instance, MAKEINTRESOURCE(111));
     helpLogoMismatches = ScreenMismatches(o.x, o.y + 236, testsupport::BitmapPixels(logo, 144, 32), 144, 32);
     DeleteObject(logo);
-    helpWhite = ScreenCount(RECT{o.x + 20, o.y, o.x + 240, o.y + 236}, kScreenWhite);
-    helpWhiteOutside = 20 * 236 - ScreenCount(RECT{o.x, o.y, o.x + 20, o.y + 236}, kScreenWhite);
+    helpWhite = ScreenCount(RECT{o.x + 20, o.y, o.x + 240, o.y + 236}, kGameWhite);
+    helpWhiteOutside = 20 * 236 - ScreenCount(RECT{o.x, o.y, o.x + 20, o.y + 236}, kGameWhite);
   });
   script.Tap(kNavOkX, kNavOkY);
   EXPECT_EQ(Run(script), 0);

@@ -110,7 +110,7 @@ TEST(NavigationBar, FollowsTheWindowsAsTheyComeAndGo) {
        false},
       {"moved over the work area, it claims", [&] { MoveWindow(grows, 0, 26, 240, 268, TRUE); }, {}, u"Grows", false},
       {"moved off again, the claim passes to the topmost covering window",
-       [&] { SetWindowPos(grows, nullptr, 30, 90, 180, 120, 0x0004 | 0x0010); },
+       [&] { SetWindowPos(grows, nullptr, 30, 90, 180, 120, SWP_NOZORDER | SWP_NOACTIVATE); },
        {},
        u"Quiet",
        false},

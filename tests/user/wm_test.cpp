@@ -47,7 +47,7 @@ TEST_F(WmTest, ListenersHearOfTopLevelChanges) {
   MoveWindow(main, 0, 26, 240, 269, TRUE);
   MoveWindow(main, 0, 26, 240, 269, TRUE);  // where it is already: nothing to hear
   MoveWindow(board, 5, 5, 10, 10, TRUE);    // a child: not heard
-  SetWindowPos(main, nullptr, 0, 20, 0, 0, 0x0001 | 0x0004 | 0x0010);  // moved only
+  SetWindowPos(main, nullptr, 0, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);  // moved only
   DestroyWindow(main);
   user::RemoveListener(id);
   MakeWindow(u"unheard", RGB(0, 0, 0), 0, 0, 1, 1);
@@ -93,7 +93,7 @@ TEST_F(WmTest, TopLevelWindowsAreListedInZOrder) {
   EXPECT_EQ(user::TopLevelWindows(), (std::vector<HWND>{top, b, a}));
   SetForegroundWindow(a);
   EXPECT_EQ(user::TopLevelWindows(), (std::vector<HWND>{top, a, b}));
-  SetWindowPos(a, HWND_BOTTOM, 0, 0, 0, 0, 0x0001 | 0x0002 | 0x0010);
+  SetWindowPos(a, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
   EXPECT_EQ(user::TopLevelWindows(), (std::vector<HWND>{top, b, a}));
 }
 

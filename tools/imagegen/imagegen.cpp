@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <string>
 
-#include "tools/imagegen/encoders.h"
+#include "encoders.h"
 
-using namespace imagegen;
+using namespace encoders;
 
 namespace {
 

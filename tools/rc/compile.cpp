@@ -1,4 +1,4 @@
-// The resource script's lexer and parser; see rc.h for the language.
+// The resource script's parser, over the tokens of lexer.h; see rc.h for the language.
 #include <cctype>
 #include <cstdint>
 #include <fstream>
@@ -7,312 +7,15 @@
 #include <set>
 #include <stdexcept>
 
+#include "lexer.h"
+#include "menuformat.h"
 #include "rc.h"
+#include "utf8.h"
 
 namespace tessrc {
 namespace {
 
-struct CompileError : std::runtime_error {
-  CompileError(int line, const std::string& message) : std::runtime_error(message), line(line) {}
-  int line;
-};
-
-enum class Tok { End, Word, Number, String, Comma, Pipe, Plus, Minus, Tilde, LParen, RParen, Begin, Finish, Directive };
-
-struct Token {
-  Tok kind = Tok::End;
-  int line = 0;
-  std::string word;     // Word: the identifier as written; Directive: its name
-  std::string rest;     // Directive: the rest of its line
-  int64_t number = 0;   // Number
-  bool isLong = false;  // Number with an L suffix
-  std::u16string text;  // String
-  bool wide = false;    // String with an L prefix
-};
-
-void AppendUtf16(std::u16string& out, uint32_t cp) {
-  if (cp >= 0x10000) {
-    cp -= 0x10000;
-    out += char16_t(0xD800 + (cp >> 10));
-    out += char16_t(0xDC00 + (cp & 0x3FF));
-  } else {
-    out += char16_t(cp);
-  }
-}
-
-void AppendUtf8(std::string& out, char16_t c) {
-  if (c < 0x80) {
-    out += char(c);
-  } else if (c < 0x800) {
-    out += char(0xC0 | (c >> 6));
-    out += char(0x80 | (c & 0x3F));
-  } else {
-    out += char(0xE0 | (c >> 12));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  }
-}
-
-std::string ToUtf8(const std::u16string& text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char16_t c = text[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size()) {
-      uint32_t cp = 0x10000 + ((uint32_t(c) - 0xD800) << 10) + (uint32_t(text[i + 1]) - 0xDC00);
-      out += char(0xF0 | (cp >> 18));
-      out += char(0x80 | ((cp >> 12) & 0x3F));
-      out += char(0x80 | ((cp >> 6) & 0x3F));
-      out += char(0x80 | (cp & 0x3F));
-      ++i;
-    } else {
-      AppendUtf8(out, c);
-    }
-  }
-  return out;
-}
-
-std::string Upper(std::string s) {
-  for (char& c : s) {
-    if (c >= 'a' && c <= 'z') c = char(c - 32);
-  }
-  return s;
-}
-
-bool IsWordStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
-bool IsWordChar(char c) { return IsWordStart(c) || (c >= '0' && c <= '9'); }
-
-class Lexer {
- public:
-  Lexer(const std::string& text, int firstLine) : text_(text), line_(firstLine) {}
-
-  Token Next() {
-    SkipSpace();
-    if (pos_ >= text_.size()) return Make(Tok::End);
-    if (text_[pos_] == '#' && AtLineStart()) return Directive();
-    char c = text_[pos_];
-    Token token = Make(Tok::End);
-    static const struct {
-      char c;
-      Tok kind;
-    } kPunctuation[] = {{',', Tok::Comma},  {'|', Tok::Pipe},   {'+', Tok::Plus},  {'-', Tok::Minus}, {'~', Tok::Tilde},
-                        {'(', Tok::LParen}, {')', Tok::RParen}, {'{', Tok::Begin}, {'}', Tok::Finish}};
-    for (const auto& p : kPunctuation) {
-      if (c == p.c) {
-        ++pos_;
-        token.kind = p.kind;
-        return token;
-      }
-    }
-    if ((c == 'L' || c == 'l') && pos_ + 1 < text_.size() && text_[pos_ + 1] == '"') {
-      ++pos_;
-      token = String();
-      token.wide = true;
-      return token;
-    }
-    if (c == '"') return String();
-    if (c >= '0' && c <= '9') return Number();
-    if (IsWordStart(c)) {
-      size_t start = pos_;
-      while (pos_ < text_.size() && IsWordChar(text_[pos_])) ++pos_;
-      token.word = text_.substr(start, pos_ - start);
-      std::string upper = Upper(token.word);
-      token.kind = upper == "BEGIN" ? Tok::Begin : upper == "END" ? Tok::Finish : Tok::Word;
-      return token;
-    }
-    throw CompileError(line_, std::string("unexpected character '") + c + "'");
-  }
-
-  int Line() const { return line_; }
-
- private:
-  Token Make(Tok kind) const {
-    Token t;
-    t.kind = kind;
-    t.line = line_;
-    return t;
-  }
-
-  bool AtLineStart() const {
-    for (size_t i = pos_; i > 0; --i) {
-      char c = text_[i - 1];
-      if (c == '\n') return true;
-      if (c != ' ' && c != '\t' && c != '\r') return false;
-    }
-    return true;
-  }
-
-  void SkipSpace() {
-    while (pos_ < text_.size()) {
-      char c = text_[pos_];
-      if (c == '\n') {
-        ++line_;
-        ++pos_;
-      } else if (c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v') {
-        ++pos_;
-      } else if (c == '/' && pos_ + 1 < text_.size() && text_[pos_ + 1] == '/') {
-        while (pos_ < text_.size() && text_[pos_] != '\n') ++pos_;
-      } else if (c == '/' && pos_ + 1 < text_.size() && text_[pos_ + 1] == '*') {
-        int startLine = line_;
-        pos_ += 2;
-        while (pos_ + 1 < text_.size() && !(text_[pos_] == '*' && text_[pos_ + 1] == '/')) {
-          if (text_[pos_] == '\n') ++line_;
-          ++pos_;
-        }
-        if (pos_ + 1 >= text_.size()) throw CompileError(startLine, "unterminated comment");
-        pos_ += 2;
-      } else {
-        break;
-      }
-    }
-  }
-
-  // A preprocessor line: its directive's name and the rest of the line.
-  Token Directive() {
-    Token token = Make(Tok::Directive);
-    size_t end = text_.find('\n', pos_);
-    if (end == std::string::npos) end = text_.size();
-    size_t i = pos_ + 1;
-    while (i < end && (text_[i] == ' ' || text_[i] == '\t')) ++i;
-    size_t start = i;
-    while (i < end && IsWordChar(text_[i])) ++i;
-    token.word = text_.substr(start, i - start);
-    token.rest = text_.substr(i, end - i);
-    pos_ = end;
-    return token;
-  }
-
-  Token String() {
-    Token token = Make(Tok::String);
-    ++pos_;  // the opening quote
-    std::string bytes;
-    for (;;) {
-      if (pos_ >= text_.size() || text_[pos_] == '\n') throw CompileError(token.line, "unterminated string");
-      char c = text_[pos_++];
-      if (c == '"') {
-        if (pos_ < text_.size() && text_[pos_] == '"') {
-          bytes += '"';
-          ++pos_;
-          continue;
-        }
-        break;
-      }
-      if (c != '\\') {
-        bytes += c;
-        continue;
-      }
-      if (pos_ >= text_.size()) throw CompileError(token.line, "unterminated string");
-      char e = text_[pos_++];
-      switch (e) {
-        case 'n':
-          bytes += '\n';
-          break;
-        case 't':
-          bytes += '\t';
-          break;
-        case 'r':
-          bytes += '\r';
-          break;
-        case 'a':
-          bytes += '\a';
-          break;
-        case '0':
-          bytes += '\0';
-          break;
-        case '\\':
-          bytes += '\\';
-          break;
-        case '"':
-          bytes += '"';
-          break;
-        case '\'':
-          bytes += '\'';
-          break;
-        case 'x': {
-          int value = 0, digits = 0;
-          while (pos_ < text_.size() && digits < 2 && isxdigit(static_cast<unsigned char>(text_[pos_]))) {
-            char h = text_[pos_++];
-            value = value * 16 + (h <= '9' ? h - '0' : (h | 0x20) - 'a' + 10);
-            ++digits;
-          }
-          if (digits == 0) throw CompileError(token.line, "\\x needs hex digits");
-          bytes += char(value);
-          break;
-        }
-        default:
-          throw CompileError(token.line, std::string("unknown escape \\") + e);
-      }
-    }
-    token.text = DecodeUtf8(bytes, token.line);
-    return token;
-  }
-
-  static std::u16string DecodeUtf8(const std::string& bytes, int line) {
-    std::u16string out;
-    for (size_t i = 0; i < bytes.size();) {
-      unsigned char b = static_cast<unsigned char>(bytes[i]);
-      if (b < 0x80) {
-        out += char16_t(b);
-        ++i;
-        continue;
-      }
-      size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 ? 2 : 0;
-      if (length == 0 || i + length > bytes.size()) throw CompileError(line, "string is not valid UTF-8");
-      uint32_t cp = b & (0xFF >> (length + 1));
-      for (size_t k = 1; k < length; ++k) {
-        unsigned char cont = static_cast<unsigned char>(bytes[i + k]);
-        if ((cont & 0xC0) != 0x80) throw CompileError(line, "string is not valid UTF-8");
-        cp = (cp << 6) | (cont & 0x3F);
-      }
-      if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) throw CompileError(line, "string is not valid UTF-8");
-      AppendUtf16(out, cp);
-      i += length;
-    }
-    return out;
-  }
-
-  Token Number() {
-    Token token = Make(Tok::Number);
-    size_t start = pos_;
-    int base = 10;
-    if (text_[pos_] == '0' && pos_ + 1 < text_.size() && (text_[pos_ + 1] == 'x' || text_[pos_ + 1] == 'X')) {
-      base = 16;
-      pos_ += 2;
-    }
-    uint64_t value = 0;
-    size_t digits = 0;
-    while (pos_ < text_.size()) {
-      char c = text_[pos_];
-      int d;
-      if (c >= '0' && c <= '9') {
-        d = c - '0';
-      } else if (base == 16 && isxdigit(static_cast<unsigned char>(c))) {
-        d = (c | 0x20) - 'a' + 10;
-      } else {
-        break;
-      }
-      if (d >= base) break;
-      value = value * base + d;
-      if (value > 0xFFFFFFFFull) throw CompileError(line_, "number too large");
-      ++digits;
-      ++pos_;
-    }
-    if (digits == 0) throw CompileError(line_, "malformed number");
-    while (pos_ < text_.size() &&
-           (text_[pos_] == 'L' || text_[pos_] == 'l' || text_[pos_] == 'U' || text_[pos_] == 'u')) {
-      if (text_[pos_] == 'L' || text_[pos_] == 'l') token.isLong = true;
-      ++pos_;
-    }
-    if (pos_ < text_.size() && IsWordChar(text_[pos_])) {
-      throw CompileError(line_, "malformed number " + text_.substr(start, pos_ - start + 1));
-    }
-    token.number = int64_t(value);
-    return token;
-  }
-
-  const std::string text_;
-  size_t pos_ = 0;
-  int line_;
-};
+using namespace handheld::resources;
 
 // A parser over the token stream, one token of lookahead.
 class Parser {
@@ -603,7 +306,7 @@ class Parser {
             data.push_back(uint8_t(c >> 8));
           }
         } else {
-          for (char b : ToUtf8(text)) data.push_back(uint8_t(b));
+          for (char b : handheld::Utf16ToUtf8(text)) data.push_back(uint8_t(b));
         }
       } else {
         int line = cur_.line;
@@ -641,7 +344,7 @@ class Parser {
 
   std::vector<uint8_t> Menu() {
     std::vector<MenuNode> items = MenuItems(0);
-    std::vector<uint8_t> data = {0, 0, 0, 0};  // version 0, no header data
+    std::vector<uint8_t> data = {uint8_t(kMenuVersion & 0xFF), uint8_t(kMenuVersion >> 8), 0, 0};  // no header data
     WriteMenu(items, data);
     return data;
   }
@@ -654,17 +357,17 @@ class Parser {
         continue;
       }
       if (IsWord("GRAYED")) {
-        flags |= 0x0001;
+        flags |= kMenuGrayed;
       } else if (IsWord("INACTIVE")) {
-        flags |= 0x0002;
+        flags |= kMenuDisabled;
       } else if (IsWord("CHECKED")) {
-        flags |= 0x0008;
+        flags |= kMenuChecked;
       } else if (IsWord("MENUBARBREAK")) {
-        flags |= 0x0020;
+        flags |= kMenuBarBreak;
       } else if (IsWord("MENUBREAK")) {
-        flags |= 0x0040;
+        flags |= kMenuBreak;
       } else if (IsWord("HELP")) {
-        flags |= 0x4000;
+        flags |= kMenuHelp;
       } else {
         return flags;
       }
@@ -682,7 +385,7 @@ class Parser {
       if (IsWord("POPUP")) {
         Advance();
         node.popup = true;
-        node.flags = 0x0010;
+        node.flags = kMenuPopup;
         node.text = Strings();
         node.flags |= MenuOptions();
         node.children = MenuItems(depth + 1);
@@ -713,7 +416,7 @@ class Parser {
     };
     for (size_t i = 0; i < items.size(); ++i) {
       const MenuNode& node = items[i];
-      word(uint16_t(node.flags | (i + 1 == items.size() ? 0x0080 : 0)));
+      word(uint16_t(node.flags | (i + 1 == items.size() ? kMenuEnd : 0)));
       if (!node.popup) word(node.id);
       for (char16_t c : node.text) word(c);
       word(0);
@@ -723,7 +426,7 @@ class Parser {
 
   std::vector<uint8_t> ReadNamedFile() {
     if (cur_.kind != Tok::String) Fail("expected a file name" + Found());
-    std::string name = ToUtf8(cur_.text);
+    std::string name = handheld::Utf16ToUtf8(cur_.text);
     int line = cur_.line;
     Advance();
     std::vector<std::string> candidates;

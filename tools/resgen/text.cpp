@@ -10,6 +10,8 @@
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 
+#include "utf8.h"
+
 namespace resgen {
 namespace {
 
@@ -52,30 +54,14 @@ void SetFontFiles(const std::string& regular, const std::string& bold) {
     if (!bold.empty()) g_fontFiles[1] = bold;
 }
 
-namespace {
-
-std::vector<char32_t> DecodeUtf8(const std::string& s) {
-    std::vector<char32_t> out;
-    for (size_t i = 0; i < s.size();) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        int extra = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
-        char32_t cp = extra == 0 ? c : c & (0x3F >> extra);
-        for (int k = 1; k <= extra && i + k < s.size(); ++k) cp = (cp << 6) | (s[i + k] & 0x3F);
-        out.push_back(cp);
-        i += static_cast<size_t>(extra) + 1;
-    }
-    return out;
-}
-
-}  // namespace
-
 TextMask RenderText(const std::string& text, Face which, float pixelSize, bool hinted, int levels,
                     float extraSpacing) {
     bool embolden = false;
     FT_Face face = OpenFace(which, embolden);
     FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(std::lround(pixelSize * 64)), 72, 72);
     FT_Int32 flags = FT_LOAD_NO_BITMAP | (hinted ? FT_LOAD_TARGET_NORMAL : FT_LOAD_NO_HINTING);
-    std::vector<char32_t> chars = DecodeUtf8(text);
+    std::u32string chars;
+    handheld::DecodeUtf8(text, handheld::Utf8Errors::Replace, chars);
 
     struct Placed {
         int left, top, w, h;

@@ -1,53 +1,39 @@
 #include "writers.h"
 
 #include <cstdio>
+#include <exception>
 #include <map>
 
-#include <gif_lib.h>
-#include <jpeglib.h>
-#include <png.h>
+#include "encoders.h"
 
 namespace resgen {
 namespace {
 
-void Put16(std::vector<uint8_t>& b, uint32_t v) {
-    b.push_back(v & 255);
-    b.push_back((v >> 8) & 255);
-}
-void Put32(std::vector<uint8_t>& b, uint32_t v) {
-    Put16(b, v & 0xFFFF);
-    Put16(b, v >> 16);
-}
+using encoders::Put16;
+using encoders::Put32;
 void PutTag(std::vector<uint8_t>& b, const char* tag) { b.insert(b.end(), tag, tag + 4); }
 
-// BITMAPINFOHEADER for an uncompressed bitmap; the height is passed as stored.
-void PutInfoHeader(std::vector<uint8_t>& b, int width, int storedHeight, int bits, uint32_t imageBytes,
-                   uint32_t coloursUsed) {
-    Put32(b, 40);
-    Put32(b, static_cast<uint32_t>(width));
-    Put32(b, static_cast<uint32_t>(storedHeight));
-    Put16(b, 1);
-    Put16(b, static_cast<uint32_t>(bits));
-    Put32(b, 0);  // BI_RGB
-    Put32(b, imageBytes);
-    Put32(b, 2835);  // 72 dpi
-    Put32(b, 2835);
-    Put32(b, coloursUsed);
-    Put32(b, 0);
+// The image as the encoders take it: COLORREF values (0x00BBGGRR), or 0xAARRGGBB words.
+std::vector<uint32_t> ColourRefs(const Image8& img) {
+    std::vector<uint32_t> out(static_cast<size_t>(img.width) * img.height);
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x) {
+            const uint8_t* p = img.Px(x, y);
+            out[static_cast<size_t>(y) * img.width + x] = encoders::Rgb(p[0], p[1], p[2]);
+        }
+    return out;
 }
 
-uint32_t RowBytes(int width, int bits) { return ((static_cast<uint32_t>(width) * bits + 31) / 32) * 4; }
-
-// BITMAPFILEHEADER followed by the info header, palette and pixels already in `body`.
-std::vector<uint8_t> WithFileHeader(const std::vector<uint8_t>& body, uint32_t pixelOffsetInBody) {
-    std::vector<uint8_t> f;
-    f.push_back('B');
-    f.push_back('M');
-    Put32(f, static_cast<uint32_t>(14 + body.size()));
-    Put32(f, 0);
-    Put32(f, 14 + pixelOffsetInBody);
-    f.insert(f.end(), body.begin(), body.end());
-    return f;
+std::vector<uint32_t> Argb(const Image8& img) {
+    std::vector<uint32_t> out(static_cast<size_t>(img.width) * img.height);
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x) {
+            const uint8_t* p = img.Px(x, y);
+            const uint32_t alpha = img.channels == 4 ? p[3] : 255;
+            out[static_cast<size_t>(y) * img.width + x] =
+                (alpha << 24) | (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
+        }
+    return out;
 }
 
 struct Box {
@@ -206,19 +192,12 @@ Indexed Quantize(const Image8& img, int colours, bool dither) {
 }
 
 bool WriteBmp24(const std::string& path, const Image8& img) {
-    uint32_t row = RowBytes(img.width, 24);
-    std::vector<uint8_t> body;
-    PutInfoHeader(body, img.width, img.height, 24, row * img.height, 0);
-    for (int y = img.height - 1; y >= 0; --y) {
-        for (int x = 0; x < img.width; ++x) {
-            const uint8_t* p = img.Px(x, y);
-            body.push_back(p[2]);
-            body.push_back(p[1]);
-            body.push_back(p[0]);
-        }
-        for (uint32_t pad = img.width * 3; pad < row; ++pad) body.push_back(0);
-    }
-    return WriteFileBytes(path, WithFileHeader(body, 40));
+    encoders::BmpRecipe recipe;
+    recipe.width = img.width;
+    recipe.height = img.height;
+    recipe.pixels = ColourRefs(img);
+    recipe.storeImageSize = true;
+    return WriteFileBytes(path, encoders::EncodeBmp(recipe));
 }
 
 bool WriteBmpIndexed(const std::string& path, const Indexed& img, int bitsPerPixel) {
@@ -227,122 +206,57 @@ bool WriteBmpIndexed(const std::string& path, const Indexed& img, int bitsPerPix
         std::fprintf(stderr, "%s: %zu colours do not fit %d bits\n", path.c_str(), img.palette.size(), bitsPerPixel);
         return false;
     }
-    uint32_t row = RowBytes(img.width, bitsPerPixel);
-    std::vector<uint8_t> body;
-    PutInfoHeader(body, img.width, img.height, bitsPerPixel, row * img.height, entries);
-    for (uint32_t i = 0; i < entries; ++i) {
-        PaletteEntry e = i < img.palette.size() ? img.palette[i] : PaletteEntry{0, 0, 0};
-        body.push_back(e.b);
-        body.push_back(e.g);
-        body.push_back(e.r);
-        body.push_back(0);
-    }
-    uint32_t pixelOffset = static_cast<uint32_t>(body.size());
-    for (int y = img.height - 1; y >= 0; --y) {
-        std::vector<uint8_t> line(row, 0);
-        for (int x = 0; x < img.width; ++x) {
-            uint8_t v = img.index[static_cast<size_t>(y) * img.width + x];
-            if (bitsPerPixel == 8) {
-                line[x] = v;
-            } else {
-                line[x / 2] |= (x % 2 == 0) ? static_cast<uint8_t>(v << 4) : v;
-            }
-        }
-        body.insert(body.end(), line.begin(), line.end());
-    }
-    return WriteFileBytes(path, WithFileHeader(body, pixelOffset));
+    encoders::BmpRecipe recipe;
+    recipe.width = img.width;
+    recipe.height = img.height;
+    recipe.bitCount = bitsPerPixel;
+    // The palette is stored in full.
+    recipe.palette.assign(entries, 0);
+    for (size_t i = 0; i < img.palette.size(); ++i)
+        recipe.palette[i] = encoders::Rgb(img.palette[i].r, img.palette[i].g, img.palette[i].b);
+    recipe.indices = img.index;
+    recipe.storeImageSize = true;
+    return WriteFileBytes(path, encoders::EncodeBmp(recipe));
 }
 
 bool WriteJpeg(const std::string& path, const Image8& img, int quality) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) {
-        std::perror(path.c_str());
-        return false;
-    }
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr jerr;
-    cinfo.err = jpeg_std_error(&jerr);
-    jpeg_create_compress(&cinfo);
-    jpeg_stdio_dest(&cinfo, f);
-    cinfo.image_width = static_cast<JDIMENSION>(img.width);
-    cinfo.image_height = static_cast<JDIMENSION>(img.height);
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    // The defaults give a baseline, sequential, Huffman-coded JFIF file; no progression is asked for.
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, quality, TRUE);
-    cinfo.optimize_coding = TRUE;
-    jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(img.Px(0, static_cast<int>(cinfo.next_scanline)));
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    return std::fclose(f) == 0;
+    encoders::JpegRecipe recipe;
+    recipe.width = img.width;
+    recipe.height = img.height;
+    recipe.pixels = ColourRefs(img);
+    recipe.quality = quality;
+    // A baseline, sequential JFIF file with the library's usual chroma subsampling.
+    recipe.fullChroma = false;
+    recipe.optimizeCoding = true;
+    return WriteFileBytes(path, encoders::EncodeJpeg(recipe));
 }
-
-namespace {
-int GifAppend(GifFileType* gif, const GifByteType* data, int length) {
-    auto* out = static_cast<std::vector<uint8_t>*>(gif->UserData);
-    out->insert(out->end(), data, data + length);
-    return length;
-}
-}  // namespace
 
 bool WriteGif(const std::string& path, const Indexed& img) {
-    // Encoded into memory and written like every other file, with ordinary permissions.
-    std::vector<uint8_t> bytes;
-    int error = 0;
-    GifFileType* gif = EGifOpen(&bytes, GifAppend, &error);
-    if (!gif) {
-        std::fprintf(stderr, "%s: %s\n", path.c_str(), GifErrorString(error));
-        return false;
-    }
     int bits = 1;
     while ((1u << bits) < img.palette.size()) ++bits;
-    std::vector<GifColorType> colours(1u << bits, GifColorType{0, 0, 0});
+    encoders::GifRecipe recipe;
+    recipe.screenWidth = recipe.width = img.width;
+    recipe.screenHeight = recipe.height = img.height;
+    recipe.palette.assign(size_t(1) << bits, 0);
     for (size_t i = 0; i < img.palette.size(); ++i)
-        colours[i] = GifColorType{img.palette[i].r, img.palette[i].g, img.palette[i].b};
-    ColorMapObject* map = GifMakeMapObject(1 << bits, colours.data());
-    bool ok = map && EGifPutScreenDesc(gif, img.width, img.height, bits, 0, map) == GIF_OK &&
-              EGifPutImageDesc(gif, 0, 0, img.width, img.height, false, nullptr) == GIF_OK;
-    std::vector<GifPixelType> line(static_cast<size_t>(img.width));
-    for (int y = 0; ok && y < img.height; ++y) {
-        for (int x = 0; x < img.width; ++x) line[x] = img.index[static_cast<size_t>(y) * img.width + x];
-        ok = EGifPutLine(gif, line.data(), img.width) == GIF_OK;
+        recipe.palette[i] = encoders::Rgb(img.palette[i].r, img.palette[i].g, img.palette[i].b);
+    recipe.indices = img.index;
+    recipe.gif89 = false;
+    recipe.colourResolution = bits;
+    try {
+        return WriteFileBytes(path, encoders::EncodeGif(recipe));
+    } catch (const std::exception&) {
+        std::fprintf(stderr, "%s: GIF write failed\n", path.c_str());
+        return false;
     }
-    if (map) GifFreeMapObject(map);
-    if (EGifCloseFile(gif, &error) != GIF_OK) ok = false;
-    if (!ok) std::fprintf(stderr, "%s: GIF write failed\n", path.c_str());
-    return ok && WriteFileBytes(path, bytes);
 }
-
-namespace {
-void PngAppend(png_structp png, png_bytep data, png_size_t length) {
-    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
-    out->insert(out->end(), data, data + length);
-}
-void PngFlush(png_structp) {}
-}  // namespace
 
 std::vector<uint8_t> EncodePng(const Image8& img) {
-    std::vector<uint8_t> out;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
+    try {
+        return encoders::EncodePng(img.width, img.height, Argb(img), img.channels == 4);
+    } catch (const std::exception&) {
         return {};
     }
-    png_set_write_fn(png, &out, PngAppend, PngFlush);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(img.width), static_cast<png_uint_32>(img.height), 8,
-                 img.channels == 4 ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < img.height; ++y) png_write_row(png, img.Px(0, y));
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return out;
 }
 
 bool WritePng(const std::string& path, const Image8& img) {
@@ -371,52 +285,24 @@ bool WriteWav(const std::string& path, const std::vector<int16_t>& samples, int 
 }
 
 bool WriteIco(const std::string& path, const std::vector<Image8>& images) {
-    std::vector<std::vector<uint8_t>> blobs;
+    std::vector<encoders::IcoEntry> entries;
     for (const Image8& img : images) {
-        std::vector<uint8_t> blob;
-        if (img.width >= 256) {
-            blob = EncodePng(img);
-        } else {
-            uint32_t maskRow = RowBytes(img.width, 1);
-            uint32_t pixelBytes = static_cast<uint32_t>(img.width) * img.height * 4;
-            PutInfoHeader(blob, img.width, img.height * 2, 32, pixelBytes + maskRow * img.height, 0);
-            for (int y = img.height - 1; y >= 0; --y)
-                for (int x = 0; x < img.width; ++x) {
-                    const uint8_t* p = img.Px(x, y);
-                    blob.push_back(p[2]);
-                    blob.push_back(p[1]);
-                    blob.push_back(p[0]);
-                    blob.push_back(p[3]);
-                }
-            // The AND mask: a set bit marks a transparent pixel.
-            for (int y = img.height - 1; y >= 0; --y) {
-                std::vector<uint8_t> line(maskRow, 0);
-                for (int x = 0; x < img.width; ++x)
-                    if (img.Px(x, y)[3] == 0) line[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
-                blob.insert(blob.end(), line.begin(), line.end());
-            }
-        }
-        if (blob.empty()) return false;
-        blobs.push_back(std::move(blob));
+        encoders::IcoEntry entry;
+        entry.width = img.width;
+        entry.height = img.height;
+        entry.argb = Argb(img);
+        entry.png = img.width >= 256;
+        entry.maskBelowAlpha = 1;  // the AND mask marks the fully transparent pixels
+        entry.dibSizes = true;
+        entry.srgbPng = false;
+        entries.push_back(std::move(entry));
     }
-    std::vector<uint8_t> f;
-    Put16(f, 0);
-    Put16(f, 1);  // icon
-    Put16(f, static_cast<uint32_t>(images.size()));
-    uint32_t offset = 6 + 16 * static_cast<uint32_t>(images.size());
-    for (size_t i = 0; i < images.size(); ++i) {
-        f.push_back(images[i].width >= 256 ? 0 : static_cast<uint8_t>(images[i].width));
-        f.push_back(images[i].height >= 256 ? 0 : static_cast<uint8_t>(images[i].height));
-        f.push_back(0);  // no palette
-        f.push_back(0);
-        Put16(f, 1);   // planes
-        Put16(f, 32);  // bits a pixel
-        Put32(f, static_cast<uint32_t>(blobs[i].size()));
-        Put32(f, offset);
-        offset += static_cast<uint32_t>(blobs[i].size());
+    try {
+        return WriteFileBytes(path, encoders::EncodeIco(entries));
+    } catch (const std::exception&) {
+        std::fprintf(stderr, "%s: icon write failed\n", path.c_str());
+        return false;
     }
-    for (const auto& blob : blobs) f.insert(f.end(), blob.begin(), blob.end());
-    return WriteFileBytes(path, f);
 }
 
 }  // namespace resgen

@@ -1,5 +1,5 @@
-// File writers for the formats the game's resources and pictures come in. BMP, WAV and ICO
-// are written by hand; JPEG, GIF and PNG go through their libraries.
+// File writers for the formats the game's resources and pictures come in: the images go
+// through the tools' encoder library (tools/encoders), WAV is written here.
 #pragma once
 
 #include <cstdint>

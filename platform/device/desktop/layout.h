@@ -6,12 +6,13 @@
 #include <cmath>
 
 #include "device/options.h"
+#include "handheld/screen.h"
 
 namespace handheld::desktop {
 
-constexpr int kScreenWidth = 240;
-constexpr int kScreenHeight = 320;
 using handheld::kMaxZoom;
+using handheld::kScreenHeight;
+using handheld::kScreenWidth;
 
 // The zoom a window opens with: the largest whole number at which the screen takes at most
 // 85% of the display's usable area in both directions, and never less than 1.

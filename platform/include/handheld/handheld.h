@@ -7,6 +7,7 @@
 #include "handheld/user.h"
 #include "handheld/files.h"
 #include "handheld/resources.h"
+#include "handheld/screen.h"
 #include "handheld/shell.h"
 #include "handheld/sound.h"
 #include "handheld/commctrl.h"

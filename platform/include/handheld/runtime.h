@@ -40,6 +40,7 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR src, int srcLength, 
 
 // Local memory.
 #define LMEM_FIXED 0x0000
+#define LMEM_MOVEABLE 0x0002  // refused: there are no movable blocks
 #define LMEM_ZEROINIT 0x0040
 #define LPTR (LMEM_FIXED | LMEM_ZEROINIT)
 HLOCAL LocalAlloc(UINT flags, size_t bytes);

@@ -2,13 +2,8 @@
 // bottom, full-screen dialogs and the input panel.
 #pragma once
 
+#include "handheld/screen.h"
 #include "handheld/types.h"
-
-// The screen's fixed layout.
-#define SHELL_SCREEN_WIDTH 240
-#define SHELL_SCREEN_HEIGHT 320
-#define SHELL_NAVBAR_HEIGHT 26
-#define SHELL_MENUBAR_HEIGHT 26
 
 // Tool bar button states and styles, as the menu-bar resource stores them.
 #define TBSTATE_CHECKED 0x01
