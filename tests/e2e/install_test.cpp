@@ -192,6 +192,25 @@ TEST(Install, TheInstalledGameFindsItsStandardPicturesInTheDataFolder) {
   EXPECT_EQ(shown, all) << "the board does not show the picture from share/tessarine/Pictures, dealt";
 }
 
+// resgen paints the resources with the fixed font; resources painted from whatever else the
+// machine has would differ, so configuring stops when a face is missing and names the
+// package that has it.
+TEST(Configure, AMissingFontFileStopsItAndNamesThePackage) {
+  for (const char* variable : {"TESS_FONT_FILE", "TESS_BOLD_FONT_FILE"}) {
+    SCOPED_TRACE(variable);
+    TempFolder folder{"e2e"};
+    std::string output;
+    EXPECT_NE(RunTool({TESS_CMAKE_COMMAND, "-S", kSource, "-B", folder.path() + "/build",
+                       std::string("-D") + variable + "=" + folder.path() + "/missing.ttf"},
+                      {}, 120000, &output),
+              0)
+        << output;
+    EXPECT_NE(output.find("missing.ttf"), std::string::npos) << output;  // CMake wraps the message
+    EXPECT_NE(output.find("fonts-wine"), std::string::npos) << output;
+    EXPECT_FALSE(fs::exists(folder.path() + "/build/Makefile")) << "configured despite the missing font";
+  }
+}
+
 TEST(CommandLine, VersionPrintsTheProjectsVersionAndExits) {
   std::string output;
   EXPECT_EQ(RunTool({kBuild + "/tessarine", "--version"}, {}, 60000, &output), 0);
