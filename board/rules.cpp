@@ -1,26 +1,24 @@
 // The rules of the sliding puzzle: neighbours, the blank's side, moves and the deal. They
 // touch no window and no drawing.
-#include <cassert>
 #include <cmath>
 #include <cstdlib>
 
 #include "board/ecran.h"
+#include "handheld/check.h"
 
 namespace {
 
 // After a deal and after every move the cells hold each tile exactly once, the blank
-// included. Debug builds check it.
+// included. Checking builds check it.
 void CheckCells(const Ecran* ecran) {
-#ifndef NDEBUG
+  if (!HANDHELD_CHECKS_ON) return;
   bool seen[kCellCount] = {};
   for (int i = 0; i < kCellCount; ++i) {
     const int32_t tile = ecran->cells[i];
-    assert(tile >= 0 && tile < kCellCount && !seen[tile]);
+    HANDHELD_CHECK(tile >= 0 && tile < kCellCount && !seen[tile], "cell %d holds tile %d twice or out of range", i,
+                   int(tile));
     seen[tile] = true;
   }
-#else
-  (void)ecran;
-#endif
 }
 
 }  // namespace

@@ -1,32 +1,18 @@
-# The game itself: every source of the game's folders except the process entry point
-# goes into one library, so that tests can run the game in-process.
-file(GLOB_RECURSE TESS_GAME_SOURCES CONFIGURE_DEPENDS
-  ${CMAKE_SOURCE_DIR}/app/*.cpp
-  ${CMAKE_SOURCE_DIR}/board/*.cpp
-  ${CMAKE_SOURCE_DIR}/picture/*.cpp
-  ${CMAKE_SOURCE_DIR}/newgame/*.cpp
-  ${CMAKE_SOURCE_DIR}/screens/*.cpp)
-list(FILTER TESS_GAME_SOURCES EXCLUDE REGEX ".*/app/main\\.cpp$")
+# The game itself: every source of the game's folders but the process entry point goes into
+# one library, so that tests can run the game in-process. It sees the platform only through
+# the public headers (platform/include/handheld/).
+add_library(tessarine_game STATIC
+  app/app.cpp app/game_start.cpp app/main_window.cpp app/startup.cpp
+  board/drag.cpp board/ecran.cpp board/feedback.cpp board/rules.cpp board/stylus.cpp
+  newgame/directory_view.cpp newgame/newgame.cpp newgame/select_picture.cpp
+  picture/picture.cpp picture/resource_block.cpp
+  screens/info_screen.cpp screens/reklama.cpp)
+target_include_directories(tessarine_game PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(tessarine_game PUBLIC handheld)
 
-if(TESS_GAME_SOURCES)
-  add_library(tessarine_game STATIC ${TESS_GAME_SOURCES})
-else()
-  add_library(tessarine_game INTERFACE)
-endif()
-get_target_property(_game_type tessarine_game TYPE)
-if(_game_type STREQUAL "INTERFACE_LIBRARY")
-  target_include_directories(tessarine_game INTERFACE ${CMAKE_SOURCE_DIR})
-  target_link_libraries(tessarine_game INTERFACE handheld)
-else()
-  target_include_directories(tessarine_game PUBLIC ${CMAKE_SOURCE_DIR})
-  target_link_libraries(tessarine_game PUBLIC handheld)
-endif()
-
-if(EXISTS ${CMAKE_SOURCE_DIR}/app/main.cpp)
-  add_executable(tessarine ${CMAKE_SOURCE_DIR}/app/main.cpp)
-  target_link_libraries(tessarine PRIVATE tessarine_game tessarine_resources handheld_desktop)
-  install(TARGETS tessarine RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-endif()
+add_executable(tessarine app/main.cpp)
+target_link_libraries(tessarine PRIVATE tessarine_game tessarine_resources handheld_desktop)
+install(TARGETS tessarine RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # What desktops and distributions read: the desktop entry and the AppStream metainfo (both
 # named by the application's id), the icons and the manual page.

@@ -2,10 +2,7 @@
 # tools/resgen makes into res/generated/, into a C++ table linked into the executable.
 set(TESS_RC_SCRIPT ${CMAKE_CURRENT_SOURCE_DIR}/tessarine.rc)
 set(TESS_RC_OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/resources.cpp)
-set(TESS_RC_DEPENDS tess-rc ${TESS_RC_SCRIPT})
-if(TARGET tess_resource_files)
-  list(APPEND TESS_RC_DEPENDS tess_resource_files)
-endif()
+set(TESS_RC_DEPENDS tess-rc ${TESS_RC_SCRIPT} tess_resource_files)
 
 # The depfile names every binary file the script read, so that a remade file recompiles
 # the table.

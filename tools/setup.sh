@@ -21,7 +21,7 @@ sets[deb]="@game dpkg-dev file"  # file: how CPack finds the executables for dpk
 sets[test]="@deb
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libjpeg-turbo-progs
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   xvfb xdotool x11-apps
   appstream lintian desktop-file-utils man-db"
 

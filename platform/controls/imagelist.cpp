@@ -9,6 +9,7 @@
 #include "controls/imagelist.h"
 #include "core/handles.h"
 #include "gdi/dc.h"
+#include "handheld/check.h"
 
 namespace handheld::controls {
 
@@ -35,15 +36,10 @@ ImageListObject* Lookup(HIMAGELIST list) {
 }
 
 void CheckInvariants(const ImageListObject& list) {
-#ifdef HANDHELD_CHECK_INVARIANTS
   const size_t expected = list.StripWidth() * size_t(list.imageHeight);
-  if (list.pixels.size() != expected || list.opaque.size() != expected || list.count < 0) {
-    std::fprintf(stderr, "image list: strip and count disagree\n");
-    std::abort();
-  }
-#else
-  (void)list;
-#endif
+  HANDHELD_CHECK(list.pixels.size() == expected && list.opaque.size() == expected && list.count >= 0,
+                 "image list: strip and count disagree");
+  (void)expected;
 }
 
 // Appends `added` images from a strip `addedWidth` pixels wide to the list's strip.

@@ -14,8 +14,6 @@
 #include "controls/treeview.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -24,6 +22,7 @@
 #include "controls/imagelist.h"
 #include "controls/scrollbar.h"
 #include "controls/treeitems.h"
+#include "handheld/check.h"
 #include "user/wm.h"
 
 namespace handheld::controls {
@@ -87,16 +86,11 @@ uint32_t ResolveParent(const TreeView& tv, HTREEITEM item) {
   return Resolve(tv, item);
 }
 
-// Debug builds check the tree after each change.
+// Checking builds check the tree after each change.
 void CheckInvariants(const TreeView& tv) {
-#ifdef HANDHELD_CHECK_INVARIANTS
-  if (const char* broken = BrokenInvariant(tv.window, tv.root, tv.itemCount, tv.selected)) {
-    std::fprintf(stderr, "tree view: %s\n", broken);
-    std::abort();
-  }
-#else
-  (void)tv;
-#endif
+  if (!HANDHELD_CHECKS_ON) return;
+  const char* broken = BrokenInvariant(tv.window, tv.root, tv.itemCount, tv.selected);
+  HANDHELD_CHECK(broken == nullptr, "tree view: %s", broken);
 }
 
 // Geometry.

@@ -1,8 +1,9 @@
 #include "core/handles.h"
 
-#include <cassert>
 #include <cstdio>
 #include <cstdlib>
+
+#include "handheld/check.h"
 
 namespace handheld {
 namespace {
@@ -118,19 +119,14 @@ void HandleTable::CheckInvariants() const {
   size_t counted[static_cast<size_t>(ObjectKind::Count)] = {};
   for (const Slot& slot : slots_) {
     if (slot.kind != ObjectKind::None) {
-      if (!slot.object) {
-        std::fprintf(stderr, "handle table: live %s slot without an object\n", ObjectKindName(slot.kind));
-        std::abort();
-      }
+      HANDHELD_CHECK(slot.object != nullptr, "handle table: live %s slot without an object",
+                     ObjectKindName(slot.kind));
       counted[static_cast<size_t>(slot.kind)]++;
     }
   }
   for (size_t k = 1; k < static_cast<size_t>(ObjectKind::Count); ++k) {
-    if (counted[k] != counts_[k]) {
-      std::fprintf(stderr, "handle table: %s count %zu, slots %zu\n", ObjectKindName(ObjectKind(k)), counts_[k],
-                   counted[k]);
-      std::abort();
-    }
+    HANDHELD_CHECK(counted[k] == counts_[k], "handle table: %s count %zu, slots %zu", ObjectKindName(ObjectKind(k)),
+                   counts_[k], counted[k]);
   }
 }
 

@@ -1,16 +1,41 @@
-// The current device and the stand-in that serves plain unit tests: a headless device
-// without a script, whose first wait for input reports Shutdown so that no loop waits for
-// ever.
+// The current device, and the clock-only device that stands in for one in plain unit tests.
 #include "device/device.h"
 
-#include "device/headless/headless_device.h"
-#include "handheld/testing.h"
+#include <cmath>
 
 namespace handheld {
+
+double WaveSound::DurationMs() const {
+  const int frameBytes = channels * (bitsPerSample / 8);
+  if (frameBytes <= 0 || sampleRate <= 0) return 0;
+  return double(bytes / size_t(frameBytes)) * 1000.0 / sampleRate;
+}
+
+bool ClockDevice::WaitEvent(DeviceEvent& out, int timeoutMs) {
+  (void)timeoutMs;
+  out = DeviceEvent{};
+  out.kind = DeviceEventKind::Shutdown;
+  return true;
+}
+
+bool ClockDevice::PlaySound(const WaveSound& sound, bool wait, bool noWait) {
+  bool busy = int32_t(busyUntilMs_ - clockMs_) > 0;
+  if (busy && noWait) return false;
+  uint32_t durationMs = uint32_t(std::lround(sound.DurationMs()));
+  if (busy) clockMs_ = busyUntilMs_;  // the device finishes the sound before it
+  if (wait) {
+    clockMs_ += durationMs;
+    busyUntilMs_ = clockMs_;
+  } else {
+    busyUntilMs_ = clockMs_ + durationMs;
+  }
+  return true;
+}
+
 namespace {
 
-headless::HeadlessDevice& StandIn() {
-  static auto* device = new headless::HeadlessDevice();
+ClockDevice& StandIn() {
+  static auto* device = new ClockDevice();
   return *device;
 }
 
@@ -22,16 +47,4 @@ Device& CurrentDevice() { return g_current ? *g_current : StandIn(); }
 
 void SetCurrentDevice(Device* device) { g_current = device; }
 
-namespace testing {
-
-// The clock of the device now running, when it is one whose clock can be set.
-void SetTickCount(uint32_t ms) {
-  if (auto* d = dynamic_cast<headless::HeadlessDevice*>(&CurrentDevice())) d->SetClock(ms);
-}
-
-void AdvanceTickCount(uint32_t ms) {
-  if (auto* d = dynamic_cast<headless::HeadlessDevice*>(&CurrentDevice())) d->AdvanceClock(ms);
-}
-
-}  // namespace testing
 }  // namespace handheld

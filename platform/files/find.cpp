@@ -19,6 +19,7 @@
 #include "core/handles.h"
 #include "files/host.h"
 #include "files/paths.h"
+#include "handheld/check.h"
 #include "handheld/files.h"
 #include "handheld/runtime.h"
 
@@ -35,9 +36,7 @@ struct SearchObject : Object {
   size_t next = 0;
 
   void CheckInvariants() const {
-#ifdef HANDHELD_CHECK_INVARIANTS
-    if (next > entries.size()) std::abort();
-#endif
+    HANDHELD_CHECK(next <= entries.size(), "search: next entry %zu of %zu", next, entries.size());
   }
 };
 

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "files/paths.h"
+#include "handheld/check.h"
 #include "handheld/files.h"
 #include "handheld/runtime.h"
 
@@ -31,18 +32,14 @@ ModuleObject::~ModuleObject() {
 }
 
 void ModuleObject::CheckInvariants() const {
-#ifdef HANDHELD_CHECK_INVARIANTS
-  if (resourceHandles.size() != resources.count || sharedIcons.size() != resources.count ||
-      (resources.count > 0 && resources.entries == nullptr)) {
-    std::fprintf(stderr, "module: %zu entries, %zu resource handles, %zu icons\n", resources.count,
-                 resourceHandles.size(), sharedIcons.size());
-    std::abort();
-  }
+#if HANDHELD_CHECKS_ON
+  HANDHELD_CHECK(resourceHandles.size() == resources.count && sharedIcons.size() == resources.count &&
+                     (resources.count == 0 || resources.entries != nullptr),
+                 "module: %zu entries, %zu resource handles, %zu icons", resources.count, resourceHandles.size(),
+                 sharedIcons.size());
   for (size_t i = 0; i < resources.count; ++i) {
-    if (resourceHandles[i] != nullptr && HandleTable::Get().KindOf(resourceHandles[i]) != ObjectKind::Resource) {
-      std::fprintf(stderr, "module: resource handle %zu is not live\n", i);
-      std::abort();
-    }
+    HANDHELD_CHECK(resourceHandles[i] == nullptr || HandleTable::Get().KindOf(resourceHandles[i]) == ObjectKind::Resource,
+                   "module: resource handle %zu is not live", i);
   }
 #endif
 }

@@ -5,6 +5,7 @@
 
 #include "device/device.h"
 #include "gdi/objects.h"
+#include "handheld/check.h"
 #include "handheld/runtime.h"
 
 namespace handheld::gdi {
@@ -26,10 +27,7 @@ std::unique_ptr<DCObject> NewDC(DCKind kind) {
   return dc;
 }
 
-[[noreturn]] void Fail(const char* what) {
-  std::fprintf(stderr, "gdi invariant: %s\n", what);
-  std::abort();
-}
+[[noreturn]] void Fail(const char* what) { InvariantFailed(__FILE__, __LINE__, "gdi: %s", what); }
 
 }  // namespace
 
@@ -140,9 +138,7 @@ HDC CreateCompatibleDC(HDC other) {
   DCObject* dc = LookupDC(handle);
   dc->bitmap = bitmap;
   dc->createdBitmap = bitmap;
-#ifdef HANDHELD_CHECK_INVARIANTS
-  CheckGdiInvariants();
-#endif
+  if (HANDHELD_CHECKS_ON) CheckGdiInvariants();
   return handle;
 }
 
@@ -162,9 +158,7 @@ BOOL DeleteDC(HDC handle) {
   HBITMAP created = dc->createdBitmap;
   table.Remove(handle, ObjectKind::DC);
   table.Remove(created, ObjectKind::Bitmap);
-#ifdef HANDHELD_CHECK_INVARIANTS
-  CheckGdiInvariants();
-#endif
+  if (HANDHELD_CHECKS_ON) CheckGdiInvariants();
   return TRUE;
 }
 
@@ -192,9 +186,7 @@ HGDIOBJ SelectObject(HDC handle, HGDIOBJ object) {
       if (BitmapObject* old = LookupBitmap(previous)) old->selectedInto = nullptr;
       b->selectedInto = handle;
       dc->bitmap = static_cast<HBITMAP>(object);
-#ifdef HANDHELD_CHECK_INVARIANTS
-      CheckGdiInvariants();
-#endif
+      if (HANDHELD_CHECKS_ON) CheckGdiInvariants();
       return previous;
     }
     case ObjectKind::Brush: {

@@ -3,11 +3,11 @@
 // are handled like any other object.
 #include <algorithm>
 #include <array>
-#include <cassert>
 #include <cstring>
 #include <new>
 
 #include "gdi/objects.h"
+#include "handheld/check.h"
 #include "handheld/runtime.h"
 
 namespace handheld::gdi {
@@ -130,8 +130,8 @@ HBITMAP CreateBitmapFromSurface(Surface&& surface) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-#if HANDHELD_CHECK_INVARIANTS
-  for (uint32_t pixel : surface.pixels) assert(pixel == StoredColour(pixel) && "surfaces hold plain COLORREFs");
+#if HANDHELD_CHECKS_ON
+  for (uint32_t pixel : surface.pixels) HANDHELD_CHECK(pixel == StoredColour(pixel), "a surface pixel %08x", pixel);
 #endif
   try {
     auto bitmap = std::make_unique<BitmapObject>();
@@ -187,9 +187,7 @@ BOOL DeleteObject(HGDIOBJ object) {
       // The platform refuses to delete a bitmap that a DC still holds.
       if (b.selectedInto != nullptr) return FALSE;
       table.Remove(object, kind);
-#ifdef HANDHELD_CHECK_INVARIANTS
-      CheckGdiInvariants();
-#endif
+      if (HANDHELD_CHECKS_ON) CheckGdiInvariants();
       return TRUE;
     }
     case ObjectKind::Brush: stock = As<BrushObject>(object, kind).stock; break;

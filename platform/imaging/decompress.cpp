@@ -21,6 +21,7 @@
 #include "core/handles.h"
 #include "gdi/dc.h"
 #include "gdi/surface.h"
+#include "handheld/check.h"
 #include "handheld/imgdecmp.h"
 #include "imaging/decoder.h"
 
@@ -38,7 +39,6 @@ bool RecordIsValid(const DecompressImageInfo& info) {
   return true;
 }
 
-#ifdef HANDHELD_CHECK_INVARIANTS
 // What every decoder promises of an image it returns.
 void CheckDecodedImage(const DecodedImage& image) {
   const bool ok = WithinBound(image.width, image.height) &&
@@ -46,13 +46,9 @@ void CheckDecodedImage(const DecodedImage& image) {
                   (image.transparent.empty() || image.transparent.size() == image.pixels.size()) &&
                   image.orientation >= 1 && image.orientation <= 8 &&
                   std::all_of(image.pixels.begin(), image.pixels.end(), [](uint32_t p) { return (p >> 24) == 0; });
-  if (!ok) {
-    std::fprintf(stderr, "imaging: decoder broke its promise: %d x %d, %zu pixels\n", image.width, image.height,
+  HANDHELD_CHECK(ok, "imaging: decoder broke its promise: %d x %d, %zu pixels", image.width, image.height,
                  image.pixels.size());
-    std::abort();
-  }
 }
-#endif
 
 bool Decode(ByteSource& source, DecodedImage& image) {
   uint8_t head[16];
@@ -97,9 +93,7 @@ HRESULT Decompress(DecompressImageInfo& info) {
   CallbackSource source(info.pfnGetData, info.lParam, info.pbBuffer, info.dwBufferMax);
   DecodedImage image;
   if (!Decode(source, image)) return image.tooLarge ? E_OUTOFMEMORY : E_FAIL;
-#ifdef HANDHELD_CHECK_INVARIANTS
-  CheckDecodedImage(image);
-#endif
+  if (HANDHELD_CHECKS_ON) CheckDecodedImage(image);
 
   if (info.crTransparentOverride != kKeepTransparentColour && image.transparent.size() == image.pixels.size()) {
     const uint32_t colour = info.crTransparentOverride & 0x00FFFFFFu;

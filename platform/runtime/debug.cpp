@@ -6,26 +6,14 @@
 #include <string>
 
 #include "handheld/runtime.h"
-#include "handheld/testing.h"
 #include "runtime/debug.h"
+#include "runtime/debugsink.h"
 #include "runtime/utf8.h"
 
 namespace {
 
-struct DebugSink {
-  std::u16string text;
-  bool toStderr = false;
-};
-
-DebugSink& Sink() {
-  static DebugSink* sink = [] {
-    auto* s = new DebugSink();
-    const char* env = std::getenv("HANDHELD_DEBUG");
-    s->toStderr = env != nullptr && std::strcmp(env, "1") == 0;
-    return s;
-  }();
-  return *sink;
-}
+using handheld::DebugSink;
+DebugSink& Sink() { return handheld::TheDebugSink(); }
 
 // A long run must not grow the sink without bound; tests clear it long before this.
 constexpr size_t kMaxSinkChars = size_t(1) << 20;
@@ -49,13 +37,17 @@ void OutputDebugStringW(LPCWSTR text) {
 
 namespace handheld {
 
+DebugSink& TheDebugSink() {
+  static DebugSink* sink = [] {
+    auto* s = new DebugSink();
+    const char* env = std::getenv("HANDHELD_DEBUG");
+    s->toStderr = env != nullptr && std::strcmp(env, "1") == 0;
+    return s;
+  }();
+  return *sink;
+}
+
 void SetDebugToStderr(bool on) { Sink().toStderr = on; }
 bool DebugToStderr() { return Sink().toStderr; }
 
-namespace testing {
-
-std::u16string DebugOutput() { return Sink().text; }
-void ClearDebugOutput() { Sink().text.clear(); }
-
-}  // namespace testing
 }  // namespace handheld

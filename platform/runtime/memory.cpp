@@ -3,24 +3,15 @@
 // that leak tests can count what is still allocated.
 #include <cstdlib>
 #include <cstring>
-#include <unordered_set>
 
+#include "handheld/check.h"
 #include "handheld/runtime.h"
-#include "handheld/testing.h"
 #include "runtime/memory.h"
 
 namespace {
 
-struct LocalHeap {
-  std::unordered_set<void*> live;
-  int failCountdown = -1;  // allocations to let through before one fails; -1: none
-};
-
-LocalHeap& Heap() {
-  // Never destroyed: blocks may be freed from static destructors.
-  static LocalHeap* heap = new LocalHeap();
-  return *heap;
-}
+using handheld::LocalHeap;
+LocalHeap& Heap() { return handheld::TheLocalHeap(); }
 
 // The largest block we hand out; larger requests are treated as the device running out.
 constexpr size_t kMaxBlockBytes = size_t(1) << 30;
@@ -29,6 +20,12 @@ constexpr UINT kKnownFlags = LMEM_FIXED | LMEM_ZEROINIT;
 }  // namespace
 
 namespace handheld {
+
+LocalHeap& TheLocalHeap() {
+  // Never destroyed: blocks may be freed from static destructors.
+  static LocalHeap* heap = new LocalHeap();
+  return *heap;
+}
 
 bool ConsumeAllocationFailure() {
   LocalHeap& heap = Heap();
@@ -61,11 +58,9 @@ HLOCAL LocalAlloc(UINT flags, size_t bytes) {
   if (flags & LMEM_ZEROINIT) {
     std::memset(block, 0, bytes);
   } else {
-#ifdef HANDHELD_CHECK_INVARIANTS
-    // Debug builds make uninitialised memory look like garbage, so that code which forgot
-    // LMEM_ZEROINIT does not pass by luck.
-    std::memset(block, 0xCD, bytes);
-#endif
+    // Checking builds make uninitialised memory look like garbage, so that code which
+    // forgot LMEM_ZEROINIT does not pass by luck.
+    if (HANDHELD_CHECKS_ON) std::memset(block, 0xCD, bytes);
   }
   Heap().live.insert(block);
   return block;
@@ -83,11 +78,3 @@ HLOCAL LocalFree(HLOCAL mem) {
   std::free(mem);
   return nullptr;
 }
-
-namespace handheld::testing {
-
-void FailAllocation(int nth) { Heap().failCountdown = nth < 0 ? -1 : nth; }
-
-size_t LiveLocalAllocations() { return Heap().live.size(); }
-
-}  // namespace handheld::testing

@@ -3,19 +3,13 @@
 // gives the same sequence on every host.
 #include <cstdint>
 #include <cstdlib>
-#include <deque>
 
 #include "handheld/runtime.h"
-#include "handheld/testing.h"
+#include "runtime/random.h"
 
 namespace {
 
-struct RandState {
-  uint64_t state = 0;
-  bool forcedValue = false;
-  int value = 0;
-  std::deque<int> sequence;
-};
+using handheld::RandState;
 
 // A 64-bit linear congruential step with the high bits taken as the result: cheap, with a
 // full period, and good enough for dealing tiles.
@@ -24,15 +18,7 @@ constexpr uint64_t kIncrement = 1442695040888963407ull;
 
 uint64_t SeedState(unsigned seed) { return (uint64_t(seed) * kMultiplier + kIncrement) ^ 0x9e3779b97f4a7c15ull; }
 
-RandState& State() {
-  // The standard says a program that never calls srand behaves as if it called srand(1).
-  static RandState* state = [] {
-    auto* s = new RandState();
-    s->state = SeedState(1);
-    return s;
-  }();
-  return *state;
-}
+RandState& State() { return handheld::TheRandState(); }
 
 int NextGenerated(RandState& s) {
   s.state = s.state * kMultiplier + kIncrement;
@@ -54,25 +40,16 @@ extern "C" int rand(void) {
   return NextGenerated(s);
 }
 
-namespace handheld::testing {
+namespace handheld {
 
-void ForceRandValue(int value) {
-  RandState& s = State();
-  s.sequence.clear();
-  s.forcedValue = true;
-  s.value = value;
+RandState& TheRandState() {
+  // The standard says a program that never calls srand behaves as if it called srand(1).
+  static RandState* state = [] {
+    auto* s = new RandState();
+    s->state = SeedState(1);
+    return s;
+  }();
+  return *state;
 }
 
-void ForceRandSequence(const std::vector<int>& values) {
-  RandState& s = State();
-  s.forcedValue = false;
-  s.sequence.assign(values.begin(), values.end());
-}
-
-void ClearForcedRand() {
-  RandState& s = State();
-  s.forcedValue = false;
-  s.sequence.clear();
-}
-
-}  // namespace handheld::testing
+}  // namespace handheld

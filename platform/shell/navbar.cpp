@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "handheld/check.h"
 #include "shell/shellwin.h"
 #include "user/wm.h"
 
@@ -156,11 +157,8 @@ LRESULT OnDestroy(HWND window) {
 // Debug builds check after every refresh that the bar is unique and that it speaks for a
 // live window of the program that covers the work area.
 void CheckInvariants() {
-#ifdef HANDHELD_CHECK_INVARIANTS
-  auto fail = [](const char* what) {
-    std::fprintf(stderr, "shell: %s\n", what);
-    std::abort();
-  };
+#if HANDHELD_CHECKS_ON
+  auto fail = [](const char* what) { InvariantFailed(__FILE__, __LINE__, "shell: %s", what); };
   int bars = 0;
   for (HWND hwnd : user::TopLevelWindows()) {
     user::Window* w = user::FromHandle(hwnd, false);

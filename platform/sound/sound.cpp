@@ -7,16 +7,11 @@
 
 #include "device/device.h"
 #include "handheld/resources.h"
-#include "handheld/testing.h"
+#include "sound/observer.h"
 #include "sound/wave.h"
 
 namespace handheld::sound {
 namespace {
-
-std::vector<testing::SoundRequest>& Requests() {
-  static std::vector<testing::SoundRequest> requests;
-  return requests;
-}
 
 bool IsSet(DWORD flags, DWORD flag) { return (flags & flag) == flag; }
 
@@ -61,23 +56,19 @@ bool Play(LPCWSTR sound, HMODULE module, DWORD flags) {
 }  // namespace
 }  // namespace handheld::sound
 
-BOOL PlaySoundW(LPCWSTR sound, HMODULE module, DWORD flags) {
-  using namespace handheld;
-  testing::SoundRequest request;
-  if (sound != nullptr && IS_INTRESOURCE(sound))
-    request.resourceId = LOWORD(sound);
-  else if (sound != nullptr && (flags & SND_RESOURCE) != SND_MEMORY)
-    request.resourceName = sound;
-  request.flags = flags;
-  request.tickMs = CurrentDevice().TickCountMs();
-  request.played = sound::Play(sound, module, flags);
-  sound::Requests().push_back(request);
-  return request.played ? TRUE : FALSE;
+namespace handheld::sound {
+
+PlayObserver& ThePlayObserver() {
+  static PlayObserver observer = nullptr;
+  return observer;
 }
 
-namespace handheld::testing {
+}  // namespace handheld::sound
 
-std::vector<SoundRequest> SoundRequests() { return sound::Requests(); }
-void ClearSoundRequests() { sound::Requests().clear(); }
-
-}  // namespace handheld::testing
+BOOL PlaySoundW(LPCWSTR sound, HMODULE module, DWORD flags) {
+  using namespace handheld;
+  const uint32_t tickMs = CurrentDevice().TickCountMs();
+  const bool played = sound::Play(sound, module, flags);
+  if (sound::PlayObserver observer = sound::ThePlayObserver()) observer(sound, flags, tickMs, played);
+  return played ? TRUE : FALSE;
+}

@@ -2,16 +2,6 @@
 
 #include <algorithm>
 
-namespace handheld {
-
-double WaveSound::DurationMs() const {
-  const int frameBytes = channels * (bitsPerSample / 8);
-  if (frameBytes <= 0 || sampleRate <= 0) return 0;
-  return double(bytes / size_t(frameBytes)) * 1000.0 / sampleRate;
-}
-
-}  // namespace handheld
-
 namespace handheld::sound {
 
 namespace {

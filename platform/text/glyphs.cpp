@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "handheld/check.h"
 #include "text/face.h"
 #include "text/fontfile.h"
 
@@ -104,10 +105,9 @@ const FontFace::Glyph& FontFace::GlyphFor(char32_t code) {
         out[x] = static_cast<uint8_t>(std::min(255, row[x] * 255 / grays));
     }
   }
-#if defined(HANDHELD_CHECK_INVARIANTS)
   // Drawing trusts the coverage map to match the glyph's box.
-  if (glyph.coverage.size() != size_t(glyph.width) * size_t(glyph.rows)) std::abort();
-#endif
+  HANDHELD_CHECK(glyph.coverage.size() == size_t(glyph.width) * size_t(glyph.rows), "glyph coverage %zu for %d x %d",
+                 glyph.coverage.size(), glyph.width, glyph.rows);
   return glyph;
 }
 

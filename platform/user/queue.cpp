@@ -15,10 +15,9 @@
 //  - A program that asks on regardless would never end; after a very large number of
 //    requests past the shutdown the platform reports that and aborts instead of hanging.
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 
 #include "device/device.h"
+#include "handheld/check.h"
 #include "handheld/runtime.h"
 #include "user/wm.h"
 
@@ -113,9 +112,10 @@ void HandleDeviceEvent(const DeviceEvent& ev) {
   }
 }
 
+// Not an invariant check: a program stuck in this loop would hang, so the stop stays on in
+// every build.
 [[noreturn]] void AbortUnendingLoop() {
-  std::fprintf(stderr, "handheld: the program goes on asking for messages after the device shut down\n");
-  std::abort();
+  InvariantFailed(__FILE__, __LINE__, "the program goes on asking for messages after the device shut down");
 }
 
 bool ShutdownPoll(MSG& out, HWND filter) {

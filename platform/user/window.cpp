@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "handheld/check.h"
 #include "handheld/runtime.h"
 #include "handheld/screen.h"
 #include "user/wm.h"
@@ -94,11 +95,8 @@ WNDPROC SubclassWindow(HWND hwnd, WNDPROC proc) {
 }
 
 void CheckInvariants() {
-#ifdef HANDHELD_CHECK_INVARIANTS
-  auto fail = [](const char* what) {
-    std::fprintf(stderr, "window manager: %s\n", what);
-    std::abort();
-  };
+#if HANDHELD_CHECKS_ON
+  auto fail = [](const char* what) { InvariantFailed(__FILE__, __LINE__, "window manager: %s", what); };
   size_t linked = 0;
   std::function<void(HWND, HWND)> walk = [&](HWND hwnd, HWND parent) {
     Window* w = FromHandle(hwnd, false);

@@ -1,7 +1,5 @@
 #include "device/headless/headless_device.h"
 
-#include <cmath>
-
 namespace handheld::headless {
 
 void HeadlessDevice::SetScript(const std::vector<ScriptAction>& actions) {
@@ -53,17 +51,12 @@ void HeadlessDevice::SetScript(const std::vector<ScriptAction>& actions) {
 }
 
 bool HeadlessDevice::WaitEvent(DeviceEvent& out, int timeoutMs) {
-  (void)timeoutMs;
-  if (steps_.empty()) {
-    out = DeviceEvent{};
-    out.kind = DeviceEventKind::Shutdown;
-    return true;
-  }
+  if (steps_.empty()) return ClockDevice::WaitEvent(out, timeoutMs);
   Step step = std::move(steps_.front());
   steps_.pop_front();
   switch (step.kind) {
     case StepKind::Event: out = step.event; return true;
-    case StepKind::Wait: clockMs_ += step.ms; return false;
+    case StepKind::Wait: AdvanceClock(step.ms); return false;
     case StepKind::Shot:
       if (!WriteScreenPng(step.file)) shotErrors_.push_back(step.file + ": cannot write the file");
       return false;
@@ -72,20 +65,6 @@ bool HeadlessDevice::WaitEvent(DeviceEvent& out, int timeoutMs) {
       return false;
   }
   return false;
-}
-
-bool HeadlessDevice::PlaySound(const WaveSound& sound, bool wait, bool noWait) {
-  bool busy = int32_t(busyUntilMs_ - clockMs_) > 0;
-  if (busy && noWait) return false;
-  uint32_t durationMs = uint32_t(std::lround(sound.DurationMs()));
-  if (busy) clockMs_ = busyUntilMs_;  // the device finishes the sound before it
-  if (wait) {
-    clockMs_ += durationMs;
-    busyUntilMs_ = clockMs_;
-  } else {
-    busyUntilMs_ = clockMs_ + durationMs;
-  }
-  return true;
 }
 
 }  // namespace handheld::headless

@@ -1,5 +1,5 @@
-// The headless device: an in-memory screen (gdi::Screen()), input from a script, and a
-// clock that moves only when the script waits, the program sleeps or a sound plays.
+// The headless device: an in-memory screen (gdi::Screen()), input from a script, and the
+// clock of a ClockDevice, which the script's waits move too.
 #pragma once
 
 #include <deque>
@@ -12,7 +12,7 @@
 
 namespace handheld::headless {
 
-class HeadlessDevice : public Device {
+class HeadlessDevice : public ClockDevice {
  public:
   HeadlessDevice() = default;
 
@@ -26,15 +26,6 @@ class HeadlessDevice : public Device {
   // call is carried out and returns false, as a timeout would. With no steps left every
   // call returns Shutdown. The timeout is not waited: the clock stands still.
   bool WaitEvent(DeviceEvent& out, int timeoutMs) override;
-  uint32_t TickCountMs() override { return clockMs_; }
-  void SleepMs(uint32_t ms) override { clockMs_ += ms; }
-  // A sound takes its duration on the clock when waited for; one not waited for keeps the
-  // device busy until the clock passes its end.
-  bool PlaySound(const WaveSound& sound, bool wait, bool noWait) override;
-  void StopSound() override { busyUntilMs_ = clockMs_; }
-
-  void SetClock(uint32_t ms) { clockMs_ = busyUntilMs_ = ms; }
-  void AdvanceClock(uint32_t ms) { clockMs_ += ms; }
 
  private:
   enum class StepKind { Event, Wait, Shot, Call };
@@ -47,8 +38,6 @@ class HeadlessDevice : public Device {
   };
   std::deque<Step> steps_;
   std::vector<std::string> shotErrors_;
-  uint32_t clockMs_ = 1000;
-  uint32_t busyUntilMs_ = 1000;
 };
 
 // The script's text form, one line at a time: true with the action for a good line, or

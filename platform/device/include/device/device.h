@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "gdi/surface.h"
+#include "handheld/types.h"
 
 namespace handheld {
 
@@ -58,8 +58,30 @@ class Device {
   virtual void ScreenChanged(const RECT& rect) { (void)rect; }
 };
 
-// The device the platform runs on. Until one is installed, a headless device with no
-// script stands in, so that platform calls work in plain unit tests.
+// A device with a clock and nothing else: no input (every wait reports Shutdown, so that no
+// loop waits for ever), no screen, and sounds that only take their time on the clock. It
+// stands in until a device is installed, so that platform calls work in plain unit tests;
+// the headless device adds its script to it. The clock moves only when the program sleeps,
+// a sound plays or a caller advances it.
+class ClockDevice : public Device {
+ public:
+  bool WaitEvent(DeviceEvent& out, int timeoutMs) override;
+  uint32_t TickCountMs() override { return clockMs_; }
+  void SleepMs(uint32_t ms) override { clockMs_ += ms; }
+  // A sound takes its duration on the clock when waited for; one not waited for keeps the
+  // device busy until the clock passes its end.
+  bool PlaySound(const WaveSound& sound, bool wait, bool noWait) override;
+  void StopSound() override { busyUntilMs_ = clockMs_; }
+
+  void SetClock(uint32_t ms) { clockMs_ = busyUntilMs_ = ms; }
+  void AdvanceClock(uint32_t ms) { clockMs_ += ms; }
+
+ private:
+  uint32_t clockMs_ = 1000;
+  uint32_t busyUntilMs_ = 1000;
+};
+
+// The device the platform runs on. Until one is installed, a ClockDevice stands in.
 Device& CurrentDevice();
 void SetCurrentDevice(Device* device);  // null restores the stand-in
 
