@@ -17,14 +17,13 @@ TEST(DesktopWindowRules, AZoomThatDoesNotFitTheUsableAreaIsLoweredToTheLargestTh
     int zoom, width, height, expected;
   };
   const std::vector<Case> cases = {
-      {3, 1920, 1050, 3},  // 720 x 960 fits: an explicit zoom that fits is kept
-      {4, 1920, 1050, 3},  // 1280 > 1050
-      {16, 1920, 1050, 3},
-      {2, 480, 640, 2},    // the exact edge in both directions
-      {2, 479, 640, 1},    // one pixel short in width
-      {2, 480, 639, 1},    // ... or in height
-      {5, 200, 300, 1},    // smaller than the screen itself: zoom 1 is the window's minimum
-      {6, 0, 0, 6},        // the usable area is not known
+      {3, 1920, 1050, 3},                     // 720 x 960 fits: an explicit zoom that fits is kept
+      {4, 1920, 1050, 3},                     // 1280 > 1050
+      {16, 1920, 1050, 3}, {2, 480, 640, 2},  // the exact edge in both directions
+      {2, 479, 640, 1},                       // one pixel short in width
+      {2, 480, 639, 1},                       // ... or in height
+      {5, 200, 300, 1},                       // smaller than the screen itself: zoom 1 is the window's minimum
+      {6, 0, 0, 6},                           // the usable area is not known
       {6, -1, 900, 6},
   };
   for (const Case& c : cases)
@@ -69,9 +68,9 @@ TEST(DesktopWindowRules, SavedScreensGoToThePicturesFolderElseHome) {
       {"/srv/shots", "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n", "/home/a", "/srv/shots"},  // the variable first
       {"", "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n", "/home/a", "/home/a/Bilder"},
       {"", "XDG_PICTURES_DIR=\"/data/pictures\"", "/home/a", "/data/pictures"},  // absolute, no newline at the end
-      {"", "# XDG_PICTURES_DIR=\"$HOME/Old\"\n", "/home/a", "/home/a"},           // a comment is not a setting
-      {"", "XDG_PICTURES_DIR=\"relative/dir\"\n", "/home/a", "/home/a"},          // neither form: ignored
-      {"", "XDG_PICTURES_DIR=\"$HOME/Bilder\n", "/home/a", "/home/a"},            // unterminated
+      {"", "# XDG_PICTURES_DIR=\"$HOME/Old\"\n", "/home/a", "/home/a"},          // a comment is not a setting
+      {"", "XDG_PICTURES_DIR=\"relative/dir\"\n", "/home/a", "/home/a"},         // neither form: ignored
+      {"", "XDG_PICTURES_DIR=\"$HOME/Bilder\n", "/home/a", "/home/a"},           // unterminated
       {"", "", "/home/a", "/home/a"},
       {"", "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n", "", "."},  // no home to put it in
       {"", "", "", "."},

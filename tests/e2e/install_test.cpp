@@ -3,8 +3,8 @@
 // by their own validators), and a packager's build made as the README shows it (a Release
 // build of the game alone, installed as Debian installs games), with its .deb checked by
 // dpkg-deb and lintian. Either installed game finds its pictures with no options at all.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -303,7 +303,8 @@ TEST(Package, TheDebHoldsTheInstallWithItsLibrariesAsDependenciesAndLintianFinds
       "usr/share/doc/tessarine/changelog.gz",
       "usr/share/icons/hicolor/48x48/apps/tessarine.png",
   };
-  for (const std::string& name : Names(kPackager + "/Pictures")) expected.push_back("usr/share/tessarine/Pictures/" + name);
+  for (const std::string& name : Names(kPackager + "/Pictures"))
+    expected.push_back("usr/share/tessarine/Pictures/" + name);
   for (const std::string& path : expected) {
     EXPECT_EQ(paths.count(path), 1u) << path << " is not in the .deb:\n" << output;
   }

@@ -22,9 +22,14 @@ TEST(StandardPictures, BesideTheExecutableElseInstalledElseBeside) {
   const std::vector<Case> cases = {
       {"/work/build", "../share/tessarine/Pictures", {"/work/build/Pictures"}, "/work/build/Pictures"},
       {"/usr/games", "../share/tessarine/Pictures", {"/usr/share/tessarine/Pictures"}, "/usr/share/tessarine/Pictures"},
-      {"/opt/t/bin/", "../share/tessarine/Pictures", {"/opt/t/share/tessarine/Pictures"}, "/opt/t/share/tessarine/Pictures"},
+      {"/opt/t/bin/",
+       "../share/tessarine/Pictures",
+       {"/opt/t/share/tessarine/Pictures"},
+       "/opt/t/share/tessarine/Pictures"},
       // A Pictures folder beside an installed executable wins: it is the build tree's rule.
-      {"/usr/games", "../share/tessarine/Pictures", {"/usr/games/Pictures", "/usr/share/tessarine/Pictures"},
+      {"/usr/games",
+       "../share/tessarine/Pictures",
+       {"/usr/games/Pictures", "/usr/share/tessarine/Pictures"},
        "/usr/games/Pictures"},
       // Neither: the folder beside, which the program finds empty.
       {"/usr/games", "../share/tessarine/Pictures", {}, "/usr/games/Pictures"},
@@ -34,8 +39,8 @@ TEST(StandardPictures, BesideTheExecutableElseInstalledElseBeside) {
       {"/", "../share/tessarine/Pictures", {"/share/tessarine/Pictures"}, "/share/tessarine/Pictures"},
   };
   for (const Case& c : cases) {
-    const std::string got = StandardPicturesFolderFor(c.executableDir, c.fromBindir,
-                                                      [&](const std::string& path) { return c.folders.count(path) > 0; });
+    const std::string got = StandardPicturesFolderFor(
+        c.executableDir, c.fromBindir, [&](const std::string& path) { return c.folders.count(path) > 0; });
     EXPECT_EQ(got, c.expected) << c.executableDir << " with " << c.fromBindir;
   }
 }

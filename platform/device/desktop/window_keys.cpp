@@ -20,11 +20,16 @@ namespace {
 
 HostKey HostKeyOf(SDL_Keycode sym) {
   switch (sym) {
-    case SDLK_F11: return HostKey::F11;
-    case SDLK_F12: return HostKey::F12;
-    case SDLK_q: return HostKey::Q;
-    case SDLK_m: return HostKey::M;
-    default: return HostKey::Other;
+    case SDLK_F11:
+      return HostKey::F11;
+    case SDLK_F12:
+      return HostKey::F12;
+    case SDLK_q:
+      return HostKey::Q;
+    case SDLK_m:
+      return HostKey::M;
+    default:
+      return HostKey::Other;
   }
 }
 
@@ -76,8 +81,8 @@ bool DesktopDevice::HandleKey(const SDL_KeyboardEvent& key, DeviceEvent& out) {
       } else if (audio_ == 0) {
         OpenAudio();  // started with --mute: the sound device opens now
       }
-      std::fputs(soundOff_ ? "tessarine: sound off\n" : (audio_ != 0 ? "tessarine: sound on\n"
-                                                                         : "tessarine: sound on, but no sound device\n"),
+      std::fputs(soundOff_ ? "tessarine: sound off\n"
+                           : (audio_ != 0 ? "tessarine: sound on\n" : "tessarine: sound on, but no sound device\n"),
                  stderr);
       return false;
     case KeyAction::SaveScreen: {

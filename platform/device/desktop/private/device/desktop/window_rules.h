@@ -24,9 +24,9 @@ inline int FitZoom(int zoom, int usableWidth, int usableHeight) {
 enum class HostKey { Other, F11, F12, Q, M };
 
 enum class KeyAction {
-  None,            // not the window's: dropped, as every key is
+  None,  // not the window's: dropped, as every key is
   ToggleFullScreen,
-  Close,           // the window's close request, as its close button
+  Close,  // the window's close request, as its close button
   ToggleSound,
   SaveScreen,
 };
