@@ -123,11 +123,17 @@ void Ecran::Destroy(Ecran* ecran) {
 int Ecran::BeginGame(Ecran* ecran, LPCWSTR path) {
   ecran->ready = 0;
   Picture* picture = new (std::nothrow) Picture;
+  bool drawn = false;
   if (picture) {
     picture->LoadFromFile(ecran->backDC, path);
+    drawn = picture->bitmap != nullptr;
     picture->Draw(ecran->backDC, 0, 0, ecran->width, ecran->height);
     delete picture;
   }
+  // Without a picture the tiles would be cut from the last game's scrambled board, with its
+  // blank among them: two black cells and a lost tile. The numbered board takes its place,
+  // as at the first start.
+  if (!drawn) DrawNumberedBoard(ecran->backDC);
 
   Deal(ecran);
 

@@ -6,7 +6,7 @@
 // kPathLength characters makes ItemPattern return 0, so nothing is listed under it, and a
 // picture whose path would not fit is not handed over; no buffer is ever written past. And a selection hands over exactly the
 // picture files that the tree listed: the item's whole text is read, its name must end in
-// .bmp, .gif, .jpg or .jpeg in any letter case, and it must carry the picture icon, which
+// .bmp, .gif, .jpg, .jpeg or .png in any letter case, and it must carry the picture icon, which
 // no folder ever has.
 #include "newgame/directory_view.h"
 
@@ -139,7 +139,7 @@ bool EndsWith(const WCHAR* name, size_t length, const WCHAR* suffix) {
 bool IsPictureName(const WCHAR* name) {
   if (!name) return false;
   const size_t length = wcslen(name);
-  for (const WCHAR* suffix : {u".bmp", u".gif", u".jpg", u".jpeg"})
+  for (const WCHAR* suffix : {u".bmp", u".gif", u".jpg", u".jpeg", u".png"})
     if (EndsWith(name, length, suffix)) return true;
   return false;
 }

@@ -58,6 +58,6 @@ extern DirectoryView* currentDirectoryView;
 
 LRESULT CALLBACK DirectoryViewWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-// Whether a file name ends in .bmp, .gif, .jpg or .jpeg, letter case ignored: the files the
+// Whether a file name ends in .bmp, .gif, .jpg, .jpeg or .png, letter case ignored: the files the
 // tree lists, and the ones a selection hands over.
 bool IsPictureName(const WCHAR* name);

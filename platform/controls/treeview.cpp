@@ -166,9 +166,21 @@ int VisibleRows(const TreeView& tv, const ScrollBarLayout& layout) {
   return std::max(1, layout.viewHeight / tv.rowHeight);
 }
 
+// The window's scroll bar styles say which bars it shows, so that the desktop's wheel finds
+// the tree by them.
+void SyncScrollStyles(const TreeView& tv, const ScrollBarLayout& layout) {
+  const DWORD style = DWORD(GetWindowLongW(tv.window, GWL_STYLE));
+  DWORD bars = 0;
+  if (layout.vertical) bars |= WS_VSCROLL;
+  if (layout.horizontal) bars |= WS_HSCROLL;
+  if ((style & (WS_VSCROLL | WS_HSCROLL)) != bars)
+    SetWindowLongW(tv.window, GWL_STYLE, LONG((style & ~DWORD(WS_VSCROLL | WS_HSCROLL)) | bars));
+}
+
 // Keeps the scroll positions inside what the content allows.
 void ClampScroll(TreeView& tv) {
   const ScrollBarLayout layout = Layout(tv);
+  SyncScrollStyles(tv, layout);
   const int maxTop = std::max(0, int(tv.rows.size()) - VisibleRows(tv, layout));
   tv.topRow = std::clamp(tv.topRow, 0, maxTop);
   const int maxX = std::max(0, tv.contentWidth - layout.viewWidth);
@@ -750,6 +762,24 @@ void PressScrollBar(TreeView& tv, bool vertical, int along, const ScrollBarLayou
   }
 }
 
+// A scroll request as a scroll bar sends it: lines and pages back and forward. The tree's own
+// bars are handled on the press; these come from elsewhere (the desktop's wheel).
+LRESULT OnScrollRequest(TreeView& tv, bool vertical, WORD code) {
+  const ScrollBarLayout layout = Layout(tv);
+  const int line = vertical ? 1 : kLineScrollPx;
+  const int page = vertical ? VisibleRows(tv, layout) : layout.viewWidth;
+  ScrollPart part = ScrollPart::None;
+  switch (code) {
+    case SB_LINEUP: part = ScrollPart::LineBack; break;
+    case SB_LINEDOWN: part = ScrollPart::LineForward; break;
+    case SB_PAGEUP: part = ScrollPart::PageBack; break;
+    case SB_PAGEDOWN: part = ScrollPart::PageForward; break;
+    default: return 0;
+  }
+  vertical ? ScrollRows(tv, ScrollStep(part, line, page)) : ScrollPixels(tv, ScrollStep(part, line, page));
+  return 0;
+}
+
 LRESULT OnStylusDown(TreeView& tv, POINT point) {
   const ScrollBarLayout layout = Layout(tv);
   const ScrollBarPoint onBar = HitScrollBars(layout, point);
@@ -844,6 +874,9 @@ LRESULT CALLBACK TreeViewProc(HWND window, UINT message, WPARAM wParam, LPARAM l
       return OnStylusUp(tv);
     case WM_CAPTURECHANGED:
       return OnCaptureChanged(tv);
+    case WM_VSCROLL:
+    case WM_HSCROLL:
+      return OnScrollRequest(tv, message == WM_VSCROLL, LOWORD(wParam));
     case TVM_INSERTITEMW:
       return OnInsertItem(tv, reinterpret_cast<const TVINSERTSTRUCTW*>(lParam));
     case TVM_DELETEITEM:

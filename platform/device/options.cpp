@@ -1,15 +1,18 @@
 #include "device/options.h"
 
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <cstdlib>
-#include <filesystem>
 #include <initializer_list>
 #include <string_view>
 #include <vector>
 
-#include "device/standard_pictures.h"
+#include "files/mapping.h"
 #include "files/paths.h"
 
 namespace handheld {
@@ -47,7 +50,9 @@ DeviceOptions ParseDeviceOptions(int argc, char** argv) {
       options.headless = true;
       options.haveScript = value(options.script);
     } else if (arg == "--root") {
-      value(options.root);
+      options.haveRoot = value(options.root);
+    } else if (arg == "--pictures") {
+      if (value(options.pictures) && options.pictures.empty()) options.error = "--pictures needs a folder";
     } else if (arg == "--module") {
       value(options.module);
     } else if (arg == "--zoom") {
@@ -67,7 +72,7 @@ DeviceOptions ParseDeviceOptions(int argc, char** argv) {
       options.error = Joined({"unknown option '", arg, "'"});
     }
   }
-  if (options.root.empty()) options.root.push_back('/');  // not = "/": GCC 12 -Wrestrict, as above
+  if (options.haveRoot && options.root.empty()) options.error = "--root needs a folder";
   return options;
 }
 
@@ -78,19 +83,75 @@ bool ProgramModulePath(const DeviceOptions& options, std::u16string& devicePath,
   }
   std::vector<char> buffer(PATH_MAX + 1);
   const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
-  if (n > 0) {
-    const std::filesystem::path executable(std::string(buffer.data(), size_t(n)));
-    // The program's Pictures folder is the one beside its module, so an installed program,
-    // whose standard pictures are in the data folder, has its module seen there.
-    const std::string pictures = StandardPicturesHostFolder();
-    if (!pictures.empty() &&
-        files::HostToDevicePath((std::filesystem::path(pictures).parent_path() / executable.filename()).string(),
-                                devicePath))
-      return true;
-    if (files::HostToDevicePath(executable.string(), devicePath)) return true;
-  }
+  if (n > 0 && files::HostToDevicePath(std::string(buffer.data(), size_t(n)), devicePath)) return true;
   error = Joined({"the executable lies outside the device root ", files::DeviceRoot(), "; give its device path with --module"});
   return false;
+}
+
+namespace {
+
+bool IsFolder(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Why a path given for a folder is none, or empty when it is one.
+std::string NotAFolder(const std::string& option, const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return Joined({option, " ", path, ": ", std::strerror(errno)});
+  if (!S_ISDIR(st.st_mode)) return Joined({option, " ", path, ": not a folder"});
+  return "";
+}
+
+std::string Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+std::string HomeFolder() {
+  std::string home = Environment("HOME");
+  if (!home.empty()) return home;
+  if (const passwd* entry = getpwuid(getuid())) return entry->pw_dir != nullptr ? entry->pw_dir : "/";
+  return "/";
+}
+
+std::string ExecutablePath() {
+  std::vector<char> buffer(PATH_MAX + 1);
+  const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+  return n > 0 ? std::string(buffer.data(), size_t(n)) : std::string();
+}
+
+std::u16string ModuleFolder(const std::u16string& modulePath) {
+  const size_t cut = modulePath.rfind(u'\\');
+  return cut == std::u16string::npos ? std::u16string() : modulePath.substr(0, cut);
+}
+
+}  // namespace
+
+bool ConfigureDeviceFiles(const DeviceOptions& options, std::u16string& modulePath, std::string& error) {
+  if (options.haveRoot && !(error = NotAFolder("--root", options.root)).empty()) return false;
+  if (!options.pictures.empty() && !(error = NotAFolder("--pictures", options.pictures)).empty()) return false;
+  if (options.haveRoot) {
+    files::SetDeviceRoot(options.root);
+    if (!ProgramModulePath(options, modulePath, error)) return false;
+    if (!options.pictures.empty()) {
+      files::MountTable table = files::CurrentMountTable();
+      files::ReplaceMount(table, files::Mount{ModuleFolder(modulePath) + u"\\Pictures", {options.pictures}});
+      files::SetMountTable(table);
+    }
+    return true;
+  }
+  modulePath = options.module.empty() ? std::u16string(kDesktopModulePath) : files::NameFromHost(options.module);
+  files::DesktopPlaces places;
+  places.home = HomeFolder();
+  places.xdgDataHome = Environment("XDG_DATA_HOME");
+  places.user = Environment("USER");
+  places.executable = ExecutablePath();
+  places.modulePath = modulePath;
+  places.standardPictures = files::StandardPicturesFolder(places.executable, IsFolder);
+  places.pictures = options.pictures;
+  files::SetMountTable(files::DesktopMounts(places, IsFolder));
+  return true;
 }
 
 }  // namespace handheld

@@ -10,9 +10,11 @@
 #include <cerrno>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/handles.h"
 #include "files/host.h"
+#include "files/mapping.h"
 #include "files/paths.h"
 #include "handheld/files.h"
 #include "handheld/runtime.h"
@@ -153,8 +155,11 @@ BOOL CloseHandle(HANDLE object) {
 
 DWORD GetFileAttributesW(LPCWSTR path) {
   using namespace handheld::files;
-  std::string hostPath;
-  if (!DeviceToHostPath(path, hostPath)) return INVALID_FILE_ATTRIBUTES;
+  std::vector<std::u16string> parts;
+  Resolution where;
+  if (!SplitDevicePath(path, parts) || !ResolveDevicePath(parts, where)) return INVALID_FILE_ATTRIBUTES;
+  if (!where.inMount || where.deviceFolder()) return FILE_ATTRIBUTE_DIRECTORY;
+  const std::string& hostPath = where.host;
   struct stat st;
   if (stat(hostPath.c_str(), &st) != 0) {
     SetLastError(ErrorFromErrno(errno, FolderExists(hostPath)));

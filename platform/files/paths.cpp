@@ -9,20 +9,13 @@
 #include <cstdlib>
 #include <vector>
 
+#include "files/mapping.h"
 #include "handheld/runtime.h"
 #include "runtime/utf8.h"
 
 namespace handheld::files {
-namespace {
 
-std::string& RootStorage() {
-  static std::string* root = new std::string("/");
-  return *root;
-}
-
-// Splits a host path on '/' and resolves "." and ".." lexically. Leading ".." components of
-// an absolute path stay at the host's root, as the host itself treats them.
-std::vector<std::string> SplitHost(const std::string& path) {
+std::vector<std::string> SplitHostPath(const std::string& path) {
   std::vector<std::string> parts;
   size_t start = 0;
   while (start <= path.size()) {
@@ -39,30 +32,26 @@ std::vector<std::string> SplitHost(const std::string& path) {
   return parts;
 }
 
-std::string JoinHost(const std::string& dir, const std::string& name) {
+std::string JoinHostPath(const std::string& dir, const std::string& name) {
   if (dir.empty() || dir.back() != '/') return dir + "/" + name;
   return dir + name;
 }
 
-std::string MakeAbsolute(const std::string& path) {
+std::string AbsoluteHostPath(const std::string& path) {
   if (!path.empty() && path[0] == '/') return path;
   char cwd[PATH_MAX];
   if (getcwd(cwd, sizeof cwd) == nullptr) return "/" + path;
-  return JoinHost(cwd, path);
+  return JoinHostPath(cwd, path);
 }
 
-}  // namespace
+void SetDeviceRoot(const std::string& hostDir) { SetMountTable(RootMounts(hostDir)); }
 
-void SetDeviceRoot(const std::string& hostDir) {
-  std::string root = hostDir.empty() ? std::string("/") : MakeAbsolute(hostDir);
-  char resolved[PATH_MAX];
-  if (realpath(root.c_str(), resolved) != nullptr) root = resolved;
-  std::string normal;
-  for (const std::string& part : SplitHost(root)) normal += "/" + part;
-  RootStorage() = normal.empty() ? std::string("/") : normal;
+const std::string& DeviceRoot() {
+  static const std::string none;
+  for (const Mount& mount : CurrentMountTable())
+    if (mount.prefix == u"\\" && !mount.hosts.empty()) return mount.hosts.front();
+  return none;
 }
-
-const std::string& DeviceRoot() { return RootStorage(); }
 
 std::u16string NameFromHost(std::string_view name) {
   std::u16string out;
@@ -109,89 +98,53 @@ int CompareNoCase(std::u16string_view a, std::u16string_view b) {
 }
 
 bool DeviceToHostPath(const char16_t* devicePath, std::string& hostPath) {
-  if (devicePath == nullptr) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return false;
-  }
-  std::u16string_view path(devicePath);
-  if (path.size() >= MAX_PATH) {
-    SetLastError(ERROR_FILENAME_EXCED_RANGE);
-    return false;
-  }
   std::vector<std::u16string> parts;
-  size_t start = 0;
-  while (start <= path.size()) {
-    size_t end = path.find(u'\\', start);
-    if (end == std::u16string_view::npos) end = path.size();
-    std::u16string_view part = path.substr(start, end - start);
-    if (part.find(u'/') != std::u16string_view::npos) {
-      SetLastError(ERROR_INVALID_NAME);
-      return false;
-    }
-    if (part == u"..") {
-      if (!parts.empty()) parts.pop_back();
-    } else if (!part.empty() && part != u".") {
-      parts.emplace_back(part);
-    }
-    start = end + 1;
+  if (!SplitDevicePath(devicePath, parts)) return false;
+  Resolution where;
+  if (!ResolveDevicePath(parts, where)) return false;
+  if (!where.inMount || where.deviceFolder()) {
+    // A folder of the device alone has no host path: nothing opens it.
+    SetLastError(ERROR_ACCESS_DENIED);
+    return false;
   }
-
-  std::string current = DeviceRoot();
-  bool missing = false;
-  for (const std::u16string& part : parts) {
-    std::string name;
-    if (!NameToHost(part, name)) {
-      SetLastError(ERROR_INVALID_NAME);
-      return false;
-    }
-    std::string next = JoinHost(current, name);
-    struct stat st;
-    if (missing || lstat(next.c_str(), &st) == 0 || errno != ENOENT) {
-      current = std::move(next);
-      continue;
-    }
-    // Not there under its exact name: the first entry, in name order, that matches it
-    // without regard to case. Without one, the rest of the path cannot exist either.
-    std::string match;
-    std::u16string matchName;
-    if (DIR* dir = opendir(current.c_str())) {
-      while (dirent* entry = readdir(dir)) {
-        std::u16string candidate = NameFromHost(entry->d_name);
-        if (!EqualNoCase(candidate, part)) continue;
-        if (match.empty() || CompareNoCase(candidate, matchName) < 0) {
-          match = entry->d_name;
-          matchName = std::move(candidate);
-        }
-      }
-      closedir(dir);
-    }
-    if (match.empty()) {
-      missing = true;
-      current = std::move(next);
-    } else {
-      current = JoinHost(current, match);
-    }
-  }
-  hostPath = std::move(current);
+  hostPath = std::move(where.host);
   return true;
 }
 
 bool HostToDevicePath(const std::string& hostPath, std::u16string& devicePath) {
-  std::vector<std::string> root = SplitHost(DeviceRoot());
-  auto relativeParts = [&](const std::string& path, std::vector<std::string>& out) {
-    std::vector<std::string> parts = SplitHost(MakeAbsolute(path));
-    if (parts.size() < root.size()) return false;
-    for (size_t i = 0; i < root.size(); ++i) {
-      if (parts[i] != root[i]) return false;
-    }
-    out.assign(parts.begin() + root.size(), parts.end());
+  // The mount whose host folder holds the path most closely.
+  auto relativeParts = [](const std::string& path, const std::string& host, std::vector<std::string>& out) {
+    const std::vector<std::string> base = SplitHostPath(host);
+    std::vector<std::string> parts = SplitHostPath(AbsoluteHostPath(path));
+    if (parts.size() < base.size()) return false;
+    for (size_t i = 0; i < base.size(); ++i)
+      if (parts[i] != base[i]) return false;
+    out.assign(parts.begin() + base.size(), parts.end());
     return true;
   };
+  auto find = [&](const std::string& path, std::u16string& prefix, std::vector<std::string>& rest) {
+    bool found = false;
+    size_t bestDepth = 0;
+    for (const Mount& mount : CurrentMountTable()) {
+      for (const std::string& host : mount.hosts) {
+        std::vector<std::string> parts;
+        const size_t depth = SplitHostPath(host).size();
+        if (relativeParts(path, host, parts) && (!found || depth > bestDepth)) {
+          found = true;
+          bestDepth = depth;
+          prefix = mount.prefix;
+          rest = std::move(parts);
+        }
+      }
+    }
+    return found;
+  };
+  std::u16string prefix;
   std::vector<std::string> parts;
-  if (!relativeParts(hostPath, parts)) {
-    // The path may reach the root through a symbolic link. The file itself need not
+  if (!find(hostPath, prefix, parts)) {
+    // The path may reach a mount through a symbolic link. The file itself need not
     // exist, so its folder is resolved when the whole path cannot be.
-    std::string absolute = MakeAbsolute(hostPath);
+    std::string absolute = AbsoluteHostPath(hostPath);
     char resolved[PATH_MAX];
     std::string real;
     if (realpath(absolute.c_str(), resolved) != nullptr) {
@@ -199,15 +152,19 @@ bool HostToDevicePath(const std::string& hostPath, std::u16string& devicePath) {
     } else {
       size_t slash = absolute.rfind('/');
       std::string folder = slash == 0 ? std::string("/") : absolute.substr(0, slash);
-      if (realpath(folder.c_str(), resolved) != nullptr) real = JoinHost(resolved, absolute.substr(slash + 1));
+      if (realpath(folder.c_str(), resolved) != nullptr) real = JoinHostPath(resolved, absolute.substr(slash + 1));
     }
-    if (real.empty() || !relativeParts(real, parts)) {
+    if (real.empty() || !find(real, prefix, parts)) {
       SetLastError(ERROR_PATH_NOT_FOUND);
       return false;
     }
   }
-  std::u16string out;
+  std::u16string out = prefix == u"\\" ? std::u16string() : prefix;
   for (const std::string& part : parts) {
+    if (IsHiddenHostName(part)) {
+      SetLastError(ERROR_PATH_NOT_FOUND);
+      return false;
+    }
     std::u16string name = NameFromHost(part);
     if (name.find(u'\\') != std::u16string::npos) {
       SetLastError(ERROR_INVALID_NAME);

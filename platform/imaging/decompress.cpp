@@ -12,7 +12,8 @@
 // - S_OK with the bitmap in *phBM; pfnImageProgress, when given, is then called once with
 //   a null render object and TRUE. *ppImageRender, when asked for, is always null.
 // Transparent pixels (a GIF's transparent index, and what lies outside its frame) are white
-// while crTransparentOverride is 0xFFFFFFFF, and take crTransparentOverride otherwise.
+// while crTransparentOverride is 0xFFFFFFFF, and take crTransparentOverride otherwise. A
+// PNG's alpha channel is composited on that same colour.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -44,10 +45,27 @@ void CheckDecodedImage(const DecodedImage& image) {
   const bool ok = WithinBound(image.width, image.height) &&
                   image.pixels.size() == size_t(image.width) * size_t(image.height) &&
                   (image.transparent.empty() || image.transparent.size() == image.pixels.size()) &&
+                  (image.alpha.empty() || image.alpha.size() == image.pixels.size()) &&
                   image.orientation >= 1 && image.orientation <= 8 &&
                   std::all_of(image.pixels.begin(), image.pixels.end(), [](uint32_t p) { return (p >> 24) == 0; });
   HANDHELD_CHECK(ok, "imaging: decoder broke its promise: %d x %d, %zu pixels", image.width, image.height,
                  image.pixels.size());
+}
+
+// Each pixel over the background by its opacity, rounded: opaque pixels stay as they are,
+// fully transparent ones become the background.
+void CompositeOn(PixelVector& pixels, const std::vector<uint8_t>& alpha, uint32_t background) {
+  for (size_t i = 0; i < pixels.size(); ++i) {
+    const uint32_t a = alpha[i];
+    if (a == 255) continue;
+    const uint32_t p = pixels[i];
+    uint32_t out = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+      const uint32_t c = (p >> shift) & 0xFF, b = (background >> shift) & 0xFF;
+      out |= ((c * a + b * (255 - a) + 127) / 255) << shift;
+    }
+    pixels[i] = out;
+  }
 }
 
 bool Decode(ByteSource& source, DecodedImage& image) {
@@ -58,6 +76,7 @@ bool Decode(ByteSource& source, DecodedImage& image) {
     case ImageFormat::Bmp: return DecodeBmp(source, image);
     case ImageFormat::Gif: return DecodeGif(source, image);
     case ImageFormat::Jpeg: return DecodeJpeg(source, image);
+    case ImageFormat::Png: return DecodePng(source, image);
     case ImageFormat::Unknown: break;
   }
   return false;
@@ -95,12 +114,15 @@ HRESULT Decompress(DecompressImageInfo& info) {
   if (!Decode(source, image)) return image.tooLarge ? E_OUTOFMEMORY : E_FAIL;
   if (HANDHELD_CHECKS_ON) CheckDecodedImage(image);
 
+  const uint32_t background =
+      info.crTransparentOverride != kKeepTransparentColour ? info.crTransparentOverride & 0x00FFFFFFu : kFillColour;
   if (info.crTransparentOverride != kKeepTransparentColour && image.transparent.size() == image.pixels.size()) {
-    const uint32_t colour = info.crTransparentOverride & 0x00FFFFFFu;
     for (size_t i = 0; i < image.pixels.size(); ++i)
-      if (image.transparent[i]) image.pixels[i] = colour;
+      if (image.transparent[i]) image.pixels[i] = background;
   }
+  if (image.alpha.size() == image.pixels.size()) CompositeOn(image.pixels, image.alpha, background);
   image.transparent.clear();
+  image.alpha.clear();
   ApplyOrientation(image, image.orientation);
 
   Surface picture;

@@ -8,10 +8,17 @@
 // stylus is. Positions are in the target's client coordinates, each wrapped to 16 bits:
 // a point above the window arrives with a y near 65535.
 //
+// A press on a window of the program outside the foreground window first brings that
+// window's top-level window to the foreground (BringForward).
+//
+// The desktop's mouse wheel becomes scroll line messages for the window that
+// ChooseWheelScroll picks under the pointer; nothing is activated or captured by it.
+//
 // A close request goes to the program's main screen, chosen by ChooseCloseTarget.
 #include "device/device.h"
 #include "handheld/runtime.h"
 #include "user/closerule.h"
+#include "user/wheelrule.h"
 #include "user/wm.h"
 
 namespace handheld::user {
@@ -40,6 +47,17 @@ void Deliver(HWND target, UINT message, WPARAM wParam, LPARAM lParam, int x, int
   Queue().posted.push_back(m);
 }
 
+// A press on a top-level window of the program that is not the foreground window makes it
+// the foreground window, and raises it, before the press arrives. False when the window
+// went away meanwhile (its activation may have destroyed it).
+bool BringForward(HWND target) {
+  const HWND top = TopLevelOf(target);
+  Window* w = FromHandle(top, false);
+  if (!w || top == State().foreground || w->cls->outOfProcess || IsShellClassWindow(w)) return true;
+  SetForegroundWindow(top);
+  return FromHandle(target, false) != nullptr;
+}
+
 }  // namespace
 
 void DeliverStylus(StylusAction action, int x, int y) {
@@ -59,6 +77,7 @@ void DeliverStylus(StylusAction action, int x, int y) {
     w = FromHandle(target, false);
     if (!w || !IsEnabledChain(w)) return;
   }
+  if (action == StylusAction::Down && !s.capture && !BringForward(target)) return;
   if (action == StylusAction::Down && !s.capture) {
     s.capture = target;
     s.implicitCapture = true;
@@ -73,6 +92,17 @@ void DeliverStylus(StylusAction action, int x, int y) {
                  : action == StylusAction::Move ? WM_MOUSEMOVE
                                                 : WM_LBUTTONUP;
   Deliver(target, message, s.stylusDown ? kLeftButton : 0, lParam, x, y);
+}
+
+void DeliverWheel(int x, int y, int notches, bool horizontal) {
+  std::vector<WheelCandidate> underFirst;
+  for (Window* w = FromHandle(HitTest(x, y), false); w; w = FromHandle(w->parent, false))
+    underFirst.push_back(WheelCandidate{w->handle, w->style});
+  const WheelScroll scroll = ChooseWheelScroll(underFirst, notches, horizontal);
+  if (!scroll.target) return;
+  Queue().lastPos = POINT{x, y};
+  for (int i = 0; i < scroll.lines; ++i)
+    Deliver(scroll.target, scroll.message, MAKEWPARAM(scroll.code, 0), 0, x, y);
 }
 
 // The close request goes to the program's main screen (see closerule.h), as WM_CLOSE
@@ -116,6 +146,7 @@ void ResetInput() {
   s.implicitCapture = false;
   s.stylusDown = false;
   s.foreground = nullptr;
+  s.foregroundHistory.clear();
   s.focus = nullptr;
 }
 

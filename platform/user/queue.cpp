@@ -107,6 +107,7 @@ void HandleDeviceEvent(const DeviceEvent& ev) {
     case DeviceEventKind::StylusDown: DeliverStylus(StylusAction::Down, ev.x, ev.y); break;
     case DeviceEventKind::StylusMove: DeliverStylus(StylusAction::Move, ev.x, ev.y); break;
     case DeviceEventKind::StylusUp: DeliverStylus(StylusAction::Up, ev.x, ev.y); break;
+    case DeviceEventKind::Wheel: DeliverWheel(ev.x, ev.y, ev.notches, ev.horizontal); break;
     case DeviceEventKind::Close: DeliverClose(); break;
     case DeviceEventKind::Shutdown: Queue().shuttingDown = true; break;
   }

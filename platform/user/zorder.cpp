@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "handheld/runtime.h"
+#include "user/focusrule.h"
 #include "user/wm.h"
 
 namespace handheld::user {
@@ -63,25 +64,44 @@ void BringToTop(HWND hwnd) {
   for (auto it = owned.rbegin(); it != owned.rend(); ++it) BringToTop(*it);
 }
 
-// The foreground window went away or was hidden: its owner takes its place when it can,
-// or else the highest visible window of the program. The shell's windows never do: the
+// The foreground window went away or was hidden: the window that held the foreground
+// before it takes it back when it can, else the owner, else the highest visible window of
+// the program (see focusrule.h), and it comes to the top. The shell's windows never do: the
 // menu bar lies above the program's windows, and taking the foreground would make it the
 // window that close requests and the navigation bar follow.
 void PassForeground(HWND gone, HWND owner) {
   WmState& s = State();
-  auto eligible = [&](HWND h) {
-    Window* w = FromHandle(h, false);
-    return h != gone && w && !w->destroying && (w->style & WS_VISIBLE) && !w->cls->outOfProcess &&
-           !IsShellClassWindow(w);
-  };
-  HWND next = eligible(owner) ? owner : nullptr;
+  std::vector<HWND>& history = s.foregroundHistory;
+  // The window that held the foreground just before the one that went away, whether or
+  // not it still exists; the windows that are gone are then forgotten.
+  history.erase(std::remove(history.begin(), history.end(), gone), history.end());
+  const HWND previous = history.empty() ? nullptr : history.back();
+  history.erase(std::remove_if(history.begin(), history.end(),
+                               [](HWND h) {
+                                 Window* w = FromHandle(h, false);
+                                 return !w || w->destroying;
+                               }),
+                history.end());
+  std::vector<ForegroundCandidate> remaining;
   for (HWND t : s.topLevels) {
-    if (next) break;
-    if (eligible(t)) next = t;
+    Window* w = FromHandle(t, false);
+    if (t == gone || !w || w->destroying) continue;
+    remaining.push_back(ForegroundCandidate{t, (w->style & WS_VISIBLE) != 0, IsEnabledChain(w),
+                                            w->cls->outOfProcess || IsShellClassWindow(w)});
   }
+  const HWND next = ChooseNextForeground(remaining, previous, owner);
   s.foreground = next;
+  if (next) {
+    history.erase(std::remove(history.begin(), history.end(), next), history.end());
+    history.push_back(next);
+    {
+      LayoutChange change;
+      BringToTop(next);
+    }
+    Notify(WmEvent::ZOrder, next);
+  }
   if (FromHandle(gone, false)) CallProc(gone, WM_ACTIVATE, WA_INACTIVE, 0);
-  if (next) CallProc(next, WM_ACTIVATE, WA_ACTIVE, 0);
+  if (next && FromHandle(next, false)) CallProc(next, WM_ACTIVATE, WA_ACTIVE, 0);
   Notify(WmEvent::Foreground, next);
 }
 
@@ -201,6 +221,12 @@ BOOL SetForegroundWindow(HWND hwnd) {
   HWND old = s.foreground;
   if (old != top) {
     s.foreground = top;
+    // The history keeps only live windows other than this one, so it never outgrows the
+    // windows that exist.
+    s.foregroundHistory.erase(std::remove_if(s.foregroundHistory.begin(), s.foregroundHistory.end(),
+                                             [&](HWND h) { return h == top || !FromHandle(h, false); }),
+                              s.foregroundHistory.end());
+    s.foregroundHistory.push_back(top);
     if (old) CallProc(old, WM_ACTIVATE, WA_INACTIVE, 0);
     CallProc(top, WM_ACTIVATE, WA_ACTIVE, 0);
     Notify(WmEvent::Foreground, top);

@@ -15,6 +15,7 @@ using handheld::desktop::LayoutFor;
 using handheld::desktop::OnScreen;
 using handheld::desktop::OutputToScreen;
 using handheld::desktop::ScreenLayout;
+using handheld::desktop::WheelTurnFor;
 
 TEST(DesktopLayout, DefaultZoomTakesAtMost85PercentOfTheUsableArea) {
   struct Case {
@@ -107,6 +108,34 @@ TEST(DesktopLayout, EveryShownOutputPixelMapsBackToTheScreenPixelDrawnThere) {
             if (x != sx || y != sy) ++wrong;
           }
     EXPECT_EQ(wrong, 0) << width << " x " << height << " at zoom " << layout.zoom;
+  }
+}
+
+// The wheel's axes as the device hands them on: down and right positive, Shift sideways.
+TEST(DesktopLayout, AWheelTurnGoesDownUpOrSideways) {
+  struct Case {
+    const char* what;
+    int down, right;
+    bool shift;
+    int notches;
+    bool horizontal;
+  } cases[] = {
+      {"one notch down", 1, 0, false, 1, false},
+      {"two notches up", -2, 0, false, -2, false},
+      {"Shift and down: right", 1, 0, true, 1, true},
+      {"Shift and up: left", -1, 0, true, -1, true},
+      {"a tilt right", 0, 1, false, 1, true},
+      {"a tilt left with Shift stays left", 0, -1, true, -1, true},
+      {"both axes: the larger wins", 1, -3, false, -3, true},
+      {"both axes equal: vertical", 2, 2, false, 2, false},
+      {"no turn", 0, 0, true, 0, true},
+  };
+  for (const Case& c : cases) {
+    const auto turn = WheelTurnFor(c.down, c.right, c.shift);
+    EXPECT_EQ(turn.notches, c.notches) << c.what;
+    if (c.notches != 0) {
+      EXPECT_EQ(turn.horizontal, c.horizontal) << c.what;
+    }
   }
 }
 

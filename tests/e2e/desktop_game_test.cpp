@@ -13,10 +13,12 @@
 #include <array>
 #include <cstdlib>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -25,10 +27,17 @@
 #include "app/resources.h"
 #include "board/ecran.h"
 #include "device/desktop/layout.h"
+#include "device/options.h"
+#include "files/mapping.h"
 #include "handheld/handheld.h"
 #include "handheld/headless.h"
 #include "handheld/testing.h"
+#include "newgame/directory_view.h"
+#include "newgame/newgame.h"
+#include "newgame/select_picture.h"
 #include "process.h"
+#include "encoders.h"
+#include "user/wm.h"
 #include "xwd.h"
 
 namespace {
@@ -48,6 +57,8 @@ constexpr COLORREF kWhite = RGB(255, 255, 255);
 const std::string kExecutable = std::string(TESS_BINARY_DIR) + "/tessarine";
 const std::string kPictures = std::string(TESS_BINARY_DIR) + "/Pictures";
 const std::string kShotsFolder = std::string(TESS_BINARY_DIR) + "/e2e-shots";
+// A user with no removable media folder, so that the device has no Storage Card.
+constexpr char kNoMediaUser[] = "tessarine-e2e-nobody";
 
 // The handheld's 240 x 320 screen as the window shows it.
 struct Screen {
@@ -188,6 +199,15 @@ class DesktopGame : public ::testing::Test {
             "WAYLAND_DISPLAY=",
             "XAUTHORITY=",
             std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") + ":detect_leaks=0"};
+  }
+
+  // The game on the desktop device with its own tree of folders, a player's home folder
+  // as given.
+  bool StartDesktopTree(const std::string& home) {
+    gameLog_ = folder_.path() + "/game.log";
+    std::vector<std::string> environment = Environment();
+    environment.insert(environment.end(), {"HOME=" + home, "XDG_DATA_HOME=", "USER=" + std::string(kNoMediaUser)});
+    return game_.Start({kExecutable, "--zoom", std::to_string(kZoom), "--mute"}, environment, gameLog_);
   }
 
   // The game on the desktop device, its device root a copy of the build's picture folder.
@@ -453,6 +473,341 @@ TEST_F(DisplayGoes, TheWindowDestroyedByAnotherClient) {
 
 TEST_F(DisplayGoes, TheXServerEnds) {
   Check([&] { server_.Stop(); });
+}
+
+// ---- The device's own tree, on the desktop -----------------------------------------------
+
+// The picture in the player's home: sixteen colours, one a cell.
+COLORREF HomeColour(int cell) { return RGB(250 - cell * 11, 20 + cell * 7, 200 - (cell % 4) * 40); }
+
+void WriteHomePicture(const std::string& path) {
+  std::vector<uint32_t> argb;
+  for (int cell = 0; cell < kCellCount; ++cell) {
+    const COLORREF c = HomeColour(cell);
+    argb.push_back(0xFF000000u | (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c));
+  }
+  const encoders::Bytes png = encoders::EncodePng(kColumns, kCellCount / kColumns, argb);
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), long(png.size()));
+}
+
+// A player's home folder: Pictures/a.png, a hidden .cache/ with a picture in it, and enough
+// folders that the tree has to scroll to show Pictures.
+void MakeHome(const std::string& home) {
+  for (int i = 10; i < 18; ++i) std::filesystem::create_directories(home + "/folder " + std::to_string(i));
+  std::filesystem::create_directories(home + "/Pictures");
+  std::filesystem::create_directories(home + "/.cache");
+  WriteHomePicture(home + "/Pictures/a.png");
+  WriteHomePicture(home + "/.cache/hidden.png");
+}
+
+COLORREF CellCentre(const Screen& s, int cell) {
+  return s.At(CellLeft(cell) + kCellWidth / 2, CellTop(cell) + kCellHeight / 2);
+}
+
+// One tap of the way through the menus and the tree, and the part of the screen that must
+// then show what the headless device showed.
+struct UiStep {
+  std::string name;
+  POINT tap{};
+  int wheel = 0;  // not a tap but this many notches of the mouse wheel down, at the point
+  std::vector<RECT> compare;
+  Screen expected;
+};
+
+Screen HeadlessScreen() {
+  Screen s;
+  for (int y = 0; y < 320; ++y)
+    for (int x = 0; x < 240; ++x) s.pixels[size_t(y) * 240 + size_t(x)] = handheld::ScreenPixel(x, y);
+  return s;
+}
+
+// What lies above the main window: the windows that the step brought up, and the bars.
+std::vector<RECT> AboveTheMainWindow() {
+  std::vector<RECT> rects;
+  const RECT screen{0, 0, 240, 320};
+  for (HWND t : handheld::user::TopLevelWindows()) {
+    if (t == GetApp()->mainWindow) break;
+    RECT r;
+    if (!IsWindowVisible(t) || !GetWindowRect(t, &r) || !IntersectRect(&r, &r, &screen)) continue;
+    rects.push_back(r);
+  }
+  return rects;
+}
+
+HWND TreeWindow() {
+  SelectPicture* record = GetApp()->selectPicture;
+  return record && record->directoryView ? record->directoryView->treeView : nullptr;
+}
+
+HTREEITEM TreeNext(UINT flag, HTREEITEM item) {
+  return reinterpret_cast<HTREEITEM>(SendMessageW(TreeWindow(), TVM_GETNEXTITEM, flag, reinterpret_cast<LPARAM>(item)));
+}
+
+std::string TreeText(HTREEITEM item) {
+  WCHAR buffer[MAX_PATH] = {};
+  TVITEMW tv{};
+  tv.mask = TVIF_TEXT;
+  tv.hItem = item;
+  tv.pszText = buffer;
+  tv.cchTextMax = MAX_PATH;
+  SendMessageW(TreeWindow(), TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&tv));
+  std::u16string text(buffer);
+  return std::string(text.begin(), text.end());
+}
+
+HTREEITEM TreeItem(const std::vector<std::string>& path) {
+  HTREEITEM item = nullptr;
+  for (const std::string& name : path) {
+    HTREEITEM c = TreeNext(TVGN_CHILD, item ? item : TVI_ROOT);
+    while (c && TreeText(c) != name) c = TreeNext(TVGN_NEXT, c);
+    if (!c) return nullptr;
+    item = c;
+  }
+  return item;
+}
+
+std::vector<std::string> TreeChildren(const std::vector<std::string>& path) {
+  std::vector<std::string> out;
+  HTREEITEM item = TreeItem(path);
+  for (HTREEITEM c = item ? TreeNext(TVGN_CHILD, item) : nullptr; c; c = TreeNext(TVGN_NEXT, c))
+    out.push_back(TreeText(c));
+  return out;
+}
+
+// A point of an item's row in screen pixels: its expand button, or its label.
+POINT TreePoint(const std::vector<std::string>& path, bool button) {
+  RECT rect{};
+  HTREEITEM item = TreeItem(path);
+  std::memcpy(&rect, &item, sizeof item);
+  SendMessageW(TreeWindow(), TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&rect));
+  POINT p{button ? rect.left - kTreeIconWidth - 3 - 9 : (rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+  ClientToScreen(TreeWindow(), &p);
+  return p;
+}
+
+void TapAt(POINT p) {
+  handheld::user::DeliverStylus(handheld::user::StylusAction::Down, p.x, p.y);
+  handheld::user::DeliverStylus(handheld::user::StylusAction::Up, p.x, p.y);
+}
+
+// The way from the dealt board to the chosen picture, taken first on the headless device
+// in this process over the same device tree as the executable's: its taps, what it shows
+// after each, and what the tree listed on the way.
+struct HeadlessWay {
+  std::vector<UiStep> steps;
+  std::vector<std::string> root, home, pictures;
+  std::string chosen;
+  bool scrolled = false;
+  bool dealt = false;
+};
+
+HeadlessWay WalkHeadless(const std::string& home) {
+  HeadlessWay way;
+  handheld::files::DesktopPlaces places;
+  auto isFolder = [](const std::string& path) {
+    std::error_code error;
+    return std::filesystem::is_directory(path, error);
+  };
+  places.home = home;
+  places.user = kNoMediaUser;
+  places.executable = kExecutable;
+  places.modulePath = handheld::kDesktopModulePath;
+  places.standardPictures = handheld::files::StandardPicturesFolder(kExecutable, isFolder);
+  handheld::files::SetMountTable(handheld::files::DesktopMounts(places, isFolder));
+
+  *GetApp() = App{};
+  handheld::HeadlessScript script;
+  // Each step but the menu's: what the last tap brought up, then the next tap.
+  auto step = [&](const std::string& name, std::function<POINT()> next) {
+    script.Call([&way, name, next] {
+      if (!way.steps.empty()) {
+        way.steps.back().compare = AboveTheMainWindow();
+        way.steps.back().expected = HeadlessScreen();
+      }
+      if (!next) return;
+      UiStep s;
+      s.name = name;
+      s.tap = next();
+      way.steps.push_back(s);
+      TapAt(s.tap);
+    });
+  };
+  auto wheelStep = [&](const std::string& name, std::function<POINT()> at, int notches) {
+    script.Call([&way, name, at, notches] {
+      way.steps.back().compare = AboveTheMainWindow();
+      way.steps.back().expected = HeadlessScreen();
+      UiStep s;
+      s.name = name;
+      s.tap = at();
+      s.wheel = notches;
+      way.steps.push_back(s);
+      handheld::user::DeliverWheel(int(s.tap.x), int(s.tap.y), notches, false);
+    });
+  };
+  auto menuStep = [&](const std::string& name, POINT p) {
+    script.Call([&way, name, p] {
+      if (!way.steps.empty()) {
+        way.steps.back().compare = AboveTheMainWindow();
+        way.steps.back().expected = HeadlessScreen();
+      }
+      UiStep s;
+      s.name = name;
+      s.tap = p;
+      way.steps.push_back(s);
+    });
+    script.Tap(int(p.x), int(p.y));
+  };
+  menuStep("the Game menu", POINT{20, kMenuBarTop + 13});
+  menuStep("New Game", POINT{30, 264});
+  step("Custom picture", [] {
+    POINT p{(kCustomCaptionRect.left + kCustomCaptionRect.right) / 2,
+            (kCustomCaptionRect.top + kCustomCaptionRect.bottom) / 2};
+    if (GetApp()->chooser) ClientToScreen(GetApp()->chooser->window, &p);
+    return p;
+  });
+  step("\\ expanded", [] { return TreePoint({"\\"}, true); });
+  step("My Documents expanded", [&way] {
+    way.root = TreeChildren({"\\"});
+    return TreePoint({"\\", "My Documents"}, true);
+  });
+  wheelStep("the wheel over the tree", [] { return TreePoint({"\\"}, false); }, 2);
+  step("Pictures expanded", [&way] {
+    way.scrolled = TreePoint({"\\"}, false).y < TreePoint({"\\", "My Documents"}, false).y &&
+                   TreePoint({"\\"}, false).y < 26;
+    way.home = TreeChildren({"\\", "My Documents"});
+    return TreePoint({"\\", "My Documents", "Pictures"}, true);
+  });
+  step("a.png chosen", [&way] {
+    way.pictures = TreeChildren({"\\", "My Documents", "Pictures"});
+    return TreePoint({"\\", "My Documents", "Pictures", "a.png"}, false);
+  });
+  step("", nullptr);  // what the choice showed
+  script.Call([&way] {
+    const std::u16string chosen = GetApp()->selectPicture ? GetApp()->selectPicture->chosenPath : u"";
+    way.chosen = std::string(chosen.begin(), chosen.end());
+  });
+  script.Tap(219, 13);  // ok
+  script.Call([&way] {
+    way.dealt = GetApp()->selectPicture == nullptr;
+    const Screen s = HeadlessScreen();
+    int cells = 0;
+    for (int c = 0; c < kCellCount; ++c) cells += CellCentre(s, c) == HomeColour(c) ? 1 : 0;
+    way.dealt = way.dealt && cells == kCellCount - 1;  // the solved order, the last cell blank
+  });
+  handheld::testing::ForceRandValue(0);
+  handheld::HeadlessOptions options;
+  options.modulePath = handheld::kDesktopModulePath;
+  handheld::RunHeadless(WinMain, TessarineResources(), options, script.Actions());
+  handheld::testing::ClearForcedRand();
+  *GetApp() = App{};
+  return way;
+}
+
+// New Game, Custom picture, the tree from "\" down to the picture in the player's home
+// (scrolled to it with the wheel), and ok: the tree shows the device's folders, not the
+// host's, and the picture is dealt.
+TEST_F(DesktopGame, TheTreeShowsTheDevicesFoldersAndDealsAPictureFromHome) {
+  const std::string home = folder_.path() + "/home";
+  MakeHome(home);
+  const HeadlessWay way = WalkHeadless(home);
+  ASSERT_EQ(way.root, (std::vector<std::string>{"My Documents", "Program Files"})) << "the device's \\";
+  EXPECT_NE(std::find(way.home.begin(), way.home.end(), "Pictures"), way.home.end());
+  EXPECT_EQ(std::find(way.home.begin(), way.home.end(), ".cache"), way.home.end()) << "a hidden folder is listed";
+  ASSERT_EQ(way.pictures, std::vector<std::string>{"a.png"});
+  ASSERT_TRUE(way.scrolled) << "the wheel did not scroll the tree";
+  ASSERT_EQ(way.chosen, "\\My Documents\\Pictures\\a.png");
+  ASSERT_TRUE(way.dealt) << "the headless device did not deal the chosen picture";
+
+  ASSERT_TRUE(StartDesktopTree(home)) << "cannot start " << kExecutable;
+  ASSERT_TRUE(FindWindow());
+  ASSERT_TRUE(WaitForScreen([](const Screen& s) { return BlackCells(s).size() == 1; })) << "no first deal";
+  int shot = 0;
+  for (const UiStep& step : way.steps) {
+    SCOPED_TRACE(step.name);
+    if (step.wheel > 0) {
+      std::vector<std::vector<std::string>> commands{MoveTo(int(step.tap.x), int(step.tap.y))};
+      for (int i = 0; i < step.wheel; ++i) commands.push_back({"click", "5"});
+      ASSERT_EQ(Xdotool(commands), 0) << "xdotool failed";
+    } else {
+      ASSERT_EQ(Click(int(step.tap.x), int(step.tap.y)), 0) << "xdotool failed";
+    }
+    ASSERT_FALSE(step.compare.empty());
+    std::string differences;
+    std::optional<Screen> shown = WaitForScreen([&](const Screen& s) {
+      differences.clear();
+      for (const RECT& r : step.compare) {
+        const int n = Differences(s, r.left, r.top, step.expected, r.left, r.top, r.right - r.left, r.bottom - r.top);
+        if (n > 0)
+          differences += " " + std::to_string(n) + " pixels of (" + std::to_string(r.left) + ", " +
+                         std::to_string(r.top) + ")-(" + std::to_string(r.right) + ", " + std::to_string(r.bottom) + ")";
+      }
+      return differences.empty();
+    });
+    if (!shown) Keep("tree-" + std::to_string(shot));
+    ASSERT_TRUE(shown) << "after " << step.name << ", these differ from the headless device's:" << differences;
+    ++shot;
+  }
+  Keep("tree-chosen");
+
+  // ok: the board is cut from a.png, dealt in an order of the device's own.
+  ASSERT_EQ(Click(219, 13), 0);
+  std::optional<Screen> dealt = WaitForScreen([](const Screen& s) {
+    std::set<COLORREF> colours;
+    for (int c = 0; c < kCellCount; ++c) colours.insert(CellCentre(s, c));
+    int fromHome = 0;
+    for (int c = 0; c < kCellCount; ++c) fromHome += colours.count(HomeColour(c)) ? 1 : 0;
+    return BlackCells(s).size() == 1 && fromHome == kCellCount - 1;
+  });
+  Keep("tree-dealt");
+  ASSERT_TRUE(dealt) << "the board is not dealt from a.png";
+}
+
+// The first deal comes from the device's tick count, which counts from the host's boot:
+// launches a moment apart deal differently.
+TEST_F(DesktopGame, LaunchesDealDifferentFirstBoards) {
+  const std::string home = folder_.path() + "/home";
+  std::filesystem::create_directories(home);
+  constexpr int kLaunches = 6;
+  std::set<std::string> boards;
+  for (int launch = 0; launch < kLaunches; ++launch) {
+    SCOPED_TRACE("launch " + std::to_string(launch + 1));
+    ASSERT_TRUE(StartDesktopTree(home));
+    ASSERT_TRUE(FindWindow());
+    std::optional<Screen> board = WaitForScreen([](const Screen& s) { return BlackCells(s).size() == 1; });
+    ASSERT_TRUE(board) << "no first deal";
+    boards.insert(std::string(reinterpret_cast<const char*>(board->pixels.data()) + 240 * kNavBarHeight * 4,
+                              size_t(kCellHeight * kCellCount / kColumns) * 240 * 4));
+    game_.Stop();
+    window_.clear();
+  }
+  EXPECT_GE(boards.size(), 5u) << "of " << kLaunches << " launches";
+}
+
+// The options that choose the device's files fail before any window opens.
+TEST(DesktopOptions, AMissingRootOrAPicturesFolderThatIsNoneExitsWithTwo) {
+  TempFolder folder;
+  const std::string file = folder.path() + "/file";
+  std::ofstream(file) << "x";
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"--root", folder.path() + "/none"}, "--root " + folder.path() + "/none: No such file or directory"},
+      {{"--root", file}, "--root " + file + ": not a folder"},
+      {{"--pictures", file}, "--pictures " + file + ": not a folder"},
+      {{"--pictures", folder.path() + "/none"}, "--pictures " + folder.path() + "/none: No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> argv{kExecutable};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    ChildProcess game;
+    const std::string log = folder.path() + "/log";
+    ASSERT_TRUE(game.Start(argv, {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=dummy"}, log));
+    int code = -1;
+    ASSERT_TRUE(game.Wait(kToolTimeoutMs, code)) << c.message;
+    EXPECT_EQ(code, 2) << c.message;
+    EXPECT_NE(ReadText(log).find("tessarine: " + c.message), std::string::npos) << ReadText(log);
+  }
 }
 
 }  // namespace

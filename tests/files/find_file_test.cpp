@@ -67,7 +67,7 @@ HANDLE Open(const char16_t* path) {
 
 class FindTest : public DeviceRootTest {};
 
-TEST_F(FindTest, ListsSortedWithoutDotEntriesAndTheSameEachTime) {
+TEST_F(FindTest, ListsSortedWithoutDotNamesAndTheSameEachTime) {
   MakeFile("b.txt", "12345");
   MakeFile("A.jpg");
   MakeFile("c");  // no dot: *.* still takes it
@@ -75,8 +75,9 @@ TEST_F(FindTest, ListsSortedWithoutDotEntriesAndTheSameEachTime) {
   MakeFile("a.bmp");
   MakeFile(".hidden");
   MakeDir("Sub/inner");
-  const std::vector<Listed> expected = {{u".hidden", false}, {u"a.bmp", false}, {u"A.jpg", false},
-                                        {u"b.txt", false},   {u"c", false},     {u"Sub", true}};
+  MakeDir(".cache");
+  const std::vector<Listed> expected = {{u"a.bmp", false}, {u"A.jpg", false}, {u"b.txt", false},
+                                        {u"c", false},     {u"Sub", true}};
   std::vector<Listed> first = List(u"\\*.*");
   EXPECT_EQ(first, expected) << Show(first);
   EXPECT_EQ(List(u"\\*.*"), first) << "an unchanged folder lists in the same order";
@@ -87,7 +88,6 @@ TEST_F(FindTest, ListsSortedWithoutDotEntriesAndTheSameEachTime) {
 
 TEST_F(FindTest, RecordsCarryAttributesAndSizes) {
   MakeFile("five.txt", "12345");
-  MakeFile(".dot");
   MakeDir("Folder");
   WIN32_FIND_DATAW data;
   struct Case {
@@ -97,7 +97,6 @@ TEST_F(FindTest, RecordsCarryAttributesAndSizes) {
   };
   const Case cases[] = {
       {u"\\five.txt", FILE_ATTRIBUTE_ARCHIVE, 5},
-      {u"\\.dot", FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN, 0},
       {u"\\Folder", FILE_ATTRIBUTE_DIRECTORY, 0},
   };
   for (const Case& c : cases) {

@@ -148,14 +148,36 @@ TEST_F(BoardTest, WithoutAPictureTheTilesShowNumbers) {
   }
 }
 
-TEST_F(BoardTest, ALaterGameWithoutAPictureKeepsTheLastBoard) {
+// A later game whose picture fails cuts its tiles from the numbered board, as the first
+// game does, never from the last game's scrambled board (which holds the black blank).
+TEST_F(BoardTest, ALaterGameWithoutAPictureStartsAgainFromTheNumberedBoard) {
+  device_.WriteFile("empty.jpg", {});
+  device_.WriteFile("corrupt.gif", {'G', 'I', 'F', '8', '9', 'a', 1, 2, 3});
+  device_.WriteFile("text.bmp", {'h', 'e', 'l', 'l', 'o'});
   handheld::testing::ForceRandValue(0);
-  Ecran::BeginGame(ecran_, u"\\cells.bmp");
-  Ecran::RedrawAll(ecran_, ecran_->backDC);  // as a paint does
-  Ecran::BeginGame(ecran_, u"\\missing.bmp");
-  // The tiles are cut again from the painted board, so they take a second bevel.
-  EXPECT_EQ(TilePixel(4, 30, 33), CellColour(4));
-  EXPECT_EQ(TilePixel(4, 30, 0), TintColour(TintColour(CellColour(4))));
+  Ecran::BeginGame(ecran_, u"\\never there.jpg");
+  std::vector<std::vector<COLORREF>> numbered(kCellCount);
+  for (int t = 0; t < kCellCount; ++t)
+    for (int y = 0; y < kCellHeight; ++y)
+      for (int x = 0; x < kCellWidth; ++x) numbered[size_t(t)].push_back(TilePixel(t, x, y));
+
+  for (const char16_t* failing : {u"\\missing.bmp", u"\\empty.jpg", u"\\corrupt.gif", u"\\text.bmp", u"\\"}) {
+    SCOPED_TRACE(std::string(failing, failing + std::char_traits<char16_t>::length(failing)));
+    // A scrambled game from a picture, painted, with a drag strip put together in the
+    // corner of the back buffer.
+    handheld::testing::ForceRandValue(7);
+    Ecran::BeginGame(ecran_, u"\\cells.bmp");
+    Ecran::RedrawAll(ecran_, ecran_->backDC);
+    BitBlt(ecran_->backDC, 0, 0, kCellWidth, kCellHeight, ecran_->tileDC, 0, 0, BLACKNESS);
+    Ecran::BeginGame(ecran_, failing);
+    EXPECT_EQ(ecran_->ready, 1);
+    for (int t = 0; t < kCellCount; ++t) {
+      std::vector<COLORREF> tile;
+      for (int y = 0; y < kCellHeight; ++y)
+        for (int x = 0; x < kCellWidth; ++x) tile.push_back(TilePixel(t, x, y));
+      EXPECT_EQ(tile, numbered[size_t(t)]) << "tile " << t << " is not the numbered board's";
+    }
+  }
 }
 
 TEST_F(BoardTest, BeginGameLeavesTheStrokeAndDoesNotPaint) {

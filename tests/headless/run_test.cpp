@@ -288,6 +288,11 @@ TEST_F(HeadlessCommandLine, BadInputStopsBeforeTheProgramStarts) {
       {{"--headless", "--script"}, "option --script needs a value"},
       {{"--headless", "--fast"}, "unknown option '--fast'"},
       {{"--headless", "--root", Temp("root")}, "the executable lies outside the device root"},
+      {{"--headless", "--root", Temp("no-such-root")}, "--root " + Temp("no-such-root") + ": No such file or directory"},
+      {{"--headless", "--root", bad}, "--root " + bad + ": not a folder"},
+      {{"--headless", "--root", Temp("root"), "--module", "\\x.exe", "--pictures", bad},
+       "--pictures " + bad + ": not a folder"},
+      {{"--headless", "--pictures", ""}, "--pictures needs a folder"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);

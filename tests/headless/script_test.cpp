@@ -15,6 +15,9 @@ std::string Describe(const ScriptAction& a) {
     case ScriptActionKind::Drag:
       return "drag " + std::to_string(a.x) + " " + std::to_string(a.y) + " " + std::to_string(a.x2) + " " +
              std::to_string(a.y2) + " " + std::to_string(a.steps);
+    case ScriptActionKind::Wheel:
+      return "wheel " + std::to_string(a.x) + " " + std::to_string(a.y) + " " + std::to_string(a.notches) +
+             (a.horizontal ? " shift" : "");
     case ScriptActionKind::Wait: return "wait " + std::to_string(a.ms);
     case ScriptActionKind::Shot: return "shot " + a.file;
     case ScriptActionKind::Close: return "close";
@@ -32,6 +35,7 @@ TEST(ScriptParser, GoodLines) {
       {"  press 0 0\n\tmove 239 319\r\nrelease 5 6", {"press 0 0", "move 239 319", "release 5 6"}},
       {"drag 10 20 130 20", {"drag 10 20 130 20 10"}},
       {"drag 10 20 130 20 3", {"drag 10 20 130 20 3"}},
+      {"wheel 120 100 2\nwheel 0 319 -1000 shift", {"wheel 120 100 2", "wheel 0 319 -1000 shift"}},
       {"wait 0\nwait 250", {"wait 0", "wait 250"}},
       {"shot out/first.png", {"shot out/first.png"}},
       {"close", {"close"}},
@@ -76,6 +80,11 @@ TEST(ScriptParser, BadLinesNameTheLineAndWhatIsWrong) {
       {"drag 1 2 3 4 0", "line 1: bad number of steps '0' for 'drag' (1 to 10000)"},
       {"\n\nwait soon", "line 3: bad time 'soon' for 'wait' (milliseconds, 0 to 86400000)"},
       {"wait 99999999999999999999", "line 1: bad time '99999999999999999999' for 'wait' (milliseconds, 0 to 86400000)"},
+      {"wheel 1 2", "line 1: too few values for 'wheel' (X Y N [shift])"},
+      {"wheel 1 2 0", "line 1: bad number of notches '0' for 'wheel' (1 to 1000, negative up)"},
+      {"wheel 1 2 1001", "line 1: bad number of notches '1001' for 'wheel' (1 to 1000, negative up)"},
+      {"wheel 1 2 -1 ctrl", "line 1: bad word 'ctrl' for 'wheel' (only 'shift' may follow N)"},
+      {"wheel 1 400 1", "line 1: bad y '400' for 'wheel' (0 to 319)"},
       {"shot", "line 1: too few values for 'shot' (FILE.png)"},
       {"close now", "line 1: too many values for 'close' (no values)"},
   };

@@ -104,6 +104,51 @@ Bytes ScanBomb() {
   return out;
 }
 
+Bytes Png(bool interlace = false) {
+  encoders::PngRecipe s;
+  s.width = 5;
+  s.height = 4;
+  s.colour = encoders::PngColour::Rgba;
+  s.interlace = interlace;
+  for (int i = 0; i < 5 * 4 * 4; ++i) s.samples.push_back(uint16_t((i * 37 + 11) % 256));
+  return encoders::EncodePng(s);
+}
+
+Bytes Prefix(const Bytes& b, size_t size) { return Bytes(b.begin(), b.begin() + long(std::min(size, b.size()))); }
+
+uint32_t Crc32(const uint8_t* data, size_t size) {
+  uint32_t crc = 0xFFFFFFFFu;
+  for (size_t i = 0; i < size; ++i) {
+    crc ^= data[i];
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+  }
+  return ~crc;
+}
+
+// A PNG with its header chunk's fields changed (bytes from offset 16: width, height,
+// depth, colour type, compression, filter, interlace) and its checksum made right again, so
+// that the reader sees the lie rather than a damaged chunk.
+Bytes PngHeader(Bytes b, size_t field, std::initializer_list<uint8_t> bytes) {
+  b = With(b, 16 + field, bytes);
+  const uint32_t crc = Crc32(b.data() + 12, 17);
+  return With(b, 29, {uint8_t(crc >> 24), uint8_t(crc >> 16), uint8_t(crc >> 8), uint8_t(crc)});
+}
+Bytes PngSize(uint32_t width, uint32_t height) {
+  return PngHeader(Png(), 0, {uint8_t(width >> 24), uint8_t(width >> 16), uint8_t(width >> 8), uint8_t(width),
+                              uint8_t(height >> 24), uint8_t(height >> 16), uint8_t(height >> 8), uint8_t(height)});
+}
+// The image data chunk's compressed stream with a header that no stream has (its check
+// bits wrong), and the chunk's checksum made right: not one row can be inflated.
+Bytes PngBrokenZlib() {
+  Bytes b = Png();
+  const size_t idat = Find(b, {'I', 'D', 'A', 'T'});
+  const uint32_t length = (uint32_t(b[idat - 4]) << 24) | (uint32_t(b[idat - 3]) << 16) |
+                          (uint32_t(b[idat - 2]) << 8) | b[idat - 1];
+  b = With(b, idat + 4, {0x78, 0x00});
+  const uint32_t crc = Crc32(b.data() + idat, length + 4);
+  return With(b, idat + 4 + length, {uint8_t(crc >> 24), uint8_t(crc >> 16), uint8_t(crc >> 8), uint8_t(crc)});
+}
+
 struct BadCase {
   std::string name;
   Bytes data;
@@ -160,6 +205,19 @@ std::vector<BadCase> BadCases() {
       {"JPEG without its frame header", With(Jpeg(), Find(Jpeg(), {0xFF, 0xC0}) + 1, {0xC3}), E_FAIL},
       {"JPEG SOI only", {0xFF, 0xD8, 0xFF, 0xD9}, E_FAIL},
       {"progressive JPEG with a thousand repeated scans", ScanBomb(), E_FAIL},
+      {"PNG signature and random bytes", Random(3000, 5, {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}), E_FAIL},
+      {"PNG signature only", Prefix(Png(), 8), E_FAIL},
+      {"PNG 65535 x 65535", PngSize(65535, 65535), E_OUTOFMEMORY},
+      {"PNG 16384 x 16384 (past the pixel bound)", PngSize(16384, 16384), E_OUTOFMEMORY},
+      {"PNG 2^31-1 wide", PngSize(0x7FFFFFFF, 4), E_OUTOFMEMORY},
+      {"PNG 2^31 wide (more than the format allows)", PngSize(0x80000000u, 4), E_FAIL},
+      {"PNG 0 wide", PngSize(0, 4), E_FAIL},
+      {"PNG depth 3", PngHeader(Png(), 8, {3}), E_FAIL},
+      {"PNG colour type 5", PngHeader(Png(), 9, {5}), E_FAIL},
+      {"PNG interlace method 2", PngHeader(Png(), 12, {2}), E_FAIL},
+      {"PNG header checksum wrong", With(Png(), 29, {0, 0, 0, 0}), E_FAIL},
+      {"PNG broken compressed data", PngBrokenZlib(), E_FAIL},
+      {"PNG without image data", Concat(Prefix(Png(), 33), {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82}), E_FAIL},
   };
 }
 
@@ -178,7 +236,7 @@ TEST(BadInput, GivesNoBitmapAndLeaksNothing) {
 // Every prefix of a good file: nothing, or an image of the full size. Every byte of the
 // file flipped in turn: whatever comes out, nothing leaks and nothing crashes.
 TEST(BadInput, TruncationsAndCorruptionsNeverCrashOrLeak) {
-  const Bytes files[] = {Bmp(), Bmp(4), Bmp(8, 1), Gif(), Jpeg(), Jpeg(true)};
+  const Bytes files[] = {Bmp(), Bmp(4), Bmp(8, 1), Gif(), Jpeg(), Jpeg(true), Png(), Png(true)};
   const ObjectCounts before = CountObjects();
   for (const Bytes& file : files) {
     Result whole = Decompress(file);

@@ -27,7 +27,7 @@ const std::string kFuzz = std::string(TESS_SOURCE_DIR) + "/tools/fuzz";
 
 TEST(Corpus, SeedsDecode) {
   size_t seen = 0;
-  for (const char* target : {"fuzz_bmp", "fuzz_gif", "fuzz_jpeg"}) {
+  for (const char* target : {"fuzz_bmp", "fuzz_gif", "fuzz_jpeg", "fuzz_png"}) {
     for (const std::string& path : FilesIn(kFuzz + "/corpus/" + target)) {
       ++seen;
       Result r = Decompress(ReadFile(path));

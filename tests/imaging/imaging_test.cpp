@@ -55,6 +55,7 @@ bool DecodeBytes(const Bytes& data, handheld::imaging::DecodedImage& out) {
     case ImageFormat::Bmp: return DecodeBmp(source, out);
     case ImageFormat::Gif: return DecodeGif(source, out);
     case ImageFormat::Jpeg: return DecodeJpeg(source, out);
+    case ImageFormat::Png: return DecodePng(source, out);
     default: return false;
   }
 }

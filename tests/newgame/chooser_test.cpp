@@ -271,6 +271,9 @@ TEST_F(Chooser, NewGameDuringTheSelectionDialogKeepsTheOneChooser) {
     first = GetApp()->chooser;
   });
   script.Drag(CellX(14), CellY(14), CellX(14) + 50, CellY(14), 5).Release(CellX(14) + 50, CellY(14));
+  // The press on the board brought the main window forward over the chooser; the chooser
+  // comes back to the front as the shell would bring it back.
+  script.Call([&] { SetForegroundWindow(GetApp()->chooser->window); });
   // "Custom picture" on the screen: the dialog's loop takes the next actions.
   script.Tap(31 + 90, 91 + 80);
   script.Call([&] {

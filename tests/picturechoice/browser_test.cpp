@@ -31,7 +31,8 @@ TEST_F(ChoiceTest, TheTreeOpensWithTheRootAloneClosedAndExpandable) {
 }
 
 TEST_F(ChoiceTest, ExpandingListsFoldersAndPicturesInSortedOrderWithTheirIcons) {
-  for (const char* file : {"b.JPG", "a.bmp", "C.Gif", "d.jpeg", "notes.txt", "x.jpg.txt", "jpg", "e.JPEG", "f.bmp.gif"})
+  for (const char* file : {"b.JPG", "a.bmp", "C.Gif", "d.jpeg", "notes.txt", "x.jpg.txt", "jpg", "e.JPEG", "f.bmp.gif",
+                           "g.png", "H.PNG", "i.png.txt"})
     device_.WriteFile(file, Solid(RGB(1, 2, 3)));
   device_.MakeFolder("Folder");
   device_.MakeFolder("zeta");
@@ -41,11 +42,12 @@ TEST_F(ChoiceTest, ExpandingListsFoldersAndPicturesInSortedOrderWithTheirIcons) 
     handheld::testing::ClearDebugOutput();
     Expand(root);
     EXPECT_EQ(Children(root), (Strings{"a.bmp", "b.JPG", "Bfolder", "C.Gif", "d.jpeg", "e.JPEG", "f.bmp.gif", "Folder",
-                                       "zeta"}));
+                                       "g.png", "H.PNG", "zeta"}));
     EXPECT_EQ(Icon(root), kIconOpenFolder);
     EXPECT_EQ(Icon(Item({u"\\", u"Folder"})), kIconClosedFolder);
     EXPECT_EQ(ChildrenFlag(Item({u"\\", u"Folder"})), 1);
     EXPECT_EQ(Icon(Item({u"\\", u"b.JPG"})), kIconPicture);
+    EXPECT_EQ(Icon(Item({u"\\", u"H.PNG"})), kIconPicture);
     EXPECT_EQ(ChildrenFlag(Item({u"\\", u"b.JPG"})), 0);
     EXPECT_EQ(handheld::testing::DebugOutput(), u"Item expanding\r\n");
     Collapse(root);
@@ -110,8 +112,60 @@ TEST_F(ChoiceTest, CollapsingForgetsAFolderAndTheNextExpansionReadsItAgain) {
   }});
 }
 
+// The wheel scrolls the tree three rows a notch while it has a vertical bar, and with
+// Shift sideways while it has a horizontal one; it stops at the ends.
+TEST_F(ChoiceTest, TheWheelScrollsTheTreeByLinesWhileItHasThatBar) {
+  for (int i = 0; i < 30; ++i) device_.MakeFolder("folder " + std::to_string(100 + i));
+  device_.WriteFile(std::string(70, 'w') + ".jpg", Solid(RGB(1, 2, 3)));
+  int rowHeight = 0;
+  auto rootTop = [] { return LabelRect(Item({u"\\"})).top; };
+  auto labelLeft = [] { return LabelRect(Item({u"\\"})).left; };
+  int left = 0;
+  RunDialog({[&] {
+               // One row: no bar, and the wheel does nothing.
+               EXPECT_EQ(GetWindowLongW(Tree(), GWL_STYLE) & (WS_VSCROLL | WS_HSCROLL), 0);
+               WheelTree(20, 5, 1);
+             },
+             [&] {
+               EXPECT_EQ(rootTop(), 0);
+               Expand(Item({u"\\"}));
+               RECT r = LabelRect(Item({u"\\"}));
+               rowHeight = r.bottom - r.top;
+               left = labelLeft();
+               EXPECT_NE(GetWindowLongW(Tree(), GWL_STYLE) & WS_VSCROLL, 0);
+               EXPECT_NE(GetWindowLongW(Tree(), GWL_STYLE) & WS_HSCROLL, 0) << "the long name is wider than the tree";
+               WheelTree(20, 5, 1);
+             },
+             [&] {
+               EXPECT_EQ(rootTop(), -3 * rowHeight) << "one notch: three rows";
+               WheelTree(20, 5, 2);
+             },
+             [&] {
+               EXPECT_EQ(rootTop(), -9 * rowHeight);
+               WheelTree(20, 5, -1000);
+             },
+             [&] {
+               EXPECT_EQ(rootTop(), 0) << "up stops at the top";
+               WheelTree(20, 5, 1000);
+             },
+             [&] {
+               EXPECT_LT(rootTop(), -9 * rowHeight) << "down stops at the bottom, with rows left in view";
+               RECT client{};
+               GetClientRect(Tree(), &client);
+               const RECT last = LabelRect(Item({u"\\", u"folder 129"}));
+               EXPECT_GT(last.top, 0);
+               EXPECT_LE(last.bottom, client.bottom) << "the last row is in view";
+               WheelTree(20, 5, 1, true);
+             },
+             [&] {
+               EXPECT_LT(labelLeft(), left) << "Shift: sideways";
+               WheelTree(20, 5, -1, true);
+             },
+             [&] { EXPECT_EQ(labelLeft(), left); }});
+}
+
 // A selected item is handed over exactly when it is a picture file that the tree listed:
-// its whole name ends in .bmp, .gif, .jpg or .jpeg in any letter case. A folder never is,
+// its whole name ends in .bmp, .gif, .jpg, .jpeg or .png in any letter case. A folder never is,
 // whatever its name.
 TEST_F(ChoiceTest, ASelectionHandsOverListedPicturesOfAnyCaseAndLengthAndNeverAFolder) {
   const std::string longName = std::string(60, 'x') + ".Jpeg";
@@ -122,19 +176,23 @@ TEST_F(ChoiceTest, ASelectionHandsOverListedPicturesOfAnyCaseAndLengthAndNeverAF
   const std::vector<Case> cases = {
       {{u"\\", u"PHOTO.JPG"}, u"\\PHOTO.JPG"},
       {{u"\\", u"photo.jpeg"}, u"\\photo.jpeg"},
+      {{u"\\", u"Shot.Png"}, u"\\Shot.Png"},
       {{u"\\", u"My Documents", u"a.jpg"}, u"\\My Documents\\a.jpg"},
       {{u"\\", std::u16string(longName.begin(), longName.end())}, u"\\" + std::u16string(longName.begin(), longName.end())},
       {{u"\\", u"Oldjpg"}, u""},
       {{u"\\", u"folder.jpg"}, u""},
+      {{u"\\", u"folder.png"}, u""},
       {{u"\\", u"My Documents"}, u""},
       {{u"\\"}, u""},
   };
   device_.WriteFile("PHOTO.JPG", Solid(RGB(1, 2, 3)));
   device_.WriteFile("photo.jpeg", Solid(RGB(1, 2, 3)));
+  device_.WriteFile("Shot.Png", Solid(RGB(1, 2, 3)));
   device_.WriteFile("My Documents/a.jpg", Solid(RGB(1, 2, 3)));
   device_.WriteFile(longName, Solid(RGB(1, 2, 3)));
   device_.MakeFolder("Oldjpg");
   device_.MakeFolder("folder.jpg");
+  device_.MakeFolder("folder.png");
   RunDialog({[&] {
     Expand(Item({u"\\"}));
     Expand(Item({u"\\", u"My Documents"}));

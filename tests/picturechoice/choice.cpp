@@ -122,6 +122,12 @@ void TapTree(int x, int y) {
   handheld::user::DeliverStylus(handheld::user::StylusAction::Up, p.x, p.y);
 }
 
+void WheelTree(int x, int y, int notches, bool horizontal) {
+  POINT p{x, y};
+  ClientToScreen(Tree(), &p);
+  handheld::user::DeliverWheel(p.x, p.y, notches, horizontal);
+}
+
 RECT LabelRect(HTREEITEM item) {
   RECT rect{};
   std::memcpy(&rect, &item, sizeof item);

@@ -48,6 +48,9 @@ std::u16string Chosen();
 COLORREF PanePixel(int x, int y);
 // A tap at a point of the tree's client area, given to the platform's input as a tap.
 void TapTree(int x, int y);
+// The desktop's mouse wheel at a point of the tree's client area; its scroll messages are
+// handled once the step returns.
+void WheelTree(int x, int y, int notches, bool horizontal = false);
 RECT LabelRect(HTREEITEM item);
 
 std::string Narrow(const std::u16string& s);

@@ -141,6 +141,25 @@ TEST_F(ChoiceTest, ASecondDialogDoesNotOpenWhileOneRuns) {
   }});
 }
 
+// The heap in use. glibc's allocator keeps a few freed chunks of each small size in a
+// per-thread cache that mallinfo2 counts as in use, so what the cache holds would swing the
+// figure by tens of kilobytes from one moment to the next. Taking seven chunks of every
+// cached size empties the cache; the chunks taken are then subtracted.
+size_t HeapInUse() {
+  constexpr size_t kCachedPerSize = 7;
+  std::vector<void*> taken;
+  size_t takenBytes = 0;
+  for (size_t size = 8; size <= 1024; size += 16)
+    for (size_t i = 0; i < kCachedPerSize; ++i)
+      if (void* p = malloc(size)) {
+        taken.push_back(p);
+        takenBytes += malloc_usable_size(p) + sizeof(size_t);
+      }
+  const size_t inUse = mallinfo2().uordblks;
+  for (void* p : taken) free(p);
+  return inUse - takenBytes;
+}
+
 // Open and close the dialog 200 times, expanding and collapsing folders 1,000 times in all,
 // and selecting a picture each time: windows, GDI objects, local allocations and the heap
 // end where they were after the first opening.
@@ -166,7 +185,7 @@ TEST_F(ChoiceTest, Soak) {
       Expand(Item({u"\\", u"Folder"}));
       if (i == 0 || i == kOpenings - 1) {
         (i == 0 ? first : last) = handheld::testing::CountObjects();
-        (i == 0 ? firstHeap : lastHeap) = mallinfo2().uordblks;
+        (i == 0 ? firstHeap : lastHeap) = HeapInUse();
       }
     }});
   }

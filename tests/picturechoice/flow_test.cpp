@@ -127,6 +127,78 @@ TEST_F(FlowTest, CustomPictureWhileTheDialogRunsIsTurnedAway) {
   EXPECT_TRUE(dealt);
 }
 
+// The menu bar stays live under the dialog: Help, About or View original opens its screen
+// over the dialog, and its ok hands the foreground back to the dialog, whose ok in the
+// navigation bar then ends it with the chosen picture dealt.
+TEST_F(FlowTest, AnInformationScreenOverTheDialogGivesTheForegroundBack) {
+  struct MenuCase {
+    const char* what;
+    int buttonX, entryX, entryY;
+  } cases[] = {{"Help", 65, 75, 264}, {"About", 65, 75, 284}, {"View original", 20, 30, 284}};
+  for (const MenuCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    *GetApp() = App{};
+    handheld::HeadlessScript script;
+    bool screenSeen = false, backToDialog = false, dealt = false;
+    HWND dialog = nullptr;
+    NewGameThenCustom(script);
+    script.Call([&] {
+      ASSERT_NE(GetApp()->selectPicture, nullptr);
+      dialog = GetApp()->selectPicture->dialog;
+      Expand(Item({u"\\"}));
+      Expand(Item({u"\\", u"My Pictures"}));
+      Select(Item({u"\\", u"My Pictures", u"Chosen.BMP"}));
+    });
+    script.Tap(c.buttonX, 307).Tap(c.entryX, c.entryY);
+    script.Call([&] {
+      screenSeen = GetForegroundWindow() != dialog && GetApp()->selectPicture != nullptr;
+    });
+    TapOk(script);  // the information screen's ok
+    script.Call([&] {
+      backToDialog = GetForegroundWindow() == dialog;
+      HWND top = nullptr;
+      for (HWND t : handheld::user::TopLevelWindows())
+        if (!top && !handheld::user::IsShellClassWindow(handheld::user::FromHandle(t))) top = t;
+      EXPECT_EQ(top, dialog) << "the dialog is on top of the program's windows again";
+    });
+    TapOk(script);  // the dialog's ok
+    script.Call([&] {
+      EXPECT_EQ(GetApp()->selectPicture, nullptr) << "the dialog's ok did not end it";
+      for (int cell : {0, 5, 10, 14}) EXPECT_EQ(CellCentre(cell), ChosenColour(cell)) << cell;
+      EXPECT_EQ(CellCentre(15), RGB(0, 0, 0)) << "the blank";
+      dealt = GetApp()->selectPicture == nullptr && CellCentre(5) == ChosenColour(5);
+    });
+    Run(script);
+    EXPECT_TRUE(screenSeen) << "the screen did not come up over the dialog";
+    EXPECT_TRUE(backToDialog) << "the foreground did not come back to the dialog";
+    EXPECT_TRUE(dealt);
+  }
+}
+
+// A tap on the dialog while another window of the program is the foreground makes the
+// dialog the foreground again, with its ok in the navigation bar.
+TEST_F(FlowTest, ATapOnTheDialogBringsItForward) {
+  handheld::HeadlessScript script;
+  bool dealt = false;
+  NewGameThenCustom(script);
+  script.Call([] {
+    Expand(Item({u"\\"}));
+    Expand(Item({u"\\", u"My Pictures"}));
+    Select(Item({u"\\", u"My Pictures", u"Chosen.BMP"}));
+    // The main window takes the foreground, as a window of the program might, and the
+    // dialog is raised over it again without being activated (no move, size or activation).
+    SetForegroundWindow(GetApp()->mainWindow);
+    SetWindowPos(GetApp()->selectPicture->dialog, HWND_TOP, 0, 0, 0, 0, 0x0001 | 0x0002 | 0x0010);
+    EXPECT_NE(GetForegroundWindow(), GetApp()->selectPicture->dialog);
+  });
+  script.Tap(120, 26 + 230);  // the dialog's orange block, below the preview
+  script.Call([] { EXPECT_EQ(GetForegroundWindow(), GetApp()->selectPicture->dialog); });
+  TapOk(script);
+  script.Call([&] { dealt = GetApp()->selectPicture == nullptr && CellCentre(5) == ChosenColour(5); });
+  Run(script);
+  EXPECT_TRUE(dealt);
+}
+
 TEST_F(FlowTest, OkWithNothingChosenBeginsNoGameAndLeavesTheChooserOpen) {
   handheld::HeadlessScript script;
   bool checked = false;

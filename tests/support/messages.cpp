@@ -32,7 +32,8 @@ std::string MessageName(UINT message) {
       {WM_NCCREATE, "WM_NCCREATE"},   {WM_NCDESTROY, "WM_NCDESTROY"},   {WM_INITDIALOG, "WM_INITDIALOG"},
       {WM_COMMAND, "WM_COMMAND"},     {WM_TIMER, "WM_TIMER"},           {WM_MOUSEMOVE, "WM_MOUSEMOVE"},
       {WM_LBUTTONDOWN, "WM_LBUTTONDOWN"}, {WM_LBUTTONUP, "WM_LBUTTONUP"}, {WM_CAPTURECHANGED, "WM_CAPTURECHANGED"},
-      {WM_GETTEXTLENGTH, "WM_GETTEXTLENGTH"}, {WM_NOTIFY, "WM_NOTIFY"}};
+      {WM_GETTEXTLENGTH, "WM_GETTEXTLENGTH"}, {WM_NOTIFY, "WM_NOTIFY"}, {WM_VSCROLL, "WM_VSCROLL"},
+      {WM_HSCROLL, "WM_HSCROLL"}};
   auto it = names.find(message);
   if (it != names.end()) return it->second;
   char buf[32];

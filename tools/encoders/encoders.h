@@ -110,6 +110,26 @@ std::vector<uint32_t> PhotoLike(int width, int height, uint32_t seed = 12345);
 // chunk (perceptual intent) declares the colour space, as most writers add.
 Bytes EncodePng(int width, int height, const std::vector<uint32_t>& argb, bool alpha = true, bool srgb = false);
 
+// A PNG of any colour type, depth and interlacing. Samples are given per channel in the
+// file's own depth (0 .. 2^depth - 1), row by row: one a pixel for grey and palette
+// indices, two for grey with alpha, three for RGB, four for RGBA. The colour types carry
+// the format's own numbers.
+enum class PngColour { Grey = 0, Rgb = 2, Palette = 3, GreyAlpha = 4, Rgba = 6 };
+struct PngRecipe {
+  int width = 0;
+  int height = 0;
+  PngColour colour = PngColour::Rgb;
+  int bitDepth = 8;
+  bool interlace = false;
+  std::vector<uint32_t> palette;      // COLORREF entries, for PngColour::Palette
+  std::vector<uint8_t> paletteAlpha;  // tRNS for a palette: the alpha of the first entries
+  int keyGrey = -1;                   // tRNS for grey: the transparent sample
+  std::vector<uint16_t> samples;
+};
+// The channels a pixel of the colour type has.
+int PngChannels(PngColour colour);
+Bytes EncodePng(const PngRecipe& recipe);
+
 struct IcoEntry {
   int width = 0;
   int height = 0;

@@ -1,10 +1,11 @@
-// PNG through libpng's row writer.
+// PNG through libpng's row writer: RGBA or RGB pixels, or a recipe of any colour type.
 #include "encoders.h"
 
 #include <png.h>
 
 #include <csetjmp>
 #include <stdexcept>
+#include <vector>
 
 namespace encoders {
 
@@ -48,6 +49,68 @@ Bytes EncodePng(int width, int height, const std::vector<uint32_t>& argb, bool a
     }
     png_write_row(png, row.data());
   }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+int PngChannels(PngColour colour) {
+  switch (colour) {
+    case PngColour::Rgba: return 4;
+    case PngColour::Rgb: return 3;
+    case PngColour::GreyAlpha: return 2;
+    case PngColour::Grey:
+    case PngColour::Palette: break;
+  }
+  return 1;
+}
+
+Bytes EncodePng(const PngRecipe& s) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+  Bytes out;
+  if (info == nullptr || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    throw std::runtime_error("png");
+  }
+  png_set_write_fn(png, &out, PngAppend, PngFlush);
+  png_set_IHDR(png, info, png_uint_32(s.width), png_uint_32(s.height), s.bitDepth, int(s.colour),
+               s.interlace ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  std::vector<png_color> palette;
+  for (uint32_t c : s.palette) palette.push_back(png_color{png_byte(c & 0xFF), png_byte((c >> 8) & 0xFF), png_byte((c >> 16) & 0xFF)});
+  if (!palette.empty()) png_set_PLTE(png, info, palette.data(), int(palette.size()));
+  std::vector<png_byte> alpha(s.paletteAlpha.begin(), s.paletteAlpha.end());
+  if (!alpha.empty()) png_set_tRNS(png, info, alpha.data(), int(alpha.size()), nullptr);
+  if (s.keyGrey >= 0) {
+    png_color_16 key{};
+    key.gray = png_uint_16(s.keyGrey);
+    png_set_tRNS(png, info, nullptr, 0, &key);
+  }
+  png_write_info(png, info);
+  // Rows packed as the file holds them: samples below 8 bits share bytes from the top bit
+  // down, 16-bit samples are big-endian.
+  const size_t perRow = size_t(s.width) * size_t(PngChannels(s.colour));
+  std::vector<std::vector<png_byte>> rows(size_t(s.height));
+  for (int y = 0; y < s.height; ++y) {
+    std::vector<png_byte>& row = rows[size_t(y)];
+    row.assign((perRow * size_t(s.bitDepth) + 7) / 8, 0);
+    for (size_t i = 0; i < perRow; ++i) {
+      const uint16_t v = s.samples[size_t(y) * perRow + i];
+      if (s.bitDepth == 16) {
+        row[2 * i] = png_byte(v >> 8);
+        row[2 * i + 1] = png_byte(v & 0xFF);
+      } else if (s.bitDepth == 8) {
+        row[i] = png_byte(v);
+      } else {
+        const size_t bit = i * size_t(s.bitDepth);
+        row[bit / 8] |= png_byte(v << (8 - s.bitDepth - bit % 8));
+      }
+    }
+  }
+  std::vector<png_bytep> pointers;
+  for (auto& row : rows) pointers.push_back(row.data());
+  png_write_image(png, pointers.data());
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return out;

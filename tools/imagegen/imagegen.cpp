@@ -1,8 +1,9 @@
 // Writes the fuzz seed corpus: small files of every format and variant the decoders read.
-//   imagegen DIR      writes DIR/fuzz_bmp, DIR/fuzz_gif, DIR/fuzz_jpeg and DIR/fuzz_ico
+//   imagegen DIR      writes DIR/fuzz_bmp, DIR/fuzz_gif, DIR/fuzz_jpeg, DIR/fuzz_png and DIR/fuzz_ico
 // The files are deterministic, so running it again changes nothing.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -56,6 +57,26 @@ GifRecipe Gif(int colours) {
   return s;
 }
 
+// Samples over the depth's whole range, one for each channel of each pixel.
+PngRecipe Png(PngColour colour, int depth, bool interlace = false) {
+  PngRecipe s;
+  s.width = 11;
+  s.height = 9;
+  s.colour = colour;
+  s.bitDepth = depth;
+  s.interlace = interlace;
+  const uint32_t top = (1u << depth) - 1;
+  if (colour == PngColour::Palette) {
+    const int entries = int(std::min<uint32_t>(top + 1, 20));
+    for (int i = 0; i < entries; ++i) s.palette.push_back(Rgb((30 + 41 * i) % 256, (200 + 17 * i) % 256, (9 * i) % 256));
+    for (int i = 0; i < s.width * s.height; ++i) s.samples.push_back(uint16_t((i * 7 + i / 11) % entries));
+    return s;
+  }
+  const int channels = PngChannels(colour);
+  for (int i = 0; i < s.width * s.height * channels; ++i) s.samples.push_back(uint16_t((uint64_t(i) * 2654435761u) % (top + 1)));
+  return s;
+}
+
 JpegRecipe Jpeg(JpegColour colour = JpegColour::Rgb) {
   JpegRecipe s;
   s.width = 20;
@@ -74,7 +95,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string dir = argv[1];
-  for (const char* sub : {"", "/fuzz_bmp", "/fuzz_gif", "/fuzz_jpeg", "/fuzz_ico"}) mkdir((dir + sub).c_str(), 0755);
+  for (const char* sub : {"", "/fuzz_bmp", "/fuzz_gif", "/fuzz_jpeg", "/fuzz_png", "/fuzz_ico"}) mkdir((dir + sub).c_str(), 0755);
   bool ok = true;
   auto put = [&](const std::string& name, const Bytes& data) { ok = Write(dir + "/" + name, data) && ok; };
 
@@ -132,6 +153,18 @@ int main(int argc, char** argv) {
   exif.orientation = 6;
   exif.bigEndianExif = true;
   put("fuzz_jpeg/exif6.jpg", EncodeJpeg(exif));
+
+  put("fuzz_png/rgb8.png", EncodePng(Png(PngColour::Rgb, 8)));
+  put("fuzz_png/rgba16-interlaced.png", EncodePng(Png(PngColour::Rgba, 16, true)));
+  put("fuzz_png/grey1.png", EncodePng(Png(PngColour::Grey, 1)));
+  put("fuzz_png/grey-alpha8.png", EncodePng(Png(PngColour::GreyAlpha, 8)));
+  PngRecipe keyedGrey = Png(PngColour::Grey, 4, true);
+  keyedGrey.keyGrey = 5;
+  put("fuzz_png/grey4-key-interlaced.png", EncodePng(keyedGrey));
+  PngRecipe palette = Png(PngColour::Palette, 8);
+  palette.paletteAlpha = {0, 90, 255, 180};
+  put("fuzz_png/palette8-transparent.png", EncodePng(palette));
+  put("fuzz_png/palette2.png", EncodePng(Png(PngColour::Palette, 2)));
 
   IcoEntry dib{16, 16, {}, false, true};
   IcoEntry masked{8, 8, {}, false, false};

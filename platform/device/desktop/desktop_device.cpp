@@ -1,4 +1,5 @@
-// The desktop window: presentation, input and the clock. Sound is in desktop_audio.cpp.
+// The desktop window: presentation and input. Sound is in desktop_audio.cpp, the clock in
+// clock.cpp.
 #include "device/desktop/desktop_device.h"
 
 #include <SDL.h>
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "device/desktop/clock.h"
 #include "device/desktop/quiet_stderr.h"
 #include "device/desktop/window_rules.h"
 #include "gdi/dc.h"
@@ -74,7 +76,6 @@ std::unique_ptr<DesktopDevice> DesktopDevice::Open(const DesktopOptions& options
   }
   SDL_SetWindowMinimumSize(device->window_, kScreenWidth, kScreenHeight);
   device->WatchDisplay();
-  device->startTicks_ = SDL_GetTicks();
   device->soundOff_ = options.mute;
   if (!options.mute) device->OpenAudio();
   return device;
@@ -122,6 +123,20 @@ void DesktopDevice::Present() {
   dirty_ = false;
 }
 
+bool DesktopDevice::PointerToScreen(int mx, int my, int& x, int& y) {
+  // Mouse positions are in window units; the layout is in output pixels.
+  int windowWidth = 1;
+  int windowHeight = 1;
+  int outputWidth = 1;
+  int outputHeight = 1;
+  SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
+  SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
+  const double sx = windowWidth > 0 ? double(outputWidth) / windowWidth : 1;
+  const double sy = windowHeight > 0 ? double(outputHeight) / windowHeight : 1;
+  OutputToScreen(LayoutFor(outputWidth, outputHeight), (mx + 0.5) * sx, (my + 0.5) * sy, x, y);
+  return OnScreen(x, y);
+}
+
 bool DesktopDevice::Translate(const SDL_Event& event, DeviceEvent& out) {
   switch (event.type) {
     case SDL_QUIT:
@@ -149,20 +164,11 @@ bool DesktopDevice::Translate(const SDL_Event& event, DeviceEvent& out) {
       const bool up = event.type == SDL_MOUSEBUTTONUP;
       if ((down || up) && event.button.button != SDL_BUTTON_LEFT) return false;
       if (!down && !penDown_) return false;  // the stylus only moves while it touches
-      // Mouse positions are in window units; the layout is in output pixels.
-      int windowWidth = 1;
-      int windowHeight = 1;
-      int outputWidth = 1;
-      int outputHeight = 1;
-      SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
-      SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
-      const double sx = windowWidth > 0 ? double(outputWidth) / windowWidth : 1;
-      const double sy = windowHeight > 0 ? double(outputHeight) / windowHeight : 1;
       const int mx = event.type == SDL_MOUSEMOTION ? event.motion.x : event.button.x;
       const int my = event.type == SDL_MOUSEMOTION ? event.motion.y : event.button.y;
-      OutputToScreen(LayoutFor(outputWidth, outputHeight), (mx + 0.5) * sx, (my + 0.5) * sy, out.x, out.y);
+      const bool onScreen = PointerToScreen(mx, my, out.x, out.y);
       if (down) {
-        if (!OnScreen(out.x, out.y)) return false;  // a press in the margin touches nothing
+        if (!onScreen) return false;  // a press in the margin touches nothing
         penDown_ = true;
         SDL_CaptureMouse(SDL_TRUE);
         out.kind = DeviceEventKind::StylusDown;
@@ -179,6 +185,22 @@ bool DesktopDevice::Translate(const SDL_Event& event, DeviceEvent& out) {
       } else {
         out.kind = DeviceEventKind::StylusMove;
       }
+      return true;
+    }
+    case SDL_MOUSEWHEEL: {
+      // The handheld had no wheel: each notch becomes scroll lines for the window under the
+      // pointer (user/wheelrule.h). Down and right are positive; Shift turns a vertical
+      // wheel sideways, and a tilting wheel scrolls sideways by itself.
+      const int flip = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
+      const bool shift = (SDL_GetModState() & KMOD_SHIFT) != 0;
+      const WheelTurn turn = WheelTurnFor(-event.wheel.y * flip, event.wheel.x * flip, shift);
+      if (turn.notches == 0) return false;
+      int mx = 0, my = 0;
+      SDL_GetMouseState(&mx, &my);
+      if (!PointerToScreen(mx, my, out.x, out.y)) return false;
+      out.kind = DeviceEventKind::Wheel;
+      out.notches = turn.notches;
+      out.horizontal = turn.horizontal;
       return true;
     }
     default:
@@ -219,7 +241,7 @@ bool DesktopDevice::WaitEvent(DeviceEvent& out, int timeoutMs) {
   }
 }
 
-uint32_t DesktopDevice::TickCountMs() { return SDL_GetTicks() - startTicks_; }
+uint32_t DesktopDevice::TickCountMs() { return HostTickCountMs(); }
 
 void DesktopDevice::SleepMs(uint32_t ms) {
   if (dirty_) Present();

@@ -28,8 +28,10 @@ const char kUsage[] =
     "\n"
     "  --headless         run without a window, on the in-memory screen\n"
     "  --script FILE      the headless device's input script (with --headless)\n"
-    "  --root DIR         the host folder that is the device's \"\\\" (default /)\n"
+    "  --root DIR         make the host folder DIR the whole device (default: a device\n"
+    "                     tree of My Documents, Program Files and Storage Card)\n"
     "  --module PATH      the program's own device path (default: the executable's)\n"
+    "  --pictures DIR     play the pictures of the host folder DIR\n"
     "  --zoom N           show the screen N times enlarged (default: fits the display)\n"
     "  --mute             play no sound\n"
     "  --debug            copy the debugger output to stderr\n"
@@ -66,10 +68,9 @@ int RunProgram(int argc, char** argv, WINMAINPROC winMain, const ResourceTable& 
   if (options.debug) SetDebugToStderr(true);
   if (options.headless) return RunHeadlessCommandLine(argc, argv, winMain, resources);
 
-  files::SetDeviceRoot(options.root);
   std::u16string modulePath;
   std::string moduleError;
-  if (!ProgramModulePath(options, modulePath, moduleError)) {
+  if (!ConfigureDeviceFiles(options, modulePath, moduleError)) {
     std::fprintf(stderr, "tessarine: %s\n", moduleError.c_str());
     return 2;
   }

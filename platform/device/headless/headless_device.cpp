@@ -29,6 +29,11 @@ void HeadlessDevice::SetScript(const std::vector<ScriptAction>& actions) {
         event(DeviceEventKind::StylusUp, a.x2, a.y2);
         break;
       }
+      case ScriptActionKind::Wheel:
+        event(DeviceEventKind::Wheel, a.x, a.y);
+        steps_.back().event.notches = a.notches;
+        steps_.back().event.horizontal = a.horizontal;
+        break;
       case ScriptActionKind::Close: event(DeviceEventKind::Close, 0, 0); break;
       case ScriptActionKind::Wait: {
         Step s;

@@ -6,6 +6,7 @@
 
 #include "device/headless/headless_device.h"
 #include "device/options.h"
+#include "files/mapping.h"
 #include "files/paths.h"
 #include "handheld/headless.h"
 #include "user/wm.h"
@@ -23,7 +24,7 @@ int RunHeadless(WINMAINPROC winMain, const ResourceTable& resources, const Headl
   headless::HeadlessDevice device;
   device.SetClock(options.startTickMs);
   device.SetScript(script);
-  std::string previousRoot = files::DeviceRoot();
+  const files::MountTable previousTable = files::CurrentMountTable();
   if (!options.rootDir.empty()) files::SetDeviceRoot(options.rootDir);
   SetCurrentDevice(&device);
   ResetWindowSystem();
@@ -37,7 +38,7 @@ int RunHeadless(WINMAINPROC winMain, const ResourceTable& resources, const Headl
   ResetWindowSystem();
   UnregisterModule(instance);
   SetCurrentDevice(nullptr);
-  files::SetDeviceRoot(previousRoot);
+  files::SetMountTable(previousTable);
   for (const std::string& e : device.ShotErrors()) std::fprintf(stderr, "tessarine: screenshot %s\n", e.c_str());
   return scriptRanOut ? 0 : result;
 }
@@ -63,18 +64,19 @@ int RunHeadlessCommandLine(int argc, char** argv, WINMAINPROC winMain, const Res
       return 2;
     }
   }
+  // The run keeps the file system that the options describe, and the one before it comes
+  // back afterwards.
+  const files::MountTable previousTable = files::CurrentMountTable();
   HeadlessOptions options;
-  options.rootDir = line.root;
-  const std::string previousRoot = files::DeviceRoot();
-  files::SetDeviceRoot(options.rootDir);
-  std::string moduleError;
-  const bool haveModule = ProgramModulePath(line, options.modulePath, moduleError);
-  files::SetDeviceRoot(previousRoot);
-  if (!haveModule) {
-    std::fprintf(stderr, "tessarine: %s\n", moduleError.c_str());
+  std::string filesError;
+  if (!ConfigureDeviceFiles(line, options.modulePath, filesError)) {
+    files::SetMountTable(previousTable);
+    std::fprintf(stderr, "tessarine: %s\n", filesError.c_str());
     return 2;
   }
-  return RunHeadless(winMain, resources, options, script);
+  const int result = RunHeadless(winMain, resources, options, script);
+  files::SetMountTable(previousTable);
+  return result;
 }
 
 }  // namespace handheld

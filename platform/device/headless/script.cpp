@@ -10,6 +10,8 @@
 namespace handheld::headless {
 namespace {
 
+constexpr long kMaxWheelNotches = 1000;
+
 std::vector<std::string> Words(const std::string& line) {
   std::string text;
   for (size_t i = 0; i < line.size(); ++i) {
@@ -78,6 +80,21 @@ bool ParseScriptLine(const std::string& line, std::vector<ScriptAction>& out, st
       }
       a.steps = int(steps);
     }
+  } else if (name == "wheel") {
+    if (!wantArgs(3, 4, "X Y N [shift]") || !coordinate(1, false, a.x) || !coordinate(2, true, a.y)) return false;
+    long notches;
+    if (!Number(w[3], -kMaxWheelNotches, kMaxWheelNotches, notches) || notches == 0) {
+      error = "bad number of notches '" + w[3] + "' for 'wheel' (1 to " + std::to_string(kMaxWheelNotches) +
+              ", negative up)";
+      return false;
+    }
+    if (args == 4 && w[4] != "shift") {
+      error = "bad word '" + w[4] + "' for 'wheel' (only 'shift' may follow N)";
+      return false;
+    }
+    a.kind = ScriptActionKind::Wheel;
+    a.notches = int(notches);
+    a.horizontal = args == 4;
   } else if (name == "wait") {
     long ms;
     if (!wantArgs(1, 1, "MS")) return false;
@@ -160,6 +177,17 @@ HeadlessScript& HeadlessScript::Drag(int x1, int y1, int x2, int y2, int steps) 
   a.x2 = x2;
   a.y2 = y2;
   a.steps = steps;
+  actions_.push_back(a);
+  return *this;
+}
+
+HeadlessScript& HeadlessScript::Wheel(int x, int y, int notches, bool horizontal) {
+  ScriptAction a;
+  a.kind = ScriptActionKind::Wheel;
+  a.x = x;
+  a.y = y;
+  a.notches = notches;
+  a.horizontal = horizontal;
   actions_.push_back(a);
   return *this;
 }

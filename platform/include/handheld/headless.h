@@ -22,13 +22,15 @@
 
 namespace handheld {
 
-enum class ScriptActionKind { Press, Move, Release, Tap, Drag, Wait, Shot, Close, Call };
+enum class ScriptActionKind { Press, Move, Release, Tap, Drag, Wheel, Wait, Shot, Close, Call };
 
 struct ScriptAction {
   ScriptActionKind kind = ScriptActionKind::Wait;
-  int x = 0, y = 0;    // press, move, release, tap; drag's start
+  int x = 0, y = 0;    // press, move, release, tap, wheel; drag's start
   int x2 = 0, y2 = 0;  // drag's end
   int steps = 10;      // drag: the number of equal moves between the two points
+  int notches = 0;     // wheel: positive down, negative up
+  bool horizontal = false;  // wheel: sideways, as with Shift held
   uint32_t ms = 0;     // wait
   std::string file;    // shot
   std::function<void()> call;  // Call: runs while the program waits for input
@@ -46,6 +48,8 @@ class HeadlessScript {
   HeadlessScript& Release(int x, int y);
   HeadlessScript& Tap(int x, int y);
   HeadlessScript& Drag(int x1, int y1, int x2, int y2, int steps = 10);
+  // The desktop's mouse wheel over (x, y): notches down (negative: up), or sideways.
+  HeadlessScript& Wheel(int x, int y, int notches, bool horizontal = false);
   HeadlessScript& Wait(uint32_t ms);
   HeadlessScript& Shot(const std::string& file);
   HeadlessScript& Close();

@@ -16,6 +16,7 @@ enum class DeviceEventKind {
   StylusDown,  // x, y in screen pixels
   StylusMove,
   StylusUp,
+  Wheel,     // the desktop's mouse wheel at x, y: notches, and whether it scrolls sideways
   Close,     // the window's close request (the desktop window's close button, "close")
   Shutdown,  // end every loop and let the program unwind: the script ran out, or Ctrl+C
 };
@@ -24,6 +25,8 @@ struct DeviceEvent {
   DeviceEventKind kind = DeviceEventKind::StylusMove;
   int x = 0;
   int y = 0;
+  int notches = 0;          // Wheel: positive down (or right), negative up (or left)
+  bool horizontal = false;  // Wheel: Shift was held
 };
 
 // PCM sound as a WAVE resource holds it.

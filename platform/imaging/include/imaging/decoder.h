@@ -1,11 +1,11 @@
 // The image decoders behind DecompressImageIndirect and LoadBitmapW. They turn encoded BMP,
-// GIF and JPEG data into top-down COLORREF pixels and know nothing of bitmaps or DCs; the
+// GIF, JPEG and PNG data into top-down COLORREF pixels and know nothing of bitmaps or DCs; the
 // decompression call (decompress.cpp) turns their result into a bitmap.
 //
 // Every decoder pulls its data through a ByteSource and never seeks. Files come from
 // anywhere on the player's disk, so every size, offset and count in them is checked before
 // it is used, and the decoded size is checked against the bound below before any pixel
-// memory is allocated (inside libjpeg and giflib too).
+// memory is allocated (inside libjpeg, giflib and libpng too).
 #pragma once
 
 #include <cstddef>
@@ -47,6 +47,10 @@ struct DecodedImage {
   PixelVector pixels;  // top-down COLORREF 0x00BBGGRR, width * height entries
   // One byte a pixel, nonzero where the pixel is transparent; empty when none is.
   std::vector<uint8_t> transparent;
+  // One byte a pixel, its opacity (255 opaque), for images with an alpha channel; empty
+  // when every pixel is opaque. The decompression call composites them on the colour that
+  // transparent pixels take.
+  std::vector<uint8_t> alpha;
   // The EXIF orientation (1 to 8) that the file asks for; 1 when it asks nothing.
   int orientation = 1;
   // True when the data ended early and part of the image is fill.
@@ -123,7 +127,7 @@ class MemorySource : public ByteSource {
   size_t size_;
 };
 
-enum class ImageFormat { Unknown, Bmp, Gif, Jpeg };
+enum class ImageFormat { Unknown, Bmp, Gif, Jpeg, Png };
 // Recognises a format from the first bytes of the data (at least 2, ideally 4).
 ImageFormat Sniff(const uint8_t* data, size_t size);
 
@@ -133,6 +137,7 @@ ImageFormat Sniff(const uint8_t* data, size_t size);
 bool DecodeBmp(ByteSource& source, DecodedImage& out);
 bool DecodeGif(ByteSource& source, DecodedImage& out);
 bool DecodeJpeg(ByteSource& source, DecodedImage& out);
+bool DecodePng(ByteSource& source, DecodedImage& out);
 
 // A BMP in memory: either a whole file (starting with "BM") or a packed DIB as a
 // resource holds it (the info header, the palette or masks, then the pixels).

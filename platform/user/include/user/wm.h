@@ -139,7 +139,7 @@ std::vector<HWND>& SiblingList(const Window* w);
 // windows with it.
 void BringToTop(HWND hwnd);
 
-// Hands the foreground on when the foreground window goes away or is hidden.
+// Hands the foreground on when the foreground window goes away or is hidden (focusrule.h).
 void PassForeground(HWND gone, HWND owner);
 
 // Top-level windows in z-order, topmost first.
@@ -207,6 +207,8 @@ bool ShuttingDown();
 // Input: turns a device event into stylus messages and close requests.
 enum class StylusAction { Down, Move, Up };
 void DeliverStylus(StylusAction action, int x, int y);  // x, y in screen pixels
+// The desktop's mouse wheel at a screen point (see wheelrule.h).
+void DeliverWheel(int x, int y, int notches, bool horizontal);
 void DeliverClose();
 void ForgetCapture(HWND hwnd);
 
@@ -228,6 +230,9 @@ struct WmState {
   std::vector<std::shared_ptr<WindowClass>> classes;
   std::vector<HWND> topLevels;
   HWND foreground = nullptr;
+  // The windows that held the foreground, the latest last (the foreground itself, when
+  // there is one); when the foreground goes away, the one before it may take it back.
+  std::vector<HWND> foregroundHistory;
   HWND focus = nullptr;
   HWND capture = nullptr;
   bool implicitCapture = false;

@@ -46,6 +46,8 @@ class DesktopDevice : public Device {
   void Present();
   // Turns one SDL event into a device event; false for events the program never sees.
   bool Translate(const SDL_Event& event, DeviceEvent& out);
+  // A pointer position in window units as screen pixels; false when it lies off the screen.
+  bool PointerToScreen(int mx, int my, int& x, int& y);
   bool AudioBusy();
   // The keys the window keeps for itself (window_keys.cpp); true with out for a close request.
   bool HandleKey(const SDL_KeyboardEvent& key, DeviceEvent& out);
@@ -56,7 +58,6 @@ class DesktopDevice : public Device {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
-  uint32_t startTicks_ = 0;
   bool dirty_ = true;
   bool penDown_ = false;
   int quitRequests_ = 0;

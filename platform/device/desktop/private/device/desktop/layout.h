@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "device/options.h"
 #include "handheld/screen.h"
@@ -49,6 +50,20 @@ inline void OutputToScreen(const ScreenLayout& layout, double outputX, double ou
 
 inline bool OnScreen(int screenX, int screenY) {
   return screenX >= 0 && screenY >= 0 && screenX < kScreenWidth && screenY < kScreenHeight;
+}
+
+// A turn of the mouse wheel as the device hands it on: notches down (negative: up), or
+// sideways, right positive. verticalDown and right are the wheel's two axes with down and
+// right positive; Shift turns the vertical axis sideways. A turn on both axes at once (a
+// trackpad) goes the way it went further.
+struct WheelTurn {
+  int notches = 0;
+  bool horizontal = false;
+};
+
+inline WheelTurn WheelTurnFor(int verticalDown, int right, bool shift) {
+  if (std::abs(right) > std::abs(verticalDown)) return WheelTurn{right, true};
+  return WheelTurn{verticalDown, shift};
 }
 
 }  // namespace handheld::desktop
