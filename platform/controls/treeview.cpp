@@ -1,6 +1,7 @@
 // The tree view control, "SysTreeView32": its record, kept on its window, and the window
-// procedure that answers its messages. The items are in controls/treeitems.h, the scroll
-// bars in controls/scrollbar.h.
+// procedure that answers its messages. The record is in controls/treerecord.h, its geometry
+// in controls/treegeometry.h, its painting in controls/treepaint.h, the items in
+// controls/treeitems.h and the scroll bars in controls/scrollbar.h.
 //
 // Notifications go to the parent window as WM_NOTIFY with an NMTREEVIEWW, in this order:
 //   expansion:  TVN_ITEMEXPANDINGW (a non-zero answer stops it), the change, then
@@ -21,7 +22,10 @@
 
 #include "controls/imagelist.h"
 #include "controls/scrollbar.h"
+#include "controls/treegeometry.h"
 #include "controls/treeitems.h"
+#include "controls/treepaint.h"
+#include "controls/treerecord.h"
 #include "handheld/check.h"
 #include "user/wm.h"
 
@@ -30,46 +34,9 @@ namespace handheld::controls {
 namespace {
 
 using namespace treeitems;
+using namespace treeview;
 
-constexpr int kMinRowPx = 16;
-constexpr int kLabelPadPx = 2;    // on either side of a label's text, inside its highlight
-constexpr int kIconGapPx = 3;     // between an icon and its label
 constexpr int kLineScrollPx = 8;  // a tap on a horizontal arrow
-
-// The control's record, kept on its window.
-struct TreeView : user::WindowState {
-  TreeView() = default;
-  TreeView(const TreeView&) = delete;
-  TreeView& operator=(const TreeView&) = delete;
-  // A tree view that goes without WM_DESTROY (the window system was reset under it) gives
-  // back its items and its DC here.
-  ~TreeView() override;
-  void Release();
-
-  HWND window = nullptr;
-  uint32_t root = kNone;  // hidden: the parent of the top-level items
-  uint32_t selected = kNone;
-  HIMAGELIST imageList = nullptr;
-  int imageWidth = 0;
-  int imageHeight = 0;
-  int rowHeight = kMinRowPx;
-  size_t itemCount = 0;
-  // The visible rows: every item whose ancestors are all expanded, in display order.
-  std::vector<uint32_t> rows;
-  bool rowsDirty = true;
-  int contentWidth = 0;
-  int topRow = 0;
-  int scrollX = 0;
-  HDC measureDC = nullptr;
-  // The stylus.
-  enum class Drag { None, VerticalThumb, HorizontalThumb } drag = Drag::None;
-  int dragGrab = 0;  // where along the thumb the stylus took it
-  uint32_t lastTapItem = kNone;
-  uint32_t lastTapGeneration = 0;
-  DWORD lastTapMs = 0;
-  POINT lastTapPoint{0, 0};
-  bool destroyed = false;  // its items and DC are given back; it answers no more messages
-};
 
 // The record of a live tree view that is not yet destroyed.
 TreeView* TreeOf(HWND window) {
@@ -93,113 +60,9 @@ void CheckInvariants(const TreeView& tv) {
   HANDHELD_CHECK(broken == nullptr, "tree view: %s", broken);
 }
 
-// Geometry.
-
-int ColumnOf(const TreeView& tv, const TreeItem& item) {
-  const LONG style = GetWindowLongW(tv.window, GWL_STYLE);
-  const bool rootColumn = (style & TVS_LINESATROOT) && (style & (TVS_HASLINES | TVS_HASBUTTONS));
-  return item.depth + (rootColumn ? 1 : 0);
-}
-
-bool HasButton(const TreeView& tv, const TreeItem& item) {
-  const LONG style = GetWindowLongW(tv.window, GWL_STYLE);
-  return (style & TVS_HASBUTTONS) && ColumnOf(tv, item) > 0 && HasChildrenFlag(item);
-}
-
-int TextWidth(TreeView& tv, uint32_t index) {
-  TreeItem& item = At(index);
-  if (item.textWidth < 0) {
-    SIZE size{0, 0};
-    if (!item.text.empty() && tv.measureDC)
-      GetTextExtentPoint32W(tv.measureDC, item.text.c_str(), int(item.text.size()), &size);
-    item.textWidth = int(size.cx);
-  }
-  return item.textWidth;
-}
-
-// In content coordinates (before scrolling).
-int IconLeft(const TreeView& tv, const TreeItem& item) { return ColumnOf(tv, item) * kTreeIndentPx; }
-int LabelLeft(const TreeView& tv, const TreeItem& item) {
-  return IconLeft(tv, item) + (tv.imageList ? tv.imageWidth + kIconGapPx : 0);
-}
-int LabelRight(TreeView& tv, uint32_t index) {
-  return LabelLeft(tv, At(index)) + TextWidth(tv, index) + 2 * kLabelPadPx;
-}
-
-void RebuildRows(TreeView& tv) {
-  if (!tv.rowsDirty) return;
-  tv.rows.clear();
-  tv.contentWidth = 0;
-  std::vector<uint32_t> stack;
-  for (uint32_t c = At(tv.root).lastChild; c != kNone; c = At(c).prev) stack.push_back(c);
-  while (!stack.empty()) {
-    const uint32_t index = stack.back();
-    stack.pop_back();
-    tv.rows.push_back(index);
-    tv.contentWidth = std::max(tv.contentWidth, LabelRight(tv, index));
-    const TreeItem& item = At(index);
-    if (item.state & TVIS_EXPANDED)
-      for (uint32_t c = item.lastChild; c != kNone; c = At(c).prev) stack.push_back(c);
-  }
-  tv.rowsDirty = false;
-}
-
-int RowOf(TreeView& tv, uint32_t index) {
-  RebuildRows(tv);
-  auto it = std::find(tv.rows.begin(), tv.rows.end(), index);
-  return it == tv.rows.end() ? -1 : int(it - tv.rows.begin());
-}
-
-RECT ClientRect(const TreeView& tv) {
-  RECT client{0, 0, 0, 0};
-  GetClientRect(tv.window, &client);
-  return client;
-}
-
-ScrollBarLayout Layout(TreeView& tv) {
-  RebuildRows(tv);
-  const RECT client = ClientRect(tv);
-  return LayoutScrollBars(client.right, client.bottom, tv.contentWidth, int(tv.rows.size()) * tv.rowHeight);
-}
-
-int VisibleRows(const TreeView& tv, const ScrollBarLayout& layout) {
-  return std::max(1, layout.viewHeight / tv.rowHeight);
-}
-
-// The window's scroll bar styles say which bars it shows, so that the desktop's wheel finds
-// the tree by them.
-void SyncScrollStyles(const TreeView& tv, const ScrollBarLayout& layout) {
-  const DWORD style = DWORD(GetWindowLongW(tv.window, GWL_STYLE));
-  DWORD bars = 0;
-  if (layout.vertical) bars |= WS_VSCROLL;
-  if (layout.horizontal) bars |= WS_HSCROLL;
-  if ((style & (WS_VSCROLL | WS_HSCROLL)) != bars)
-    SetWindowLongW(tv.window, GWL_STYLE, LONG((style & ~DWORD(WS_VSCROLL | WS_HSCROLL)) | bars));
-}
-
-// Keeps the scroll positions inside what the content allows.
-void ClampScroll(TreeView& tv) {
-  const ScrollBarLayout layout = Layout(tv);
-  SyncScrollStyles(tv, layout);
-  const int maxTop = std::max(0, int(tv.rows.size()) - VisibleRows(tv, layout));
-  tv.topRow = std::clamp(tv.topRow, 0, maxTop);
-  const int maxX = std::max(0, tv.contentWidth - layout.viewWidth);
-  tv.scrollX = std::clamp(tv.scrollX, 0, maxX);
-}
-
 void Changed(TreeView& tv, bool rows) {
   if (rows) tv.rowsDirty = true;
   InvalidateRect(tv.window, nullptr, TRUE);
-}
-
-void MeasureRows(TreeView& tv) {
-  int textHeight = 0;
-  if (tv.measureDC) {
-    SIZE size{0, 0};
-    GetTextExtentPoint32W(tv.measureDC, u"Ag", 2, &size);
-    textHeight = int(size.cy);
-  }
-  tv.rowHeight = std::max({kMinRowPx, textHeight + 2, tv.imageHeight + 1});
 }
 
 // Notifications.
@@ -331,17 +194,6 @@ void DeleteSubtree(TreeView& tv, uint32_t top) {
 }
 
 // Message handlers.
-
-void TreeView::Release() {
-  if (destroyed) return;
-  destroyed = true;
-  for (uint32_t index : Subtree(root)) ReleaseItem(index);
-  itemCount = 0;
-  if (measureDC) DeleteDC(measureDC);
-  measureDC = nullptr;
-}
-
-TreeView::~TreeView() { Release(); }
 
 LRESULT OnCreate(HWND window) {
   user::Window* w = user::FromHandle(window, false);
@@ -612,99 +464,6 @@ LRESULT OnSetImageList(TreeView& tv, WPARAM which, HIMAGELIST list) {
   return reinterpret_cast<LRESULT>(previous);
 }
 
-// Drawing.
-
-void Fill(HDC dc, const RECT& rect, COLORREF colour) {
-  HBRUSH brush = CreateSolidBrush(colour);
-  FillRect(dc, &rect, brush);
-  DeleteObject(brush);
-}
-
-// Dots on the pixels whose coordinates add up to an even number, so the lines of
-// neighbouring rows join into one dotted line.
-void DottedVertical(HDC dc, int x, int top, int bottom, int scrollX, int scrollY) {
-  for (int y = top; y < bottom; ++y)
-    if (((x + scrollX) + (y + scrollY)) % 2 == 0) SetPixel(dc, x, y, kTreeLine);
-}
-void DottedHorizontal(HDC dc, int left, int right, int y, int scrollX, int scrollY) {
-  for (int x = left; x < right; ++x)
-    if (((x + scrollX) + (y + scrollY)) % 2 == 0) SetPixel(dc, x, y, kTreeLine);
-}
-
-void DrawButton(HDC dc, int centreX, int centreY, bool expanded) {
-  const int half = kTreeButtonPx / 2;
-  const RECT box{centreX - half, centreY - half, centreX + half + 1, centreY + half + 1};
-  Fill(dc, box, kTreeButtonFrame);
-  Fill(dc, RECT{box.left + 1, box.top + 1, box.right - 1, box.bottom - 1}, kTreeBackground);
-  Fill(dc, RECT{centreX - 2, centreY, centreX + 3, centreY + 1}, kTreeButtonSign);
-  if (!expanded) Fill(dc, RECT{centreX, centreY - 2, centreX + 1, centreY + 3}, kTreeButtonSign);
-}
-
-void DrawRow(TreeView& tv, HDC dc, uint32_t index, int top) {
-  const LONG style = GetWindowLongW(tv.window, GWL_STYLE);
-  const TreeItem& item = At(index);
-  const int column = ColumnOf(tv, item);
-  const int middle = top + tv.rowHeight / 2;
-  const int bottom = top + tv.rowHeight;
-  const int scrollY = tv.topRow * tv.rowHeight;
-  if ((style & TVS_HASLINES) && column > 0) {
-    const int x = (column - 1) * kTreeIndentPx + kTreeIndentPx / 2 - tv.scrollX;
-    const bool first = item.prev == kNone && item.parent == tv.root;
-    DottedVertical(dc, x, first ? middle : top, item.next != kNone ? bottom : middle + 1, tv.scrollX, scrollY);
-    DottedHorizontal(dc, x + 1, column * kTreeIndentPx - 1 - tv.scrollX, middle, tv.scrollX, scrollY);
-    // The lines of the ancestors that have siblings below.
-    int level = column - 2;
-    for (uint32_t a = item.parent; a != kNone && a != tv.root && level >= 0; a = At(a).parent, --level)
-      if (At(a).next != kNone) {
-        const int ax = level * kTreeIndentPx + kTreeIndentPx / 2 - tv.scrollX;
-        DottedVertical(dc, ax, top, bottom, tv.scrollX, scrollY);
-      }
-  }
-  if (HasButton(tv, item)) {
-    const int x = (column - 1) * kTreeIndentPx + kTreeIndentPx / 2 - tv.scrollX;
-    DrawButton(dc, x, middle, (item.state & TVIS_EXPANDED) != 0);
-  }
-  const bool selected = index == tv.selected;
-  if (tv.imageList) {
-    const int image = selected ? item.selectedImage : item.image;
-    ImageList_Draw(tv.imageList, image, dc, IconLeft(tv, item) - tv.scrollX, top + (tv.rowHeight - tv.imageHeight) / 2,
-                   ILD_NORMAL);
-  }
-  const int labelLeft = LabelLeft(tv, item) - tv.scrollX;
-  RECT label{labelLeft, top, LabelRight(tv, index) - tv.scrollX, bottom};
-  if (selected) Fill(dc, label, kTreeHighlight);
-  SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, selected ? kTreeHighlightText : kTreeText);
-  RECT text{label.left + kLabelPadPx, top, label.right, bottom};
-  DrawTextW(dc, item.text.c_str(), int(item.text.size()), &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-}
-
-ScrollBarGeometry VerticalBar(TreeView& tv, const ScrollBarLayout& layout) {
-  return MeasureScrollBar(layout.viewHeight, int(tv.rows.size()), VisibleRows(tv, layout), tv.topRow);
-}
-ScrollBarGeometry HorizontalBar(TreeView& tv, const ScrollBarLayout& layout) {
-  return MeasureScrollBar(layout.viewWidth, tv.contentWidth, layout.viewWidth, tv.scrollX);
-}
-
-void Paint(TreeView& tv, HDC target) {
-  const RECT client = ClientRect(tv);
-  if (client.right <= 0 || client.bottom <= 0) return;
-  ClampScroll(tv);
-  const ScrollBarLayout layout = Layout(tv);
-  // Drawn off screen and copied in one go, so that the rows never show half drawn.
-  HDC dc = CreateCompatibleDC(target);
-  HBITMAP bitmap = CreateCompatibleBitmap(target, client.right, client.bottom);
-  HGDIOBJ previous = SelectObject(dc, bitmap);
-  Fill(dc, client, kTreeBackground);
-  for (int row = tv.topRow, y = 0; row < int(tv.rows.size()) && y < layout.viewHeight; ++row, y += tv.rowHeight)
-    DrawRow(tv, dc, tv.rows[size_t(row)], y);
-  DrawScrollBars(dc, client.right, client.bottom, layout, VerticalBar(tv, layout), HorizontalBar(tv, layout));
-  BitBlt(target, 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
-  SelectObject(dc, previous);
-  DeleteObject(bitmap);
-  DeleteDC(dc);
-}
-
 LRESULT OnPaint(TreeView& tv) {
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(tv.window, &paint);
@@ -714,19 +473,6 @@ LRESULT OnPaint(TreeView& tv) {
 }
 
 // The stylus.
-
-enum class RowPart { None, Button, Label };
-
-RowPart HitRow(TreeView& tv, uint32_t index, int x) {
-  const TreeItem& item = At(index);
-  const int column = ColumnOf(tv, item);
-  const int contentX = x + tv.scrollX;
-  if (column > 0 && HasButton(tv, item) && contentX >= (column - 1) * kTreeIndentPx &&
-      contentX < column * kTreeIndentPx)
-    return RowPart::Button;
-  if (contentX >= IconLeft(tv, item) && contentX < LabelRight(tv, index)) return RowPart::Label;
-  return RowPart::None;
-}
 
 void ScrollRows(TreeView& tv, int rows) {
   tv.topRow += rows;
@@ -907,6 +653,21 @@ LRESULT CALLBACK TreeViewProc(HWND window, UINT message, WPARAM wParam, LPARAM l
 }
 
 }  // namespace
+
+namespace treeview {
+
+void TreeView::Release() {
+  if (destroyed) return;
+  destroyed = true;
+  for (uint32_t index : Subtree(root)) ReleaseItem(index);
+  itemCount = 0;
+  if (measureDC) DeleteDC(measureDC);
+  measureDC = nullptr;
+}
+
+TreeView::~TreeView() { Release(); }
+
+}  // namespace treeview
 
 void RegisterTreeViewClass() {
   if (user::FindClass(WC_TREEVIEWW)) return;
