@@ -109,12 +109,14 @@ void ExpectInstalledLayout(const fs::path& root, const std::string& bindir, cons
 }
 
 // The game run headless with no option but a script that takes one shot; empty when it
-// failed (the reason in *output).
+// failed (the reason in *output). Its home is an empty folder, so that no picture of the
+// player's own joins the standard ones.
 std::vector<uint32_t> FirstScreen(const std::string& game, std::string* output) {
   TempFolder work{"e2e"};
   const std::string script = work.path() + "/shot.script", shot = work.path() + "/shot.png";
   std::ofstream(script) << "shot " << shot << "\n";
-  if (RunTool({game, "--headless", "--script", script}, {}, 60000, output) != 0) return {};
+  const std::vector<std::string> environment = {"HOME=" + work.path(), "XDG_DATA_HOME="};
+  if (RunTool({game, "--headless", "--script", script}, environment, 60000, output) != 0) return {};
   int width = 0, height = 0;
   std::vector<uint32_t> pixels;
   if (!handheld::ReadPngFile(shot, width, height, pixels) || width != 240 || height != 320) return {};
