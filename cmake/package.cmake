@@ -18,7 +18,7 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Tessarine is a sliding-tile picture puzzle
 with a stylus, running on its own small emulation of the handheld. A
 picture is cut into a 4 x 4 grid of tiles and dealt at random; drag the
 tiles that border the black blank into it with the mouse. It deals its
-own standard pictures or any BMP, GIF or JPEG picture you choose.")
+own standard pictures or any BMP, GIF, JPEG or PNG picture you choose.")
 # The libraries' packages come from dpkg-shlibdeps; the font is read at run time.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wine")
