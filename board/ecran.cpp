@@ -125,7 +125,7 @@ int Ecran::BeginGame(Ecran* ecran, LPCWSTR path) {
   Picture* picture = new (std::nothrow) Picture;
   bool drawn = false;
   if (picture) {
-    picture->LoadFromFile(ecran->backDC, path);
+    picture->LoadFromFile(ecran->backDC, path, ecran->width, ecran->height);
     drawn = picture->bitmap != nullptr;
     picture->Draw(ecran->backDC, 0, 0, ecran->width, ecran->height);
     delete picture;

@@ -11,8 +11,18 @@ target_include_directories(tessarine_game PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(tessarine_game PUBLIC handheld)
 
 add_executable(tessarine app/main.cpp)
-target_link_libraries(tessarine PRIVATE tessarine_game tessarine_resources handheld_desktop)
+target_link_libraries(tessarine PRIVATE tessarine_game tessarine_resources handheld_program)
+# The whole platform, exported, for the desktop module that the executable loads.
+set(_whole "LINKER:--whole-archive")
+foreach(lib ${HANDHELD_EXPORTED_LIBRARIES})
+  list(APPEND _whole "$<TARGET_FILE:${lib}>")
+endforeach()
+list(APPEND _whole "LINKER:--no-whole-archive")
+target_link_options(tessarine PRIVATE ${_whole})
+set_target_properties(tessarine PROPERTIES ENABLE_EXPORTS ON)
+add_dependencies(tessarine handheld_desktop)
 install(TARGETS tessarine RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS handheld_desktop LIBRARY DESTINATION ${HANDHELD_DESKTOP_MODULE_DIR})
 
 # What desktops and distributions read: the desktop entry and the AppStream metainfo (both
 # named by the application's id), the icons and the manual page.

@@ -168,7 +168,7 @@ int PictureEcran::Load(PictureEcran* pane, const WCHAR* path) {
     record->chosenPath[kChosenPathLength - 1] = 0;
   }
   pane->loaded = 1;
-  if (!pane->picture.LoadFromFile(pane->paneDC, path)) return 0;
+  if (!pane->picture.LoadFromFile(pane->paneDC, path, PaneWidth(pane), PaneHeight(pane))) return 0;
   pane->picture.Draw(pane->paneDC, 0, 0, PaneWidth(pane), PaneHeight(pane));
   HDC dc = GetDC(pane->paneWindow);
   BitBlt(dc, 0, 0, PaneWidth(pane), PaneHeight(pane), pane->paneDC, 0, 0, SRCCOPY);

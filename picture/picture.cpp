@@ -32,9 +32,15 @@ void Picture::Release() {
   }
 }
 
-void Picture::Decode(HDC dc, LPARAM source, GETDATAFUNC reader, LPBYTE workBuffer) {
-  DecompressImageInfo info;
-  info.dwSize = kDecompressImageInfoSize;
+void Picture::Decode(HDC dc, LPARAM source, GETDATAFUNC reader, LPBYTE workBuffer, int drawWidth,
+                     int drawHeight) {
+  // The platform's extended record carries the draw size; without one the documented
+  // record is enough.
+  DecompressImageInfoEx info;
+  const bool sized = drawWidth > 0 && drawHeight > 0;
+  info.dwSize = sized ? DWORD(sizeof(DecompressImageInfoEx)) : kDecompressImageInfoSize;
+  info.iMinWidth = sized ? drawWidth : 0;
+  info.iMinHeight = sized ? drawHeight : 0;
   info.pbBuffer = workBuffer;
   info.dwBufferMax = kPictureWorkBufferBytes;
   info.dwBufferCurrent = 0;
@@ -61,7 +67,7 @@ void Picture::Decode(HDC dc, LPARAM source, GETDATAFUNC reader, LPBYTE workBuffe
   }
 }
 
-int Picture::LoadFromFile(HDC dc, LPCWSTR path) {
+int Picture::LoadFromFile(HDC dc, LPCWSTR path, int drawWidth, int drawHeight) {
   Release();
   EnsurePictureDC(dc);
   BYTE workBuffer[kPictureWorkBufferBytes];
@@ -73,7 +79,7 @@ int Picture::LoadFromFile(HDC dc, LPCWSTR path) {
     height = 0;
     return 0;
   }
-  Decode(dc, reinterpret_cast<LPARAM>(file), ReadFileData, workBuffer);
+  Decode(dc, reinterpret_cast<LPARAM>(file), ReadFileData, workBuffer, drawWidth, drawHeight);
   CloseHandle(file);
   return 1;
 }
@@ -88,7 +94,7 @@ int Picture::LoadFromResource(HDC dc, LPCWSTR name, LPCWSTR type, HINSTANCE modu
   int result = 0;
   if (ResourceBlock::IsLoaded(&block)) {
     block.readPosition = 0;
-    Decode(dc, reinterpret_cast<LPARAM>(&block), ReadResourceData, workBuffer);
+    Decode(dc, reinterpret_cast<LPARAM>(&block), ReadResourceData, workBuffer, 0, 0);
     result = 1;
   } else {
     width = 0;

@@ -25,7 +25,11 @@ class Picture {
   Picture& operator=(const Picture&) = delete;
 
   // 1 when the file opened (whether or not it decoded), 0 when it cannot be opened.
-  int LoadFromFile(HDC dc, LPCWSTR path);
+  // drawWidth x drawHeight, when given, is the size the caller will draw the picture at:
+  // the decoder may then deliver a smaller bitmap than the file's, but none smaller than
+  // that (a photograph is shrunk to the board anyway, and decoding it at full size would
+  // cost most of the load).
+  int LoadFromFile(HDC dc, LPCWSTR path, int drawWidth = 0, int drawHeight = 0);
   // 1 when the resource was found and loaded (whether or not it decoded), 0 otherwise.
   int LoadFromResource(HDC dc, LPCWSTR name, LPCWSTR type, HINSTANCE module);
   // Width and height both -1 copy the bitmap 1:1 to (x, y); anything else stretches it to
@@ -38,7 +42,7 @@ class Picture {
 
  private:
   void Release();
-  void Decode(HDC dc, LPARAM source, GETDATAFUNC reader, LPBYTE workBuffer);
+  void Decode(HDC dc, LPARAM source, GETDATAFUNC reader, LPBYTE workBuffer, int drawWidth, int drawHeight);
 };
 
 // A reader over one loaded resource, handed to the decoder as its callback parameter.

@@ -23,6 +23,7 @@ sets[test]="@deb
   libjpeg-turbo-progs
   clang libclang-rt-14-dev clang-format
   xvfb xdotool x11-apps
+  sgt-puzzles libxdamage-dev libxfixes-dev
   appstream lintian desktop-file-utils man-db"
 
 declare -A seen

@@ -108,6 +108,9 @@ bool InOrderAt(uint32_t parent, size_t position) {
 
 size_t SortedPosition(uint32_t parent, const std::u16string& text) {
   const std::vector<uint32_t>& siblings = At(parent).children;
+  // Items often come in order (a folder listing is sorted): one compare with the last.
+  if (At(parent).childrenSorted && !siblings.empty() && Compare(At(siblings.back()).text, text) <= 0)
+    return siblings.size();
   if (At(parent).childrenSorted)
     return size_t(std::upper_bound(siblings.begin(), siblings.end(), text,
                                    [](const std::u16string& t, uint32_t s) { return Compare(t, At(s).text) < 0; }) -

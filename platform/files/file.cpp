@@ -3,11 +3,18 @@
 // access or creation mode fails with ERROR_ACCESS_DENIED: this device's file system is
 // read-only to programs. A folder, FIFO, device or socket fails at once, never blocks, and
 // is never left open.
+//
+// Reads are buffered: a program that reads a picture 1024 bytes at a time (as the decoder
+// callbacks do) costs one system call per 64 KB, not one per call. Reads of a buffer's size
+// or more go straight to the file when nothing is buffered.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,11 +32,32 @@ namespace {
 constexpr DWORD kErrorReadFault = 30;
 constexpr DWORD kInvalidFileSize = 0xFFFFFFFF;
 
+constexpr size_t kReadAheadBytes = 64 * 1024;
+
 struct FileObject : Object {
   explicit FileObject(int fd) : fd(fd) {}
   ~FileObject() override { close(fd); }
   int fd;
+  // What was read ahead and not yet delivered: buffer[next, end). Allocated at the first
+  // small read.
+  std::unique_ptr<uint8_t[]> buffer;
+  size_t next = 0;
+  size_t end = 0;
+
+  void CheckInvariants() const {
+#ifdef HANDHELD_CHECK_INVARIANTS
+    if (next > end || end > kReadAheadBytes || (end > 0 && buffer == nullptr)) std::abort();
+#endif
+  }
 };
+
+// One read(2), repeated on EINTR: the bytes read, 0 at the end, -1 on an error.
+ssize_t ReadSome(int fd, uint8_t* out, size_t size) {
+  for (;;) {
+    const ssize_t n = read(fd, out, size);
+    if (n >= 0 || errno != EINTR) return n;
+  }
+}
 
 FileObject* LookupFile(HANDLE file) { return HandleTable::Get().LookupAs<FileObject>(file, ObjectKind::File); }
 
@@ -113,15 +141,31 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, 
   DWORD total = 0;
   auto* out = static_cast<uint8_t*>(buffer);
   while (total < bytesToRead) {
-    ssize_t n = read(object->fd, out + total, bytesToRead - total);
+    const size_t wanted = bytesToRead - total;
+    if (object->next < object->end) {
+      const size_t n = std::min(wanted, object->end - object->next);
+      std::memcpy(out + total, object->buffer.get() + object->next, n);
+      object->next += n;
+      total += DWORD(n);
+      continue;
+    }
+    ssize_t n;
+    if (wanted >= kReadAheadBytes) {
+      n = ReadSome(object->fd, out + total, wanted);
+      if (n > 0) total += DWORD(n);
+    } else {
+      if (object->buffer == nullptr) object->buffer = std::make_unique_for_overwrite<uint8_t[]>(kReadAheadBytes);
+      n = ReadSome(object->fd, object->buffer.get(), kReadAheadBytes);
+      object->next = 0;
+      object->end = n > 0 ? size_t(n) : 0;
+    }
+    object->CheckInvariants();
     if (n < 0) {
-      if (errno == EINTR) continue;
       if (bytesRead != nullptr) *bytesRead = total;
       SetLastError(kErrorReadFault);
       return FALSE;
     }
     if (n == 0) break;  // the end of the file: what was read so far, possibly nothing
-    total += DWORD(n);
   }
   if (bytesRead != nullptr) *bytesRead = total;
   return TRUE;

@@ -55,8 +55,12 @@ const std::string& DeviceRoot() {
 
 std::u16string NameFromHost(std::string_view name) {
   std::u16string out;
-  DecodeUtf8(name, Utf8Errors::Escape, out);  // the escaping policy never fails
+  NameFromHost(name, out);
   return out;
+}
+
+void NameFromHost(std::string_view name, std::u16string& out) {
+  DecodeUtf8(name, Utf8Errors::Escape, out);  // the escaping policy never fails
 }
 
 bool NameToHost(std::u16string_view name, std::string& out) {

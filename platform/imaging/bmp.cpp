@@ -1,10 +1,12 @@
 // The BMP reader: the file header, the Windows info headers (40 to 124 bytes), the OS/2
 // headers (12 bytes, and 16 to 64 bytes), 1 to 32 bits a pixel, BI_RGB, BI_BITFIELDS, RLE4
-// and RLE8, bottom-up and top-down rows.
+// and RLE8, bottom-up and top-down rows. An uncompressed picture that will be drawn small is
+// shrunk as its rows arrive.
 #include <algorithm>
 #include <cstring>
 
 #include "imaging/dib.h"
+#include "imaging/reduce.h"
 
 namespace handheld::imaging {
 namespace {
@@ -291,6 +293,9 @@ int ReadRows(ByteSource& source, const Header& h, int width, int rows, bool bott
     size_t got = source.Read(row.data(), stride);
     if (got < needed) break;
     if (done == 0) {
+      // The pixels are allocated only once data for them has arrived, so that a header
+      // that lies about its size costs nothing.
+      ReserveLarge(out.pixels, size_t(width) * rows);
       out.pixels.assign(size_t(width) * rows, kFillColour);
       if (rowAlpha) rowAlpha->assign(size_t(width) * rows, 255);
     }
@@ -302,6 +307,32 @@ int ReadRows(ByteSource& source, const Header& h, int width, int rows, bool bott
       break;
     }
   }
+  return done;
+}
+
+// The same rows shrunk by `denominator` as they arrive: out holds only the block means.
+int ReadRowsReduced(ByteSource& source, const Header& h, int width, int rows, bool bottomUp, const uint32_t* palette,
+                    size_t paletteSize, int denominator, DecodedImage& out) {
+  const uint64_t stride = ((uint64_t(width) * h.bitCount + 31) / 32) * 4;
+  const uint64_t needed = (uint64_t(width) * h.bitCount + 7) / 8;
+  std::vector<uint8_t> row(stride);
+  std::vector<uint32_t> line(static_cast<size_t>(width));
+  RowReader reader(h, palette, paletteSize);
+  BlockReducer reducer(width, rows, denominator, out.pixels);
+  int done = 0;
+  for (; done < rows; ++done) {
+    size_t got = source.Read(row.data(), stride);
+    if (got < needed) break;
+    reader.Convert(row.data(), width, line.data(), nullptr);
+    reducer.AddRow(bottomUp ? rows - 1 - done : done, line.data());
+    if (got < stride) {
+      ++done;
+      break;
+    }
+  }
+  reducer.Finish();
+  out.width = reducer.outWidth();
+  out.height = reducer.outHeight();
   return done;
 }
 
@@ -337,6 +368,7 @@ bool DecodeDib(ByteSource& source, const DibOptions& options, DecodedImage& out,
   std::vector<uint8_t> ownAlpha;
 
   if (h.compression == kBiRle8 || h.compression == kBiRle4) {
+    ReserveLarge(out.pixels, size_t(width) * rows);
     out.pixels.assign(size_t(width) * rows, kFillColour);
     int rowsDone = 0;
     RleResult r = DecodeRle(source, h, width, rows, bottomUp, palette, paletteSize, out, rowsDone);
@@ -349,7 +381,13 @@ bool DecodeDib(ByteSource& source, const DibOptions& options, DecodedImage& out,
     return true;
   }
 
-  const int done = ReadRows(source, h, width, rows, bottomUp, palette, paletteSize, out, wantAlpha ? &ownAlpha : nullptr);
+  const int denominator = alpha == nullptr && options.atLeast.cx > 0 && options.atLeast.cy > 0
+                              ? ScaleDenominator(width, rows, options.atLeast.cx, options.atLeast.cy)
+                              : 1;
+  const int done = denominator > 1
+                       ? ReadRowsReduced(source, h, width, rows, bottomUp, palette, paletteSize, denominator, out)
+                       : ReadRows(source, h, width, rows, bottomUp, palette, paletteSize, out,
+                                  wantAlpha ? &ownAlpha : nullptr);
   if (done == 0) {
     out = DecodedImage{};
     return false;
@@ -369,7 +407,7 @@ bool DecodeDib(ByteSource& source, const DibOptions& options, DecodedImage& out,
   return true;
 }
 
-bool DecodeBmp(ByteSource& source, DecodedImage& out) {
+bool DecodeBmp(ByteSource& source, DecodedImage& out, SIZE atLeast) {
   out = DecodedImage{};
   uint8_t file[14];
   if (source.Read(file, sizeof file) != sizeof file) return false;
@@ -380,6 +418,7 @@ bool DecodeBmp(ByteSource& source, DecodedImage& out) {
   // An offset that points into the file header itself cannot be right; treat it as absent
   // only when it is zero, which some writers leave.
   if (options.pixelOffset != 0 && options.pixelOffset < sizeof file + 12) return false;
+  options.atLeast = atLeast;
   return DecodeDib(source, options, out, nullptr);
 }
 

@@ -3,8 +3,8 @@
 // upright, scaled, reduced to the requested depth and made into a bitmap.
 //
 // What the call answers:
-// - E_INVALIDARG for a null record or a dwSize other than 60 or the host's record size
-//   (*phBM untouched), a null phBM, and, with *phBM set to null, a null pbBuffer, a
+// - E_INVALIDARG for a null record or a dwSize other than 60, the host's record size or the
+//   extended record's (*phBM untouched), a null phBM, and, with *phBM set to null, a null pbBuffer, a
 //   dwBufferMax of 0, a null pfnGetData, an iScale of 0 or less, an iBitDepth outside 1..32
 //   or an hdc that is not a live DC (a null hdc is the screen's). The reader is not called.
 // - E_FAIL for data of no known format or that does not decode; E_OUTOFMEMORY for an image
@@ -68,14 +68,14 @@ void CompositeOn(PixelVector& pixels, const std::vector<uint8_t>& alpha, uint32_
   }
 }
 
-bool Decode(ByteSource& source, DecodedImage& image) {
+bool Decode(ByteSource& source, DecodedImage& image, SIZE atLeast) {
   uint8_t head[16];
   size_t got = source.Read(head, sizeof head);
   source.Unread(head, got);
   switch (Sniff(head, got)) {
-    case ImageFormat::Bmp: return DecodeBmp(source, image);
+    case ImageFormat::Bmp: return DecodeBmp(source, image, atLeast);
     case ImageFormat::Gif: return DecodeGif(source, image);
-    case ImageFormat::Jpeg: return DecodeJpeg(source, image);
+    case ImageFormat::Jpeg: return DecodeJpeg(source, image, atLeast);
     case ImageFormat::Png: return DecodePng(source, image);
     case ImageFormat::Unknown: break;
   }
@@ -110,8 +110,15 @@ SIZE ScaledSize(int width, int height, int scalePercent, int maxWidth, int maxHe
 
 HRESULT Decompress(DecompressImageInfo& info) {
   CallbackSource source(info.pfnGetData, info.lParam, info.pbBuffer, info.dwBufferMax);
+  // The extended record says how small the picture may come; the documented one asks for
+  // the full size.
+  SIZE atLeast{0, 0};
+  if (info.dwSize == sizeof(DecompressImageInfoEx)) {
+    const auto& extended = static_cast<const DecompressImageInfoEx&>(info);
+    if (extended.iMinWidth > 0 && extended.iMinHeight > 0) atLeast = SIZE{extended.iMinWidth, extended.iMinHeight};
+  }
   DecodedImage image;
-  if (!Decode(source, image)) return image.tooLarge ? E_OUTOFMEMORY : E_FAIL;
+  if (!Decode(source, image, atLeast)) return image.tooLarge ? E_OUTOFMEMORY : E_FAIL;
   if (HANDHELD_CHECKS_ON) CheckDecodedImage(image);
 
   const uint32_t background =
@@ -151,7 +158,9 @@ HRESULT Decompress(DecompressImageInfo& info) {
 HRESULT DecompressImageIndirect(DecompressImageInfo* info) {
   using namespace handheld::imaging;
   if (info == nullptr) return E_INVALIDARG;
-  if (info->dwSize != kHandheldRecordSize && info->dwSize != sizeof(DecompressImageInfo)) return E_INVALIDARG;
+  if (info->dwSize != kHandheldRecordSize && info->dwSize != sizeof(DecompressImageInfo) &&
+      info->dwSize != sizeof(DecompressImageInfoEx))
+    return E_INVALIDARG;
   if (info->phBM == nullptr) return E_INVALIDARG;
   *info->phBM = nullptr;
   if (info->ppImageRender != nullptr) *info->ppImageRender = nullptr;

@@ -55,7 +55,9 @@ struct Mapping {
 template <class Vector>
 Vector Remap(const Vector& src, const Mapping& map, int outWidth) {
   using T = typename Vector::value_type;
-  Vector dst(src.size());
+  Vector dst;
+  ReserveLarge(dst, src.size());
+  dst.resize(src.size());
   // Tiles keep both the rows read and the columns written in cache.
   constexpr int kTile = 64;
   for (int ty = 0; ty < map.height; ty += kTile) {

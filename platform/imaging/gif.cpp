@@ -104,6 +104,7 @@ bool DecodeGif(ByteSource& source, DecodedImage& out) {
     out = DecodedImage{};
     return false;
   }
+  ReserveLarge(out.pixels, size_t(width) * size_t(height));
   out.pixels.assign(size_t(width) * size_t(height), kFillColour);
   if (anyTransparent) out.transparent.assign(out.pixels.size(), coversScreen ? 0 : 1);
   auto nextLine = [&]() {

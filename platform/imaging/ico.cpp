@@ -60,7 +60,7 @@ bool DecodeIconDib(const uint8_t* data, size_t size, IconImage& out) {
 
 }  // namespace
 
-bool DecodeIcoMemory(const uint8_t* data, size_t size, std::vector<IconImage>& out) {
+bool ListIcoEntries(const uint8_t* data, size_t size, std::vector<IconEntry>& out) {
   out.clear();
   if (data == nullptr || size < 6) return false;
   const uint16_t type = U16(data + 2);
@@ -72,11 +72,26 @@ bool DecodeIcoMemory(const uint8_t* data, size_t size, std::vector<IconImage>& o
     const uint32_t bytes = U32(data + entry + 8);
     const uint32_t offset = U32(data + entry + 12);
     if (offset >= size || bytes > size - offset || bytes < 8) continue;
-    const uint8_t* image = data + offset;
+    out.push_back(IconEntry{data[entry] == 0 ? 256 : data[entry], data[entry + 1] == 0 ? 256 : data[entry + 1], offset,
+                            bytes});
+  }
+  return true;
+}
+
+bool DecodeIcoEntry(const uint8_t* data, size_t size, const IconEntry& entry, IconImage& out) {
+  if (data == nullptr || entry.offset >= size || entry.bytes > size - entry.offset || entry.bytes < 8) return false;
+  const uint8_t* image = data + entry.offset;
+  return std::memcmp(image, kPngSignature, sizeof kPngSignature) == 0 ? DecodePng(image, entry.bytes, out)
+                                                                         : DecodeIconDib(image, entry.bytes, out);
+}
+
+bool DecodeIcoMemory(const uint8_t* data, size_t size, std::vector<IconImage>& out) {
+  out.clear();
+  std::vector<IconEntry> entries;
+  if (!ListIcoEntries(data, size, entries)) return false;
+  for (const IconEntry& entry : entries) {
     IconImage icon;
-    bool ok = std::memcmp(image, kPngSignature, sizeof kPngSignature) == 0 ? DecodePng(image, bytes, icon)
-                                                                              : DecodeIconDib(image, bytes, icon);
-    if (ok) out.push_back(std::move(icon));
+    if (DecodeIcoEntry(data, size, entry, icon)) out.push_back(std::move(icon));
   }
   return !out.empty();
 }

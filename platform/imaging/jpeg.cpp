@@ -4,8 +4,6 @@
 // libjpeg reports fatal errors through a longjmp. The function that sets the jump point
 // (RunDecoder) holds no object with a destructor, and everything that must survive the jump
 // lives in the caller's frame.
-#include <sys/mman.h>
-
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -94,21 +92,6 @@ void OnProgress(j_common_ptr common) {
   }
 }
 
-// A photograph's pixels are tens of megabytes, touched once from start to end; large pages
-// spare the kernel most of its page faults. Only a hint: without it nothing changes.
-void AdviseLargePages(void* data, size_t bytes) {
-#ifdef MADV_HUGEPAGE
-  constexpr uintptr_t kLargePage = uintptr_t(2) << 20;
-  if (bytes < 4 * kLargePage) return;
-  const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + kLargePage - 1) & ~(kLargePage - 1);
-  const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(kLargePage - 1);
-  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-#else
-  (void)data;
-  (void)bytes;
-#endif
-}
-
 // Clears the fourth byte of every pixel, eight pixels at a time where it can.
 void ClearFlagBytes(uint32_t* pixels, size_t count) {
   typedef uint32_t Lanes __attribute__((vector_size(32)));
@@ -167,7 +150,8 @@ bool FillMissingRows(DecodedImage& out, size_t decodedPixels, size_t fullSize) {
 }
 
 // Everything libjpeg does happens here, below the jump point.
-Outcome RunDecoder(jpeg_decompress_struct& cinfo, ErrorManager& err, SourceManager& src, DecodedImage& out) {
+Outcome RunDecoder(jpeg_decompress_struct& cinfo, ErrorManager& err, SourceManager& src, DecodedImage& out,
+                   SIZE atLeast) {
   if (setjmp(err.jump)) return err.pub.msg_code == JERR_IMAGE_TOO_BIG ? Outcome::TooLarge : Outcome::Failed;
 
   jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
@@ -182,6 +166,14 @@ Outcome RunDecoder(jpeg_decompress_struct& cinfo, ErrorManager& err, SourceManag
   const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
   cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBX;
   cinfo.dct_method = JDCT_ISLOW;
+  if (atLeast.cx > 0 && atLeast.cy > 0) {
+    // The sides as stored: an orientation that turns the picture swaps what is needed.
+    const bool turned = out.orientation >= 5;
+    cinfo.scale_num = 1;
+    cinfo.scale_denom = unsigned(ScaleDenominator(int(cinfo.image_width), int(cinfo.image_height),
+                                                      turned ? atLeast.cy : atLeast.cx,
+                                                      turned ? atLeast.cx : atLeast.cy));
+  }
   jpeg_start_decompress(&cinfo);
   if (cinfo.output_components != 4 || !WithinBound(cinfo.output_width, cinfo.output_height)) return Outcome::Failed;
   if (src.ended && src.endedInScan <= 1 && multiScan) {
@@ -215,10 +207,7 @@ Outcome RunDecoder(jpeg_decompress_struct& cinfo, ErrorManager& err, SourceManag
     const size_t needed = size_t(first + n) * width;
     if (out.pixels.size() < needed) {
       try {
-        if (out.pixels.capacity() < fullSize) {
-          out.pixels.reserve(fullSize);
-          AdviseLargePages(out.pixels.data(), fullSize * sizeof(uint32_t));
-        }
+        if (out.pixels.capacity() < fullSize) ReserveLarge(out.pixels, fullSize);
         out.pixels.resize(needed);
       } catch (const std::bad_alloc&) {
         return Outcome::TooLarge;
@@ -254,7 +243,7 @@ Outcome RunDecoder(jpeg_decompress_struct& cinfo, ErrorManager& err, SourceManag
 
 }  // namespace
 
-bool DecodeJpeg(ByteSource& source, DecodedImage& out) {
+bool DecodeJpeg(ByteSource& source, DecodedImage& out, SIZE atLeast) {
   out = DecodedImage{};
   jpeg_decompress_struct cinfo;
   std::memset(&cinfo, 0, sizeof cinfo);
@@ -282,7 +271,7 @@ bool DecodeJpeg(ByteSource& source, DecodedImage& out) {
   progress.pub.progress_monitor = OnProgress;
   cinfo.progress = &progress.pub;
 
-  Outcome outcome = RunDecoder(cinfo, err, src, out);
+  Outcome outcome = RunDecoder(cinfo, err, src, out, atLeast);
   jpeg_destroy_decompress(&cinfo);
   if (outcome != Outcome::Decoded) {
     out = DecodedImage{};

@@ -1,4 +1,6 @@
-// Byte sources for the decoders and the format sniffer.
+// Byte sources for the decoders and the format sniffer; the decoders' large buffers.
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -9,6 +11,19 @@ namespace handheld::imaging {
 bool WithinBound(int64_t width, int64_t height) {
   return width > 0 && height > 0 && width <= kMaxSidePx && height <= kMaxSidePx &&
          uint64_t(width) * uint64_t(height) <= kMaxPixels;
+}
+
+void AdviseLargePages(void* data, size_t bytes) {
+#ifdef MADV_HUGEPAGE
+  constexpr uintptr_t kLargePage = uintptr_t(2) << 20;
+  if (data == nullptr || bytes < 4 * kLargePage) return;
+  const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + kLargePage - 1) & ~(kLargePage - 1);
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(kLargePage - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+  (void)data;
+  (void)bytes;
+#endif
 }
 
 bool ByteSource::Refill() {

@@ -5,6 +5,8 @@
 #include "resources/icons.h"
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "core/handles.h"
 #include "files/module.h"
@@ -22,9 +24,49 @@ constexpr DWORD kErrorInvalidData = 13;
 struct IconObject : Object {
   std::vector<uint8_t> file;  // the .ico bytes
   bool shared = false;
-  bool decoded = false;
+  // The images decoded so far, by the size asked for: only the entry chosen for a size is
+  // decoded (an icon file holds up to a 256-pixel PNG that a small window icon never needs).
+  std::vector<std::pair<int, imaging::IconImage>> bySize;
+  bool decodedAll = false;
   std::vector<imaging::IconImage> images;
 };
+
+// The image to show for desiredSize: the smallest at least that large, else the largest.
+template <class Image>
+const Image* Pick(const std::vector<Image>& images, int desiredSize) {
+  const Image* best = nullptr;
+  for (const Image& image : images) {
+    if (image.width <= 0 || image.height <= 0) continue;
+    int side = image.width < image.height ? image.width : image.height;
+    int bestSide = best == nullptr ? 0 : (best->width < best->height ? best->width : best->height);
+    bool big = side >= desiredSize, bestBig = best != nullptr && bestSide >= desiredSize;
+    if (best == nullptr || (big && (!bestBig || side < bestSide)) || (!big && !bestBig && side > bestSide)) {
+      best = &image;
+    }
+  }
+  return best;
+}
+
+// The image for desiredSize, decoding only the entry that the directory's sizes choose; when
+// that one does not decode, every entry is decoded and the choice made among those that do.
+const imaging::IconImage* ImageFor(IconObject& object, int desiredSize) {
+  for (const auto& [size, image] : object.bySize)
+    if (size == desiredSize) return &image;
+  std::vector<imaging::IconEntry> entries;
+  imaging::ListIcoEntries(object.file.data(), object.file.size(), entries);
+  if (const imaging::IconEntry* entry = Pick(entries, desiredSize)) {
+    imaging::IconImage image;
+    if (imaging::DecodeIcoEntry(object.file.data(), object.file.size(), *entry, image)) {
+      object.bySize.emplace_back(desiredSize, std::move(image));
+      return &object.bySize.back().second;
+    }
+  }
+  if (!object.decodedAll) {
+    object.decodedAll = true;
+    if (!imaging::DecodeIcoMemory(object.file.data(), object.file.size(), object.images)) object.images.clear();
+  }
+  return Pick(object.images, desiredSize);
+}
 
 IconObject* LookupIcon(HICON icon) { return HandleTable::Get().LookupAs<IconObject>(icon, ObjectKind::Icon); }
 
@@ -44,20 +86,7 @@ bool IconPixels(HICON icon, int desiredSize, int& width, int& height, std::vecto
     SetLastError(ERROR_INVALID_HANDLE);
     return false;
   }
-  if (!object->decoded) {
-    object->decoded = true;
-    if (!imaging::DecodeIcoMemory(object->file.data(), object->file.size(), object->images)) object->images.clear();
-  }
-  const imaging::IconImage* best = nullptr;
-  for (const imaging::IconImage& image : object->images) {
-    if (image.width <= 0 || image.height <= 0) continue;
-    int side = image.width < image.height ? image.width : image.height;
-    int bestSide = best == nullptr ? 0 : (best->width < best->height ? best->width : best->height);
-    bool big = side >= desiredSize, bestBig = best != nullptr && bestSide >= desiredSize;
-    if (best == nullptr || (big && (!bestBig || side < bestSide)) || (!big && !bestBig && side > bestSide)) {
-      best = &image;
-    }
-  }
+  const imaging::IconImage* best = ImageFor(*object, desiredSize);
   if (best == nullptr) {
     SetLastError(kErrorInvalidData);
     return false;

@@ -24,8 +24,6 @@
 namespace handheld::user {
 namespace {
 
-// PeekMessageW waits this long for input, so that a polling loop does not spin a core.
-constexpr int kPollWaitMs = 5;
 constexpr long kShutdownPollLimit = 1000000;
 
 bool InSubtreeOf(HWND hwnd, HWND root) {
@@ -152,6 +150,13 @@ void PurgeMessagesFor(HWND hwnd) {
 
 void ResetQueue() { Queue() = QueueState(); }
 
+int PollWaitMs(int idleWaitMs, int msUntilNextTimer) {
+  if (msUntilNextTimer >= 0 && msUntilNextTimer < idleWaitMs) return msUntilNextTimer;
+  return idleWaitMs;
+}
+
+int NextIdleWaitMs(int idleWaitMs) { return std::clamp(idleWaitMs * 2, kPollWaitMs, kMaxPollWaitMs); }
+
 bool NextMessage(MSG& out, HWND filter, UINT filterMin, UINT filterMax, bool remove, bool wait) {
   QueueState& q = Queue();
   bool waited = false;
@@ -174,12 +179,19 @@ bool NextMessage(MSG& out, HWND filter, UINT filterMin, UINT filterMax, bool rem
       Stamp(out);
       return true;
     }
-    if (waited && !wait) return false;
-    int timeoutMs = wait ? MsUntilNextTimer() : kPollWaitMs;
+    if (waited && !wait) {
+      // Nothing again: a loop that keeps polling waits longer each time.
+      q.idleWaitMs = NextIdleWaitMs(q.idleWaitMs);
+      return false;
+    }
+    int timeoutMs = wait ? MsUntilNextTimer() : PollWaitMs(q.idleWaitMs, MsUntilNextTimer());
     DeviceEvent ev;
     bool got = CurrentDevice().WaitEvent(ev, timeoutMs);
     waited = true;
-    if (got) HandleDeviceEvent(ev);
+    if (got) {
+      q.idleWaitMs = kPollWaitMs;  // input: the loop is busy again
+      HandleDeviceEvent(ev);
+    }
   }
 }
 
@@ -222,7 +234,9 @@ BOOL PeekMessageW(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT re
     return FALSE;
   }
   if (window && !FromHandle(window)) return FALSE;
-  return NextMessage(*msg, window, filterMin, filterMax, (removeFlags & PM_REMOVE) != 0, false);
+  const bool found = NextMessage(*msg, window, filterMin, filterMax, (removeFlags & PM_REMOVE) != 0, false);
+  if (found) Queue().idleWaitMs = kPollWaitMs;
+  return found;
 }
 
 // The handheld's stylus makes no keyboard messages; there is nothing to translate.

@@ -475,6 +475,69 @@ TEST_F(DisplayGoes, TheXServerEnds) {
   Check([&] { server_.Stop(); });
 }
 
+// The libraries a process has mapped, one path a line, from the kernel.
+std::vector<std::string> MappedLibraries(pid_t pid) {
+  std::vector<std::string> paths;
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  for (std::string line; std::getline(maps, line);) {
+    const size_t slash = line.find('/');
+    if (slash == std::string::npos) continue;
+    const std::string path = line.substr(slash);
+    if (paths.empty() || paths.back() != path) paths.push_back(path);
+  }
+  return paths;
+}
+
+// The names of GL and of the software rasterisers that a GL context would bring.
+bool IsGlLibrary(const std::string& path) {
+  const std::string name = path.substr(path.rfind('/') + 1);
+  for (const char* gl : {"libGL.", "libGLX", "libEGL", "libOpenGL", "libgallium", "libLLVM", "swrast_dri", "_dri.so",
+                         "libglapi"})
+    if (name.find(gl) != std::string::npos) return true;
+  return false;
+}
+
+// The window draws through its own surface: with the board shown, no GL library is mapped
+// (SDL is, so the check looks at a real desktop run). After a resize the screen is shown
+// again, whole, in the middle of black margins.
+TEST_F(DesktopGame, TheWindowDrawsWithoutGlAndKeepsItsMarginsWhenResized) {
+  ASSERT_TRUE(StartGame()) << "cannot start " << kExecutable;
+  ASSERT_TRUE(FindWindow());
+  std::optional<Screen> board = WaitForScreen([](const Screen& s) { return BlackCells(s).size() == 1; });
+  ASSERT_TRUE(board) << "no dealt board with one blank cell appeared";
+
+  const std::vector<std::string> mapped = MappedLibraries(game_.pid());
+  bool sdl = false;
+  for (const std::string& path : mapped) {
+    EXPECT_FALSE(IsGlLibrary(path)) << path << " is mapped";
+    if (path.find("libSDL2") != std::string::npos) sdl = true;
+  }
+  EXPECT_TRUE(sdl) << "SDL is not mapped: this is not a desktop run";
+
+  // Wider than the zoomed screen and higher: margins on every side.
+  ASSERT_EQ(Xdotool({{"windowsize", "--sync", window_, "600", "660"}}), 0);
+  std::optional<Screen> resized = WaitForScreen([&](const Screen& s) {
+    return layout_.x > 0 && layout_.y > 0 && Differences(s, 0, 0, *board, 0, 0, 240, 320) == 0;
+  });
+  if (!resized) Keep("resized");
+  ASSERT_TRUE(resized) << "the resized window does not show the same screen (layout " << layout_.x << ", "
+                       << layout_.y << ", zoom " << layout_.zoom << ")";
+  const std::string file = folder_.path() + "/margins.xwd";
+  ASSERT_EQ(RunTool({xwd_, "-silent", "-id", window_, "-out", file}, Environment(), kToolTimeoutMs), 0);
+  const std::string text = ReadText(file);
+  Image image;
+  std::string error;
+  ASSERT_TRUE(e2e::ParseXwd(std::vector<uint8_t>(text.begin(), text.end()), image, error)) << error;
+  int notBlack = 0;
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x) {
+      const bool margin = x < layout_.x || y < layout_.y || x >= layout_.x + 240 * layout_.zoom ||
+                          y >= layout_.y + 320 * layout_.zoom;
+      if (margin && image.At(x, y) != kBlack) ++notBlack;
+    }
+  EXPECT_EQ(notBlack, 0) << "margin pixels that are not black in " << image.width << " x " << image.height;
+}
+
 // ---- The device's own tree, on the desktop -----------------------------------------------
 
 // The picture in the player's home: sixteen colours, one a cell.

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -151,6 +153,27 @@ TEST_F(FindTest, SearchesThatFindNothingSayWhy) {
   }
 }
 
+// A search reads each entry's size and times as it delivers it: an entry removed after
+// FindFirstFileW is passed over, and one that grew is delivered with its new size.
+TEST_F(FindTest, EntriesAreLookedUpAsTheyAreDelivered) {
+  MakeFile("a", "1");
+  MakeFile("b", "22");
+  MakeFile("c", "333");
+  WIN32_FIND_DATAW data;
+  HANDLE search = FindFirstFileW(u"\\*.*", &data);
+  ASSERT_NE(search, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(std::u16string(data.cFileName), u"a");
+  ASSERT_EQ(unlink(Host("b").c_str()), 0);
+  MakeFile("c", "4444");
+  ASSERT_TRUE(FindNextFileW(search, &data));
+  EXPECT_EQ(std::u16string(data.cFileName), u"c");
+  EXPECT_EQ(data.nFileSizeLow, 4u);
+  SetLastError(0);
+  EXPECT_FALSE(FindNextFileW(search, &data));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_NO_MORE_FILES));
+  EXPECT_TRUE(FindClose(search));
+}
+
 TEST_F(FindTest, FindNextAtTheEndKeepsFailing) {
   MakeFile("only");
   WIN32_FIND_DATAW data;
@@ -211,6 +234,65 @@ TEST_F(FileTest, ReadsInChunksToTheEnd) {
   ASSERT_NE(file, INVALID_HANDLE_VALUE) << "names are found without regard to case";
   EXPECT_EQ(ReadAll(file, 16), "");
   CloseHandle(file);
+}
+
+// The read(2) calls this process has made so far, as the kernel counts them, read with one
+// read(2) of its own (which the next count includes).
+long ReadSyscalls() {
+  const int fd = open("/proc/self/io", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  char text[512];
+  const ssize_t n = read(fd, text, sizeof text - 1);
+  close(fd);
+  if (n <= 0) return -1;
+  text[n] = 0;
+  const char* at = std::strstr(text, "syscr:");
+  return at != nullptr ? std::atol(at + 6) : -1;
+}
+
+// Reads of every size, small and large and mixed, deliver the file's bytes in order across
+// the read-ahead's edges; small reads cost one system call per 64 KB.
+TEST_F(FileTest, BufferedReadsDeliverTheFileInOrderWithFewSystemCalls) {
+  std::string contents;
+  for (int i = 0; i < 300000; ++i) contents += char((i * 7 + i / 251) & 0xFF);
+  MakeFile("big.bin", contents);
+  struct Case {
+    const char* name;
+    std::vector<DWORD> chunks;  // taken in turn, over and over
+  };
+  const std::vector<Case> cases = {
+      {"1024 bytes", {1024}},       {"one byte", {1}},
+      {"the buffer's size", {65536}}, {"larger than the buffer", {70001}},
+      {"mixed", {1000, 65536, 3, 131072, 24, 65535}},
+  };
+  for (const Case& c : cases) {
+    HANDLE file = Open(u"\\big.bin");
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    std::string read;
+    std::vector<char> buffer(131072);
+    for (size_t i = 0;; ++i) {
+      const DWORD chunk = c.chunks[i % c.chunks.size()];
+      DWORD got = 0;
+      ASSERT_TRUE(ReadFile(file, buffer.data(), chunk, &got, nullptr)) << c.name;
+      ASSERT_LE(got, chunk);
+      if (got < chunk) {
+        ASSERT_EQ(read.size() + got, contents.size()) << c.name << ": a short read before the end";
+      }
+      read.append(buffer.data(), got);
+      if (got == 0) break;
+    }
+    EXPECT_TRUE(read == contents) << c.name << ": the bytes differ (" << read.size() << " read)";
+    CloseHandle(file);
+  }
+
+  const long before = ReadSyscalls();
+  if (before < 0) GTEST_SKIP() << "no /proc/self/io";
+  HANDLE file = Open(u"\\big.bin");
+  ASSERT_EQ(ReadAll(file, 1024).size(), contents.size());
+  CloseHandle(file);
+  // 300,000 bytes are five buffers; the last two calls each find the end, and one read was
+  // the count's. Unbuffered, it would be some 300.
+  EXPECT_LE(ReadSyscalls() - before, 8) << "1024-byte reads are not buffered";
 }
 
 TEST_F(FileTest, OnlyExistingRegularFilesOpenForReading) {

@@ -12,6 +12,7 @@
 #include "handheld/program.h"
 #include "handheld/testing.h"
 #include "picture/picture.h"
+#include "encoders.h"
 
 namespace {
 
@@ -287,6 +288,35 @@ TEST_F(PictureTest, FileReaderDeliversTheFileInPieces) {
     got.insert(got.end(), buffer, buffer + n);
   EXPECT_EQ(got, bytes);
   CloseHandle(file);
+}
+
+// A load that says the size it will be drawn at may get a smaller bitmap from a JPEG or an
+// uncompressed BMP, never smaller than that size; without a size, the file's own size.
+TEST_F(PictureTest, ALoadGivenItsDrawSizeMayDecodeSmallerButNotBelowIt) {
+  encoders::JpegRecipe recipe;
+  recipe.width = 1600;
+  recipe.height = 1200;
+  recipe.pixels = encoders::PhotoLike(1600, 1200);
+  const encoders::Bytes jpeg = encoders::EncodeJpeg(recipe);
+  folder_.WriteFile("photo.jpg", std::vector<uint8_t>(jpeg.begin(), jpeg.end()));
+  struct Case {
+    const char16_t* path;
+    int drawWidth, drawHeight, width, height;
+  };
+  const std::vector<Case> cases = {
+      {u"\\photo.jpg", 0, 0, 1600, 1200},
+      {u"\\photo.jpg", 240, 268, 400, 300},  // the board
+      {u"\\photo.jpg", 140, 140, 200, 150},  // the preview
+      {u"\\wide.bmp", 0, 0, 6, 3},
+      {u"\\wide.bmp", 2, 2, 3, 2},  // halved: a quarter would be 2 x 1
+  };
+  Canvas target(240, 268, kGrey);
+  for (const Case& c : cases) {
+    Picture p;
+    ASSERT_EQ(p.LoadFromFile(target.dc(), c.path, c.drawWidth, c.drawHeight), 1);
+    EXPECT_EQ(p.width, c.width) << c.drawWidth << " x " << c.drawHeight;
+    EXPECT_EQ(p.height, c.height) << c.drawWidth << " x " << c.drawHeight;
+  }
 }
 
 }  // namespace

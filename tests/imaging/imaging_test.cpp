@@ -20,8 +20,11 @@ Result Decompress(const Bytes& data, const Options& options) {
   result.reader.chunk = options.chunk;
   std::vector<BYTE> buffer(options.bufferMax + 16, 0xAB);
   HBITMAP bitmap = nullptr;
-  DecompressImageInfo info{};
-  info.dwSize = 60;
+  DecompressImageInfoEx info{};
+  const bool sized = options.minWidth != 0 || options.minHeight != 0;
+  info.dwSize = sized ? DWORD(sizeof(DecompressImageInfoEx)) : 60;
+  info.iMinWidth = options.minWidth;
+  info.iMinHeight = options.minHeight;
   info.pbBuffer = buffer.data();
   info.dwBufferMax = options.bufferMax;
   info.phBM = &bitmap;

@@ -53,6 +53,9 @@ struct Options {
   DWORD bufferMax = 1024;
   size_t chunk = SIZE_MAX;
   COLORREF transparentOverride = 0xFFFFFFFF;
+  // Either one set: the extended record, asking for at least this size.
+  int minWidth = 0;
+  int minHeight = 0;
 };
 
 struct Result {

@@ -173,6 +173,9 @@ TEST_F(ChoiceTest, Soak) {
   std::vector<std::vector<Step>> openings;
   for (int i = 0; i < kOpenings; ++i) {
     openings.push_back({[&, i] {
+      // The tree view logs every expansion to the debug output, which keeps it; emptied
+      // here, so that the heap compared below is the dialog's and not that log's.
+      handheld::testing::ClearDebugOutput();
       HTREEITEM root = Item({u"\\"});
       for (int round = 0; round < 2; ++round) {
         Expand(root);

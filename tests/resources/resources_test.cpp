@@ -37,8 +37,9 @@ std::vector<uint8_t> PackedDib8() {
   return b.v;
 }
 
-// An .ico with two 32-bit entries: 16 x 16 opaque red and 32 x 32 opaque blue.
-std::vector<uint8_t> IconFile() {
+// An .ico with two 32-bit entries: 16 x 16 opaque red and 32 x 32 opaque blue; with
+// brokenLarge, the 32 x 32 entry's header claims 3 bits a pixel, which does not decode.
+std::vector<uint8_t> IconFile(bool brokenLarge = false) {
   struct Entry {
     int size;
     uint32_t bgra;
@@ -47,7 +48,7 @@ std::vector<uint8_t> IconFile() {
   std::vector<std::vector<uint8_t>> images;
   for (const Entry& e : entries) {
     Bytes img;
-    img.D(40).D(e.size).D(e.size * 2).W(1).W(32).D(0).D(0).D(0).D(0).D(0).D(0);
+    img.D(40).D(e.size).D(e.size * 2).W(1).W(brokenLarge && e.size == 32 ? 3 : 32).D(0).D(0).D(0).D(0).D(0).D(0);
     for (int i = 0; i < e.size * e.size; ++i) img.D(e.bgra);
     for (int row = 0; row < e.size; ++row) img.D(0);  // AND mask: all opaque
     images.push_back(img.v);
@@ -105,6 +106,7 @@ class ResourceTest : public ::testing::Test {
         IconFile(),                       // 10
         {1, 2, 3, 4, 5, 6, 7, 8},         // 11: not an icon
         Utf16(u"other module"),           // 12
+        IconFile(true),                   // 13
     };
     auto at = [&](size_t i) { return data_[i].empty() ? nullptr : data_[i].data(); };
     auto size = [&](size_t i) { return uint32_t(data_[i].size()); };
@@ -121,6 +123,7 @@ class ResourceTest : public ::testing::Test {
         {nullptr, 2, nullptr, 109, at(9), size(9)},
         {nullptr, 14, nullptr, 101, at(10), size(10)},
         {nullptr, 14, nullptr, 103, at(11), size(11)},
+        {nullptr, 14, nullptr, 105, at(13), size(13)},
     };
     other_ = {{nullptr, 6, nullptr, 1, at(12), size(12)}};
     module_ = RegisterModule(ResourceTable{entries_.data(), entries_.size()}, u"\\test.exe");
@@ -342,6 +345,18 @@ TEST_F(ResourceTest, IconsAreSharedAndGiveTheirPixels) {
     EXPECT_EQ(height, c.size) << c.desired;
     ASSERT_EQ(rgba.size(), size_t(c.size * c.size));
     EXPECT_EQ(rgba[0], c.colour) << c.desired;
+  }
+  // Only the entry that the directory chooses is decoded; when it does not decode, the
+  // choice is made again among the entries that do.
+  HICON broken = LoadIconW(module_, MAKEINTRESOURCE(105));
+  ASSERT_NE(broken, nullptr);
+  for (int desired : {64, 32, 16}) {
+    int width = 0, height = 0;
+    std::vector<uint32_t> rgba;
+    ASSERT_TRUE(resources::IconPixels(broken, desired, width, height, rgba)) << desired;
+    EXPECT_EQ(width, 16) << desired;
+    ASSERT_EQ(rgba.size(), size_t(16 * 16));
+    EXPECT_EQ(rgba[0], 0xFFFF0000u) << desired;
   }
   SetLastError(0);
   EXPECT_EQ(LoadIconW(module_, MAKEINTRESOURCE(103)), nullptr) << "not an icon file";

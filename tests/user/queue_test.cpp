@@ -146,3 +146,98 @@ TEST_F(QueueTest, LoopThatIgnoresTheShutdownIsStoppedInsteadOfHanging) {
 
 }  // namespace
 }  // namespace handheld::usertest
+
+namespace handheld::usertest {
+namespace {
+
+// Stands in for the device during a poll: notes how long each wait was to be, passes that
+// time on its clock, and hands out the input it was given, one event a wait.
+class PollRecorder : public Device {
+ public:
+  bool WaitEvent(DeviceEvent& out, int timeoutMs) override {
+    timeouts.push_back(timeoutMs);
+    if (!input.empty()) {
+      out = input.front();
+      input.erase(input.begin());
+      return true;
+    }
+    if (timeoutMs > 0) clockMs += uint32_t(timeoutMs);
+    return false;
+  }
+  uint32_t TickCountMs() override { return clockMs; }
+  void SleepMs(uint32_t ms) override { clockMs += ms; }
+  bool PlaySound(const WaveSound&, bool, bool) override { return false; }
+
+  std::vector<int> timeouts;
+  std::vector<DeviceEvent> input;
+  uint32_t clockMs = 1000;
+};
+
+class PollTest : public UserTest {
+ protected:
+  void SetUp() override {
+    UserTest::SetUp();
+    window = MakeWindow(u"w", RGB(0, 0, 0), 0, 0, 50, 50);
+    PaintAll();
+    SetCurrentDevice(&poller);
+  }
+  void TearDown() override {
+    SetCurrentDevice(&device);
+    UserTest::TearDown();
+  }
+  // Polls the window n times, each finding nothing; the waits they asked for.
+  std::vector<int> EmptyPolls(int n) {
+    poller.timeouts.clear();
+    for (int i = 0; i < n; ++i) {
+      MSG m{};
+      EXPECT_FALSE(PeekMessageW(&m, window, 0, 0, PM_REMOVE)) << "poll " << i << " found " << MessageName(m.message);
+    }
+    return poller.timeouts;
+  }
+  PollRecorder poller;
+  HWND window = nullptr;
+};
+
+TEST_F(PollTest, AnIdlePollWaitsLongerEachTimeUpToATenthOfASecond) {
+  EXPECT_EQ(EmptyPolls(8), (std::vector<int>{5, 10, 20, 40, 80, 100, 100, 100}));
+}
+
+TEST_F(PollTest, InputOrAMessageFoundStartsAgainAtTheShortestWait) {
+  EmptyPolls(6);
+  poller.input.push_back(DeviceEvent{DeviceEventKind::StylusDown, 10, 10});
+  MSG m{};
+  ASSERT_TRUE(PeekMessageW(&m, window, 0, 0, PM_REMOVE));
+  EXPECT_EQ(MessageName(m.message), MessageName(WM_LBUTTONDOWN));
+  EXPECT_EQ(EmptyPolls(3), (std::vector<int>{5, 10, 20}));
+
+  PostMessageW(window, WM_USER, 0, 0);
+  ASSERT_TRUE(PeekMessageW(&m, window, 0, 0, PM_REMOVE));
+  EXPECT_EQ(EmptyPolls(2), (std::vector<int>{5, 10})) << "a posted message found resets the wait too";
+}
+
+TEST_F(PollTest, AnIdlePollNeverWaitsPastTheNextTimer) {
+  EmptyPolls(7);  // the wait is at its longest
+  ASSERT_NE(SetTimer(window, 1, 130, nullptr), 0u);
+  // 100 ms; then the poll waits the 30 ms left, and finds the timer due.
+  EXPECT_EQ(EmptyPolls(1), (std::vector<int>{100}));
+  poller.timeouts.clear();
+  MSG m{};
+  ASSERT_TRUE(PeekMessageW(&m, window, 0, 0, PM_REMOVE));
+  EXPECT_EQ(MessageName(m.message), MessageName(WM_TIMER));
+  EXPECT_EQ(poller.timeouts, std::vector<int>{30});
+  KillTimer(window, 1);
+}
+
+TEST(PollWait, TableOfWaits) {
+  struct Case {
+    int idle, untilTimer, wait, next;
+  };
+  for (const Case& c : std::vector<Case>{{5, -1, 5, 10}, {80, -1, 80, 100}, {100, -1, 100, 100}, {40, 0, 0, 80},
+                                         {40, 7, 7, 80}, {40, 400, 40, 80}}) {
+    EXPECT_EQ(user::PollWaitMs(c.idle, c.untilTimer), c.wait) << c.idle << ", " << c.untilTimer;
+    EXPECT_EQ(user::NextIdleWaitMs(c.idle), c.next) << c.idle;
+  }
+}
+
+}  // namespace
+}  // namespace handheld::usertest

@@ -1,5 +1,10 @@
 // The desktop device's sound: SDL's audio queue at one fixed output format, each wave
 // converted to it when played.
+//
+// Opening the device takes a tenth of a second on some machines, so it happens on a thread
+// of its own while the program starts. A sound asked for before the device is open: a
+// synchronous one waits for the opening and then plays as usual; an asynchronous one is
+// kept and plays as soon as the device is open, or is dropped when it could not be opened.
 #include <SDL.h>
 
 #include <algorithm>
@@ -32,11 +37,58 @@ void DesktopDevice::OpenAudio() {
   SDL_PauseAudioDevice(device, 0);
 }
 
+void DesktopDevice::StartAudio() {
+  audioState_ = kAudioOpening;
+  audioOpener_ = std::thread([this] {
+    OpenAudio();
+    audioState_ = audio_ != 0 ? kAudioOpen : kAudioNone;
+    // Wakes the program's thread if it waits for input, so that a kept sound plays now.
+    SDL_Event wake{};
+    wake.type = SDL_USEREVENT;
+    SDL_PushEvent(&wake);
+  });
+}
+
+bool DesktopDevice::AudioReady() {
+  if (audioState_ == kAudioOpening) return false;
+  if (audioOpener_.joinable()) audioOpener_.join();
+  return true;
+}
+
+void DesktopDevice::PlayPending() {
+  if (pending_.empty() || !AudioReady()) return;
+  std::vector<PendingSound> pending = std::move(pending_);
+  pending_.clear();
+  for (PendingSound& p : pending) {
+    p.sound.data = p.bytes.data();
+    Queue(p.sound, false, p.noWait);
+  }
+}
+
+bool DesktopDevice::PlaySound(const WaveSound& sound, bool wait, bool noWait) {
+  if (soundOff_ || sound.data == nullptr) return false;  // Ctrl+M
+  if (!AudioReady()) {
+    if (wait) {
+      audioOpener_.join();
+    } else {
+      // The caller's wave may not outlive the call; the kept sound has its own copy.
+      PendingSound kept;
+      kept.sound = sound;
+      kept.bytes.assign(sound.data, sound.data + sound.bytes);
+      kept.noWait = noWait;
+      pending_.push_back(std::move(kept));
+      return true;
+    }
+  }
+  PlayPending();
+  return Queue(sound, wait, noWait);
+}
+
 bool DesktopDevice::AudioBusy() {
   return SDL_GetQueuedAudioSize(audio_) > 0 || int32_t(TickCountMs() - quietAfterMs_) < 0;
 }
 
-bool DesktopDevice::PlaySound(const WaveSound& sound, bool wait, bool noWait) {
+bool DesktopDevice::Queue(const WaveSound& sound, bool wait, bool noWait) {
   if (audio_ == 0 || soundOff_ || sound.data == nullptr) return false;
   if (noWait && AudioBusy()) return false;
   // What is still queued plays before this sound.
@@ -72,7 +124,8 @@ bool DesktopDevice::PlaySound(const WaveSound& sound, bool wait, bool noWait) {
 }
 
 void DesktopDevice::StopSound() {
-  if (audio_ == 0) return;
+  pending_.clear();
+  if (!AudioReady() || audio_ == 0) return;
   SDL_ClearQueuedAudio(audio_);
   quietAfterMs_ = TickCountMs();
 }

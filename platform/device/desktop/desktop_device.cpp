@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "device/desktop/clock.h"
 #include "device/desktop/quiet_stderr.h"
 #include "device/desktop/window_rules.h"
+#include "device/desktop/zoom.h"
 #include "gdi/dc.h"
 #include "handheld/user.h"
 #include "resources/icons.h"
@@ -23,8 +25,14 @@ std::unique_ptr<DesktopDevice> DesktopDevice::Open(const DesktopOptions& options
   // The window's close button is the program's close request, not the end of SDL; Ctrl+C
   // still arrives as SDL_QUIT through SDL's own signal handler.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  // The window's surface stays a plain X image (shared memory where it can), never a GL
+  // texture.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // The device takes no text, only the pointer, yet SDL opens an X input method, and the
+  // input method reads the locale's whole compose table (some 10 ms of the start-up). An
+  // empty table, unless the user has named one.
+  setenv("XCOMPOSEFILE", "/dev/null", 0);
   // Unless SDL is told which video driver to use, a display is an X or Wayland server; SDL
   // would otherwise settle for an invisible off-screen window.
   auto set = [](const char* name) {
@@ -66,25 +74,20 @@ std::unique_ptr<DesktopDevice> DesktopDevice::Open(const DesktopOptions& options
                  usable.w, usable.h, zoom);
   device->window_ = SDL_CreateWindow("Tessarine", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth * zoom,
                                      kScreenHeight * zoom, SDL_WINDOW_RESIZABLE);
-  if (device->window_ != nullptr) device->renderer_ = SDL_CreateRenderer(device->window_, -1, 0);
-  if (device->renderer_ != nullptr)
-    device->texture_ = SDL_CreateTexture(device->renderer_, SDL_PIXELFORMAT_XBGR8888, SDL_TEXTUREACCESS_STREAMING,
-                                         kScreenWidth, kScreenHeight);
-  if (device->texture_ == nullptr) {
+  if (device->window_ == nullptr || SDL_GetWindowSurface(device->window_) == nullptr) {
     error = SDL_GetError();
     return nullptr;  // the destructor releases what was made, and SDL
   }
   SDL_SetWindowMinimumSize(device->window_, kScreenWidth, kScreenHeight);
   device->WatchDisplay();
   device->soundOff_ = options.mute;
-  if (!options.mute) device->OpenAudio();
+  if (!options.mute) device->StartAudio();
   return device;
 }
 
 DesktopDevice::~DesktopDevice() {
+  if (audioOpener_.joinable()) audioOpener_.join();
   if (audio_ != 0) SDL_CloseAudioDevice(audio_);
-  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   SDL_Quit();
 }
@@ -103,24 +106,66 @@ void DesktopDevice::SetIcon(HINSTANCE module, int iconId) {
 }
 
 void DesktopDevice::ScreenChanged(const RECT& rect) {
-  (void)rect;  // the whole screen is one small texture; uploading all of it is cheapest
+  changed_ = UnionOf(changed_, rect);
   dirty_ = true;
 }
 
+bool DesktopDevice::OutputSize(int& width, int& height) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr) return false;
+  width = surface->w;
+  height = surface->h;
+  return true;
+}
+
 void DesktopDevice::Present() {
-  const Surface& screen = gdi::Screen();
-  if (screen.width == kScreenWidth && screen.height == kScreenHeight)
-    SDL_UpdateTexture(texture_, nullptr, screen.pixels.data(), kScreenWidth * 4);
-  int outputWidth = 0;
-  int outputHeight = 0;
-  SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
-  const ScreenLayout layout = LayoutFor(outputWidth, outputHeight);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  const SDL_Rect target{layout.x, layout.y, kScreenWidth * layout.zoom, kScreenHeight * layout.zoom};
-  SDL_RenderCopy(renderer_, texture_, nullptr, &target);
-  SDL_RenderPresent(renderer_);
   dirty_ = false;
+  const Surface& screen = gdi::Screen();
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr || screen.width != kScreenWidth || screen.height != kScreenHeight) return;
+  const ScreenLayout layout = LayoutFor(surface->w, surface->h);
+  RECT rect = redrawAll_ ? screen.Bounds() : changed_;
+  changed_ = RECT{0, 0, 0, 0};
+  if (rect.left >= rect.right || rect.top >= rect.bottom) return;
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+  if (redrawAll_) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));  // the margins
+  const SDL_PixelFormat* format = surface->format;
+  auto* pixels = static_cast<uint8_t*>(surface->pixels);
+  if (format->BytesPerPixel == 4) {
+    const PixelLayout channels{format->Rshift, format->Gshift, format->Bshift};
+    ZoomRect(screen.pixels.data(), screen.width, rect, layout.zoom, channels, pixels, surface->pitch, surface->w,
+             surface->h, layout.x, layout.y, zoomRow_);
+  } else {
+    // Any other layout: zoomed at 32 bits first, then converted by SDL.
+    const int w = (rect.right - rect.left) * layout.zoom, h = (rect.bottom - rect.top) * layout.zoom;
+    zoomed_.resize(size_t(w) * size_t(h));
+    ZoomRect(screen.pixels.data(), screen.width, rect, layout.zoom, PixelLayout{}, reinterpret_cast<uint8_t*>(zoomed_.data()),
+             w * 4, w, h, -rect.left * layout.zoom, -rect.top * layout.zoom, zoomRow_);
+    const int x0 = std::max(0, layout.x + int(rect.left) * layout.zoom);
+    const int y0 = std::max(0, layout.y + int(rect.top) * layout.zoom);
+    const int x1 = std::min(surface->w, layout.x + int(rect.right) * layout.zoom);
+    const int y1 = std::min(surface->h, layout.y + int(rect.bottom) * layout.zoom);
+    const int skipX = x0 - (layout.x + int(rect.left) * layout.zoom), skipY = y0 - (layout.y + int(rect.top) * layout.zoom);
+    if (x1 > x0 && y1 > y0)
+      SDL_ConvertPixels(x1 - x0, y1 - y0, SDL_PIXELFORMAT_RGB888, zoomed_.data() + size_t(skipY) * w + skipX, w * 4,
+                        format->format, pixels + size_t(y0) * surface->pitch + size_t(x0) * format->BytesPerPixel,
+                        surface->pitch);
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  if (redrawAll_) {
+    SDL_UpdateWindowSurface(window_);
+    presentedBytes_ += uint64_t(surface->w) * uint64_t(surface->h) * format->BytesPerPixel;
+    redrawAll_ = false;
+    return;
+  }
+  SDL_Rect out{layout.x + int(rect.left) * layout.zoom, layout.y + int(rect.top) * layout.zoom,
+               int(rect.right - rect.left) * layout.zoom, int(rect.bottom - rect.top) * layout.zoom};
+  SDL_Rect window{0, 0, surface->w, surface->h};
+  SDL_Rect sent;
+  if (SDL_IntersectRect(&out, &window, &sent) == SDL_TRUE) {
+    SDL_UpdateWindowSurfaceRects(window_, &sent, 1);
+    presentedBytes_ += uint64_t(sent.w) * uint64_t(sent.h) * format->BytesPerPixel;
+  }
 }
 
 bool DesktopDevice::PointerToScreen(int mx, int my, int& x, int& y) {
@@ -130,7 +175,7 @@ bool DesktopDevice::PointerToScreen(int mx, int my, int& x, int& y) {
   int outputWidth = 1;
   int outputHeight = 1;
   SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
-  SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
+  if (!OutputSize(outputWidth, outputHeight)) return false;
   const double sx = windowWidth > 0 ? double(outputWidth) / windowWidth : 1;
   const double sy = windowHeight > 0 ? double(outputHeight) / windowHeight : 1;
   OutputToScreen(LayoutFor(outputWidth, outputHeight), (mx + 0.5) * sx, (my + 0.5) * sy, x, y);
@@ -150,7 +195,10 @@ bool DesktopDevice::Translate(const SDL_Event& event, DeviceEvent& out) {
         out.kind = DeviceEventKind::Close;
         return true;
       }
-      dirty_ = true;  // exposed, resized, restored: show the screen again
+      // Exposed, resized, restored: show all of it again, margins included. (A resize
+      // makes a new surface; SDL_GetWindowSurface hands it out at the next present.)
+      dirty_ = true;
+      redrawAll_ = true;
       return false;
     case SDL_KEYDOWN:
       return HandleKey(event.key, out);
@@ -216,6 +264,7 @@ bool DesktopDevice::WaitEvent(DeviceEvent& out, int timeoutMs) {
   }
   const uint32_t startMs = SDL_GetTicks();
   for (;;) {
+    PlayPending();
     if (dirty_) Present();
     SDL_Event event;
     int got = 0;

@@ -78,11 +78,14 @@ bool DesktopDevice::HandleKey(const SDL_KeyboardEvent& key, DeviceEvent& out) {
       soundOff_ = !soundOff_;
       if (soundOff_) {
         StopSound();
-      } else if (audio_ == 0) {
-        OpenAudio();  // started with --mute: the sound device opens now
+      } else if (AudioReady() && audio_ == 0) {
+        // Started with --mute: the sound device opens now, on this thread, as none is opening.
+        OpenAudio();
+        audioState_ = audio_ != 0 ? kAudioOpen : kAudioNone;
       }
-      std::fputs(soundOff_ ? "tessarine: sound off\n"
-                           : (audio_ != 0 ? "tessarine: sound on\n" : "tessarine: sound on, but no sound device\n"),
+      std::fputs(soundOff_                   ? "tessarine: sound off\n"
+                 : audioState_ == kAudioNone ? "tessarine: sound on, but no sound device\n"
+                                             : "tessarine: sound on\n",
                  stderr);
       return false;
     case KeyAction::SaveScreen: {

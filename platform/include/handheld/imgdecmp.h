@@ -29,4 +29,16 @@ struct DecompressImageInfo {
   COLORREF crTransparentOverride;
 };
 
+// This platform's extension of the record: the documented fields, then the smallest size
+// the caller will draw the picture at. A record whose dwSize is sizeof this one carries it.
+// The library may then decode the picture smaller, where its format can do so for less
+// work than a full decode (a JPEG's DCT scaling by 1/2, 1/4 or 1/8), but never below
+// iMinWidth x iMinHeight (the picture as it stands, after its EXIF orientation); iScale and
+// the maxima then apply to the size decoded. 0 in either field asks for the full size, as
+// the documented record always does.
+struct DecompressImageInfoEx : DecompressImageInfo {
+  int iMinWidth;
+  int iMinHeight;
+};
+
 HRESULT DecompressImageIndirect(DecompressImageInfo* info);

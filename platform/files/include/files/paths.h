@@ -57,6 +57,8 @@ std::string AbsoluteHostPath(const std::string& path);
 // Host name bytes to a device name and back, as described above. NameToHost fails for a
 // lone surrogate outside U+DC80..U+DCFF, which no host name decodes to.
 std::u16string NameFromHost(std::string_view hostName);
+// The same, into `out`, whose storage is reused (a listing converts thousands of names).
+void NameFromHost(std::string_view hostName, std::u16string& out);
 bool NameToHost(std::u16string_view deviceName, std::string& hostName);
 
 // The case folding used for device names: the handheld compares names without regard to

@@ -41,6 +41,18 @@ constexpr uint64_t kMaxInputBytes = uint64_t(512) << 20;
 // are missing; a progressive one cut after its first scan keeps the coarser scans.)
 constexpr uint32_t kFillColour = 0x00FFFFFF;
 
+// A decoded photograph's pixels are tens of megabytes, touched once from start to end;
+// large pages spare the kernel most of its page faults. Only a hint: without it nothing
+// changes, and buffers under 8 MB are left as they are.
+void AdviseLargePages(void* data, size_t bytes);
+// Reserves room for count elements with that advice, before any of them is touched.
+template <class Vector>
+void ReserveLarge(Vector& v, size_t count) {
+  if (v.capacity() >= count) return;
+  v.reserve(count);
+  AdviseLargePages(v.data(), count * sizeof(typename Vector::value_type));
+}
+
 struct DecodedImage {
   int width = 0;
   int height = 0;
@@ -134,10 +146,19 @@ ImageFormat Sniff(const uint8_t* data, size_t size);
 // Each decoder returns true with a complete image, or with a partial one (truncated set)
 // when the data ended after some rows had decoded; false with out left empty otherwise.
 // They start reading at the first byte of the file.
-bool DecodeBmp(ByteSource& source, DecodedImage& out);
+// atLeast: the smallest size the caller needs, upright (after the EXIF orientation); 0 x 0
+// for the full size. The JPEG decoder then takes the smallest of libjpeg's DCT scales 1/2,
+// 1/4 and 1/8 whose picture is still at least that size in both directions; the BMP
+// decoder shrinks an uncompressed picture by the same rule as its rows arrive, each pixel
+// the mean of a block (see BlockReducer), so that the full-size pixels are never held.
+bool DecodeBmp(ByteSource& source, DecodedImage& out, SIZE atLeast = SIZE{0, 0});
 bool DecodeGif(ByteSource& source, DecodedImage& out);
-bool DecodeJpeg(ByteSource& source, DecodedImage& out);
+bool DecodeJpeg(ByteSource& source, DecodedImage& out, SIZE atLeast = SIZE{0, 0});
 bool DecodePng(ByteSource& source, DecodedImage& out);
+// The scale denominator (1, 2, 4 or 8) for a width x height picture when the caller needs at
+// least needWidth x needHeight (stored sides, before any orientation): the largest whose
+// sides, rounded up, still cover the need.
+int ScaleDenominator(int width, int height, int needWidth, int needHeight);
 
 // A BMP in memory: either a whole file (starting with "BM") or a packed DIB as a
 // resource holds it (the info header, the palette or masks, then the pixels).
@@ -175,5 +196,17 @@ struct IconImage {
   std::vector<uint32_t> rgba;  // top-down, 0xAARRGGBB
 };
 bool DecodeIcoMemory(const uint8_t* data, size_t size, std::vector<IconImage>& out);
+// One entry of an icon file's directory: the size it states (a stated 0 is 256) and where
+// its image lies, so that a caller can decode only the image it wants.
+struct IconEntry {
+  int width = 0;
+  int height = 0;
+  uint32_t offset = 0;
+  uint32_t bytes = 0;
+};
+// The entries whose image lies within the data, in the file's order; false when the data is
+// not an icon file.
+bool ListIcoEntries(const uint8_t* data, size_t size, std::vector<IconEntry>& out);
+bool DecodeIcoEntry(const uint8_t* data, size_t size, const IconEntry& entry, IconImage& out);
 
 }  // namespace handheld::imaging

@@ -17,6 +17,10 @@ struct DibOptions {
   // An icon's DIB: its height counts the colour rows and the AND mask rows, and the mask
   // follows the colour rows.
   bool icon = false;
+  // The smallest size the caller needs (0 x 0: the full size). Uncompressed pixels without
+  // alpha are then shrunk as they arrive (see BlockReducer); RLE pixels are not, as their
+  // deltas write anywhere in the picture.
+  SIZE atLeast{0, 0};
 };
 
 // Reads the info header, palette or masks and pixels from source. With alpha non-null it

@@ -185,6 +185,18 @@ void EnsurePlatformClasses();
 WNDPROC SubclassWindow(HWND hwnd, WNDPROC proc);
 
 // The message queue.
+// A PeekMessageW that finds nothing waits for input, so that a polling loop does not spin a
+// core: 5 ms at first, twice as long after each poll that found nothing again, up to 100 ms
+// (a loop that polls then wakes ten times a second), and never past the next timer. Any
+// message found, or any input, starts again at 5 ms.
+constexpr int kPollWaitMs = 5;
+constexpr int kMaxPollWaitMs = 100;
+// The device wait of a poll whose idle wait is idleWaitMs, with the next timer due in
+// msUntilNextTimer (negative: no timer).
+int PollWaitMs(int idleWaitMs, int msUntilNextTimer);
+// The idle wait after a poll that found nothing.
+int NextIdleWaitMs(int idleWaitMs);
+
 struct QueueState {
   std::deque<MSG> posted;
   bool quitPosted = false;
@@ -194,6 +206,7 @@ struct QueueState {
   std::vector<HWND> shutdownClosed;  // windows sent their WM_CLOSE by a shutdown
   DWORD lastTime = 0;
   POINT lastPos{0, 0};
+  int idleWaitMs = kPollWaitMs;  // how long the next PeekMessageW that finds nothing waits
 };
 QueueState& Queue();
 void PurgeMessagesFor(HWND hwnd);

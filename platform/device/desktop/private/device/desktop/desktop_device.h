@@ -1,27 +1,28 @@
 // The desktop device: the handheld's screen in an SDL2 window, the left mouse button as the
 // stylus, and sound through SDL's audio queue.
+//
+// The screen goes into the window's own surface, drawn by the CPU: no renderer, so no GL
+// library is ever loaded (on a machine without a GPU that would be a software rasteriser
+// of some 90 MB). Only what changed since the last present is zoomed and sent.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "device/desktop/layout.h"
 #include "device/device.h"
+#include "device/desktop_module.h"
 #include "handheld/types.h"
 
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
+struct SDL_Surface;
 union SDL_Event;
 struct SDL_KeyboardEvent;
 
 namespace handheld::desktop {
-
-struct DesktopOptions {
-  int zoom = 0;       // 0: the default for the display
-  bool mute = false;  // no sound device at all
-};
 
 class DesktopDevice : public Device {
  public:
@@ -42,8 +43,16 @@ class DesktopDevice : public Device {
 
  private:
   DesktopDevice() = default;
+  // The sound device opens on a thread of its own, so that the first board does not wait
+  // for it; until it has, sounds wait for it (see PlaySound).
+  void StartAudio();
   void OpenAudio();
+  bool AudioReady();
+  void PlayPending();
+  bool Queue(const WaveSound& sound, bool wait, bool noWait);
   void Present();
+  // Output pixels of the window and the layout of the screen in them.
+  bool OutputSize(int& width, int& height);
   // Turns one SDL event into a device event; false for events the program never sees.
   bool Translate(const SDL_Event& event, DeviceEvent& out);
   // A pointer position in window units as screen pixels; false when it lies off the screen.
@@ -56,14 +65,30 @@ class DesktopDevice : public Device {
   void CheckWindowSystemEvent(const SDL_Event& event);
 
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
   bool dirty_ = true;
+  // What changed on the screen since the last present (screen pixels), and whether the
+  // whole window, margins included, is to be drawn again (it was exposed or resized).
+  RECT changed_{0, 0, 0, 0};
+  bool redrawAll_ = true;
+  uint64_t presentedBytes_ = 0;
+  std::vector<uint32_t> zoomRow_;  // scratch for the zoom
+  std::vector<uint32_t> zoomed_;
   bool penDown_ = false;
   int quitRequests_ = 0;
   bool soundOff_ = false;           // Ctrl+M
   unsigned long x11Window_ = 0;     // the X window, when the display is an X server
 
+  // The opening thread sets audioState_ once it is done; until then only it touches the
+  // fields below, and afterwards only the program's thread does.
+  enum AudioState : int { kAudioOpening, kAudioOpen, kAudioNone };
+  std::thread audioOpener_;
+  std::atomic<int> audioState_{kAudioNone};
+  struct PendingSound {
+    WaveSound sound;
+    std::vector<uint8_t> bytes;
+    bool noWait = false;
+  };
+  std::vector<PendingSound> pending_;  // asked for before the device was open
   uint32_t audio_ = 0;  // SDL_AudioDeviceID, 0 when there is no sound
   int audioRate_ = 0;
   int audioChannels_ = 0;

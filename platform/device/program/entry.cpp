@@ -1,9 +1,15 @@
 // RunProgram: the device's options, then the program on the desktop device (or, with
-// --headless, on the headless one).
+// --headless, on the headless one). The desktop device is loaded from its module only
+// here, once the command line has asked for it.
+#include <dlfcn.h>
+#include <limits.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <memory>
 #include <string>
 
-#include "device/desktop/desktop_device.h"
+#include "device/desktop_module.h"
 #include "device/options.h"
 #include "files/paths.h"
 #include "handheld/handheld.h"
@@ -45,7 +51,44 @@ const char kUsage[] =
     "  F12                save the screen as tessarine-YYYYMMDD-HHMMSS.png in\n"
     "                     $XDG_PICTURES_DIR (else $HOME)\n";
 
+// The executable's own path, from the kernel.
+std::string ExecutablePath() {
+  char path[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return std::string();
+  return std::string(path, size_t(n));
+}
+
+// The module's entry point, or null with the reason in error.
+OpenDesktopDeviceProc LoadDesktopModule(std::string& error) {
+  const std::vector<std::string> candidates = DesktopModuleCandidates(ExecutablePath());
+  for (const std::string& path : candidates) {
+    if (access(path.c_str(), F_OK) != 0) continue;
+    // RTLD_LOCAL keeps SDL's symbols to the module; the module never goes away.
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+      const char* why = dlerror();
+      error = why != nullptr ? why : path;
+      return nullptr;
+    }
+    auto open = reinterpret_cast<OpenDesktopDeviceProc>(dlsym(handle, kOpenDesktopDeviceName));
+    if (open == nullptr) error = path + " has no " + kOpenDesktopDeviceName;
+    return open;
+  }
+  error = std::string(kDesktopModuleFile) + " is neither beside the executable nor in " +
+          (candidates.empty() ? std::string("its library folder") : candidates.back());
+  return nullptr;
+}
+
 }  // namespace
+
+std::vector<std::string> DesktopModuleCandidates(const std::string& exePath) {
+  const size_t slash = exePath.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string(".") : exePath.substr(0, slash);
+  return {folder + "/" + kDesktopModuleFile,
+          folder + "/" + HANDHELD_DESKTOP_MODULE_FROM_BINDIR + "/" + kDesktopModuleFile};
+}
+
 }  // namespace handheld::desktop
 
 namespace handheld {
@@ -77,8 +120,14 @@ int RunProgram(int argc, char** argv, WINMAINPROC winMain, const ResourceTable& 
   HINSTANCE instance = RegisterModule(resources, modulePath.c_str());
 
   std::string error;
+  OpenDesktopDeviceProc open = LoadDesktopModule(error);
+  if (open == nullptr) {
+    std::fprintf(stderr, "tessarine: cannot load the desktop device: %s\n", error.c_str());
+    return 1;
+  }
   bool noDisplay = false;
-  std::unique_ptr<DesktopDevice> device = DesktopDevice::Open(DesktopOptions{options.zoom, options.mute}, error, noDisplay);
+  const DesktopOptions desktopOptions{options.zoom, options.mute};
+  std::unique_ptr<Device> device(open(&desktopOptions, instance, kIconId, &error, &noDisplay));
   if (device == nullptr) {
     if (noDisplay)
       std::fputs("tessarine: no display found (set DISPLAY, or run with --headless --script FILE)\n", stderr);
@@ -86,7 +135,6 @@ int RunProgram(int argc, char** argv, WINMAINPROC winMain, const ResourceTable& 
       std::fprintf(stderr, "tessarine: cannot open the window: %s\n", error.c_str());
     return 1;
   }
-  device->SetIcon(instance, kIconId);
   SetCurrentDevice(device.get());
   static WCHAR emptyCommandLine[1] = {0};
   const int result = winMain(instance, nullptr, emptyCommandLine, SW_SHOW);

@@ -1,0 +1,541 @@
+// The desktop game as a player meets it, in an X server of its own (Xvfb), measured from
+// outside the process the way the X server sees it:
+//
+//   startup   exec to the first drawing in the mapped window (the first XDamage report on
+//             a mapped top-level window) and the process's peak RSS, taking the game and
+//             SGT Fifteen in turn, so that both see the same machine.
+//             goals: first drawing <= 1/3 of the peer's, peak RSS <= 1/2 of the peer's
+//   drag      the game at zoom 2, a tile dragged back and forth along its strip by XTest
+//             pointer events paced at 250 Hz: CPU of the game's threads per event (from
+//             the scheduler's own accounting) and the pixels the X server was sent per event
+//             (the damaged area, 4 bytes a pixel).
+//             goals: <= 0.1 ms a event, the two-cell strip's bytes only
+//   idle      wake-ups a second (context switches of all the process's threads) and CPU over
+//             10 s: the game window, then the exit screen, then the peer's window.
+//             goal: the exit screen <= 20 wake-ups a second
+//
+// Usage: bench_desktop [startup|drag|idle|all] [--runs N] [--events N] [--seconds N] [--no-glx]
+// --no-glx starts the X server without GLX.
+// The game is the tessarine of the build this was built in; the peer /usr/games/sgt-fifteen.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xdamage.h>
+#include <dirent.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr char kGame[] = TESS_BINARY_DIR "/tessarine";
+constexpr char kPeer[] = "/usr/games/sgt-fifteen";
+constexpr int kScreenWidth = 240;
+constexpr int kScreenHeight = 320;
+constexpr int kBoardTop = 26;
+constexpr int kCellWidth = 60;
+constexpr int kCellHeight = 67;
+
+double MsSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// An X server of our own, on the first free display, gone with this object.
+struct XServer {
+  // Without GLX, toolkits that probe for OpenGL at start (GTK does) find none and load no
+  // GL library, as on a server that lacks it.
+  explicit XServer(bool glx) {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    const std::string fd = std::to_string(fds[1]);
+    std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
+    if (!glx) args.insert(args.end(), {"-extension", "GLX"});
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (posix_spawnp(&pid, "Xvfb", &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    char number[32] = {};
+    size_t got = 0;
+    while (pid > 0 && got < sizeof number - 1) {
+      const ssize_t n = read(fds[0], number + got, sizeof number - 1 - got);
+      if (n <= 0) break;
+      got += size_t(n);
+      if (std::memchr(number, '\n', got)) break;
+    }
+    close(fds[0]);
+    if (got > 0) display = ":" + std::to_string(std::atoi(number));
+  }
+  ~XServer() {
+    if (pid > 0) {
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+  pid_t pid = -1;
+  std::string display;
+};
+
+// CPU time of every thread of a process so far, from the scheduler (nanoseconds), and the
+// number of times its threads were switched out (each one a wake-up to come).
+struct ProcessCounters {
+  double cpuMs = 0;
+  long switches = 0;
+};
+
+ProcessCounters ReadCounters(pid_t pid) {
+  ProcessCounters out;
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  DIR* dir = opendir(tasks.c_str());
+  if (dir == nullptr) return out;
+  while (dirent* e = readdir(dir)) {
+    if (e->d_name[0] == '.') continue;
+    const std::string task = tasks + "/" + e->d_name;
+    std::ifstream sched(task + "/schedstat");
+    double ns = 0;
+    if (sched >> ns) out.cpuMs += ns / 1e6;
+    std::ifstream status(task + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+      if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+        out.switches += std::atol(line.substr(line.find(':') + 1).c_str());
+    }
+  }
+  closedir(dir);
+  return out;
+}
+
+// XTest, opened at run time (only its run-time library is on the machine).
+struct XTest {
+  XTest() {
+    void* lib = dlopen("libXtst.so.6", RTLD_NOW);
+    if (lib == nullptr) return;
+    motion = reinterpret_cast<MotionProc>(dlsym(lib, "XTestFakeMotionEvent"));
+    button = reinterpret_cast<ButtonProc>(dlsym(lib, "XTestFakeButtonEvent"));
+  }
+  bool ok() const { return motion != nullptr && button != nullptr; }
+  using MotionProc = int (*)(Display*, int, int, int, unsigned long);
+  using ButtonProc = int (*)(Display*, unsigned int, Bool, unsigned long);
+  MotionProc motion = nullptr;
+  ButtonProc button = nullptr;
+};
+
+int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
+
+// One program under watch: its top-level windows, which of them are mapped, and what was
+// drawn into them.
+class Session {
+ public:
+  explicit Session(const std::string& display) {
+    // A busy server can turn a connection away now and then: try a few times.
+    for (int attempt = 0; attempt < 20 && display_ == nullptr; ++attempt) {
+      display_ = XOpenDisplay(display.c_str());
+      if (display_ == nullptr) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (display_ == nullptr) return;
+    XSetErrorHandler(IgnoreErrors);
+    int error = 0;
+    if (!XDamageQueryExtension(display_, &damageEvent_, &error)) {
+      XCloseDisplay(display_);
+      display_ = nullptr;
+      return;
+    }
+    root_ = DefaultRootWindow(display_);
+    XSelectInput(display_, root_, SubstructureNotifyMask);
+    // Damage on the root reports drawing into every window under it: a damage object made
+    // per window, when its creation is heard of, could come after the program has drawn.
+    damage_ = XDamageCreate(display_, root_, XDamageReportRawRectangles);
+    XSync(display_, False);
+  }
+  ~Session() {
+    Stop();
+    if (display_ != nullptr) XCloseDisplay(display_);
+  }
+  bool ok() const { return display_ != nullptr; }
+  Display* display() const { return display_; }
+
+  bool Start(const std::vector<std::string>& command, const std::string& displayName) {
+    std::vector<std::string> env = {"DISPLAY=" + displayName};
+    for (char** e = environ; *e != nullptr; ++e)
+      if (std::strncmp(*e, "DISPLAY=", 8) != 0) env.push_back(*e);
+    std::vector<char*> argv, envp;
+    // BENCH_WRAP (say "/usr/bin/perf record -g -o game.data --") runs the program under a
+    // profiler; the figures are then the profiler's, the profile the program's.
+    std::vector<std::string> args;
+    if (const char* wrap = getenv("BENCH_WRAP")) {
+      std::istringstream words(wrap);
+      for (std::string w; words >> w;) args.push_back(w);
+    }
+    args.insert(args.end(), command.begin(), command.end());
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    if (getenv("BENCH_VERBOSE") == nullptr) posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    start_ = Clock::now();
+    const int failed = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0) pid_ = -1;
+    return pid_ > 0;
+  }
+
+  // Handles the X events that come within `ms`; stops early once `until` holds.
+  void Pump(double ms, const std::function<bool()>& until = nullptr) {
+    const Clock::time_point end = Clock::now() + std::chrono::microseconds(int64_t(ms * 1000));
+    for (;;) {
+      while (XPending(display_) > 0) {
+        XEvent event;
+        XNextEvent(display_, &event);
+        Handle(event);
+        if (until && until()) return;
+      }
+      if (until && until()) return;
+      const double left = std::chrono::duration<double, std::milli>(end - Clock::now()).count();
+      if (left <= 0) return;
+      pollfd p{ConnectionNumber(display_), POLLIN, 0};
+      poll(&p, 1, std::max(1, int(std::min(left, 5.0))));
+    }
+  }
+
+  // Ends the program; its peak RSS in KiB (0 if it had already gone). Linux credits a
+  // process that execs with the peak of the one it came from, so this figure is never below
+  // this program's own few megabytes.
+  long Stop() {
+    if (pid_ <= 0) return 0;
+    kill(pid_, SIGTERM);
+    int status = 0;
+    rusage usage{};
+    wait4(pid_, &status, 0, &usage);
+    pid_ = -1;
+    return usage.ru_maxrss;
+  }
+
+  pid_t pid() const { return pid_; }
+  double firstDrawMs() const { return firstDrawMs_; }
+  Window window() const { return window_; }
+  // The area drawn into the mapped window since the last call, in pixels.
+  uint64_t TakeDamagedPixels() {
+    const uint64_t n = damagedPixels_;
+    damagedPixels_ = 0;
+    return n;
+  }
+  uint64_t TakeDamageReports() {
+    const uint64_t n = damageReports_;
+    damageReports_ = 0;
+    return n;
+  }
+
+ private:
+  void Handle(const XEvent& event) {
+    // The programs measured draw only into their own top-level windows, so drawing while
+    // one is mapped is that window's (the root's own repaints come when none is).
+    if (event.type == MapNotify && event.xmap.event == root_) {
+      mapped_.push_back(event.xmap.window);
+    } else if (event.type == UnmapNotify && event.xunmap.event == root_) {
+      mapped_.erase(std::remove(mapped_.begin(), mapped_.end(), event.xunmap.window), mapped_.end());
+    } else if (event.type == damageEvent_ + XDamageNotify) {
+      const auto& d = reinterpret_cast<const XDamageNotifyEvent&>(event);
+      if (mapped_.empty()) return;
+      if (firstDrawMs_ < 0) {
+        firstDrawMs_ = MsSince(start_);
+        window_ = mapped_.back();
+      }
+      damagedPixels_ += uint64_t(d.area.width) * uint64_t(d.area.height);
+      ++damageReports_;
+    }
+  }
+
+  Display* display_ = nullptr;
+  Window root_ = 0;
+  int damageEvent_ = 0;
+  pid_t pid_ = -1;
+  Clock::time_point start_;
+  Damage damage_ = 0;
+  std::vector<Window> mapped_;
+  double firstDrawMs_ = -1;
+  Window window_ = 0;
+  uint64_t damagedPixels_ = 0;
+  uint64_t damageReports_ = 0;
+};
+
+struct Launch {
+  double firstDrawMs = -1;
+  long peakRssKiB = 0;
+};
+
+// One start of a program: to its first drawing, then `settleMs` more (start-up's own work
+// that follows the first drawing counts towards the peak), then ended.
+Launch LaunchOnce(const XServer& server, const std::vector<std::string>& command, double settleMs) {
+  Launch out;
+  Session session(server.display);
+  if (!session.ok()) {
+    std::fprintf(stderr, "cannot watch the X server %s\n", server.display.c_str());
+    return out;
+  }
+  if (!session.Start(command, server.display)) {
+    std::fprintf(stderr, "cannot start %s\n", command[0].c_str());
+    return out;
+  }
+  session.Pump(10000, [&] { return session.firstDrawMs() >= 0; });
+  out.firstDrawMs = session.firstDrawMs();
+  session.Pump(settleMs);
+  out.peakRssKiB = session.Stop();
+  if (getenv("BENCH_VERBOSE") != nullptr)
+    std::fprintf(stderr, "%s: first drawing %.1f ms, peak RSS %ld KiB\n", command[0].c_str(), out.firstDrawMs,
+                 out.peakRssKiB);
+  return out;
+}
+
+void RunStartup(const XServer& server, int runs) {
+  std::vector<double> gameMs, peerMs, gameRss, peerRss, ratios;
+  // One start of each first, unmeasured, so that both find their files in the page cache.
+  LaunchOnce(server, {kGame}, 200);
+  LaunchOnce(server, {kPeer}, 200);
+  for (int i = 0; i < runs; ++i) {
+    const Launch game = LaunchOnce(server, {kGame}, 300);
+    const Launch peer = LaunchOnce(server, {kPeer}, 300);
+    if (game.firstDrawMs < 0 || peer.firstDrawMs < 0) {
+      std::printf("startup: run %d saw no drawing (game %.1f ms, peer %.1f ms)\n", i, game.firstDrawMs,
+                  peer.firstDrawMs);
+      continue;
+    }
+    gameMs.push_back(game.firstDrawMs);
+    peerMs.push_back(peer.firstDrawMs);
+    ratios.push_back(game.firstDrawMs / peer.firstDrawMs);
+    gameRss.push_back(double(game.peakRssKiB) / 1024);
+    peerRss.push_back(double(peer.peakRssKiB) / 1024);
+  }
+  if (gameMs.empty()) return;
+  std::printf(
+      "startup (%zu runs, medians): first drawing game %.1f ms, sgt-fifteen %.1f ms, ratio %.2f "
+      "(range %.2f-%.2f)\n",
+      gameMs.size(), Median(gameMs), Median(peerMs), Median(ratios), *std::min_element(ratios.begin(), ratios.end()),
+      *std::max_element(ratios.begin(), ratios.end()));
+  std::printf("startup: peak RSS game %.1f MiB, sgt-fifteen %.1f MiB, ratio %.2f\n", Median(gameRss), Median(peerRss),
+              Median(gameRss) / Median(peerRss));
+}
+
+// The screen's place in the window, as the device lays it out.
+struct Placement {
+  int zoom = 1, x = 0, y = 0;
+};
+
+Placement PlacementOf(Display* display, Window window) {
+  Window root;
+  int x, y;
+  unsigned width, height, border, depth;
+  XGetGeometry(display, window, &root, &x, &y, &width, &height, &border, &depth);
+  Placement p;
+  p.zoom = std::max(1, std::min(int(width) / kScreenWidth, int(height) / kScreenHeight));
+  p.x = (int(width) - kScreenWidth * p.zoom) / 2;
+  p.y = (int(height) - kScreenHeight * p.zoom) / 2;
+  Window child;
+  int rootX = 0, rootY = 0;
+  XTranslateCoordinates(display, window, root, 0, 0, &rootX, &rootY, &child);
+  p.x += rootX;
+  p.y += rootY;
+  return p;
+}
+
+void RunDrag(const XServer& server, int events) {
+  XTest xtest;
+  if (!xtest.ok()) {
+    std::printf("drag: no XTest library\n");
+    return;
+  }
+  Session session(server.display);
+  if (!session.ok() || !session.Start({kGame, "--zoom", "2", "--mute"}, server.display)) return;
+  session.Pump(10000, [&] { return session.firstDrawMs() >= 0; });
+  session.Pump(1500);
+  Display* d = session.display();
+  const int screen = DefaultScreen(d);
+  const Placement p = PlacementOf(d, session.window());
+  auto moveTo = [&](int sx, int sy) {
+    xtest.motion(d, screen, p.x + sx * p.zoom + p.zoom / 2, p.y + sy * p.zoom + p.zoom / 2, 0);
+    XFlush(d);
+  };
+  auto button = [&](bool down) {
+    xtest.button(d, 1, down ? True : False, 0);
+    XFlush(d);
+  };
+
+  // A tile that moves: the one beside the blank, found by trying each cell and direction.
+  int foundX = -1, foundY = -1, dirX = 0, dirY = 0;
+  const int dirs[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+  for (int cell = 0; cell < 16 && foundX < 0; ++cell) {
+    const int cx = (cell % 4) * kCellWidth + kCellWidth / 2;
+    const int cy = kBoardTop + (cell / 4) * kCellHeight + kCellHeight / 2;
+    for (const auto& dir : dirs) {
+      moveTo(cx, cy);
+      button(true);
+      session.Pump(60);
+      session.TakeDamagedPixels();
+      for (int step = 1; step <= 3; ++step) {
+        moveTo(cx + dir[0] * step * 8, cy + dir[1] * step * 8);
+        session.Pump(20);
+      }
+      const bool moved = session.TakeDamagedPixels() > 0;
+      moveTo(cx, cy);
+      session.Pump(30);
+      button(false);
+      session.Pump(80);
+      session.TakeDamagedPixels();
+      if (moved) {
+        foundX = cx;
+        foundY = cy;
+        dirX = dir[0];
+        dirY = dir[1];
+        break;
+      }
+    }
+  }
+  if (foundX < 0) {
+    std::printf("drag: found no tile that moves\n");
+    return;
+  }
+  const int reach = (dirX != 0 ? kCellWidth : kCellHeight) - 10;
+  moveTo(foundX, foundY);
+  button(true);
+  session.Pump(100);
+  session.TakeDamagedPixels();
+  session.TakeDamageReports();
+  const ProcessCounters before = ReadCounters(session.pid());
+  const Clock::time_point start = Clock::now();
+  int offset = 0;
+  bool rising = true;
+  for (int i = 0; i < events; ++i) {
+    offset += rising ? 5 : -5;
+    if (offset >= reach) rising = false;
+    if (offset <= 5) rising = true;
+    moveTo(foundX + dirX * offset, foundY + dirY * offset);
+    // 250 events a second, as a quick hand on a fast mouse gives.
+    session.Pump(4 - std::fmod(MsSince(start), 4.0));
+  }
+  session.Pump(100);
+  const ProcessCounters after = ReadCounters(session.pid());
+  const uint64_t pixels = session.TakeDamagedPixels();
+  moveTo(foundX, foundY);
+  session.Pump(30);
+  button(false);
+  session.Pump(50);
+  const int stripW = dirX != 0 ? 2 * kCellWidth : kCellWidth;
+  const int stripH = dirX != 0 ? kCellHeight : 2 * kCellHeight;
+  const double stripBytes = double(stripW * p.zoom) * double(stripH * p.zoom) * 4;
+  std::printf(
+      "drag at zoom %d (%d events at 250 Hz, %s strip): CPU %.3f ms a event; %.0f bytes presented a event "
+      "(the strip is %.0f bytes, ratio %.2f)\n",
+      p.zoom, events, dirX != 0 ? "horizontal" : "vertical", (after.cpuMs - before.cpuMs) / events,
+      double(pixels) * 4 / events, stripBytes, double(pixels) * 4 / events / stripBytes);
+  session.Stop();
+}
+
+// Wake-ups a second and CPU of a program left alone for `seconds`.
+void MeasureIdle(Session& session, const char* what, int seconds) {
+  const ProcessCounters before = ReadCounters(session.pid());
+  session.Pump(seconds * 1000.0);
+  const ProcessCounters after = ReadCounters(session.pid());
+  std::printf("idle %-16s %6.1f wake-ups a second, CPU %.1f ms over %d s (%.3f %% of a core)\n", what,
+              double(after.switches - before.switches) / seconds, after.cpuMs - before.cpuMs, seconds,
+              (after.cpuMs - before.cpuMs) / (seconds * 10.0));
+}
+
+void RunIdle(const XServer& server, int seconds) {
+  {
+    Session session(server.display);
+    if (!session.ok() || !session.Start({kGame}, server.display)) return;
+    session.Pump(10000, [&] { return session.firstDrawMs() >= 0; });
+    session.Pump(2000);
+    MeasureIdle(session, "game window", seconds);
+    // The window's close box: the game shows its exit screen.
+    Display* d = session.display();
+    XEvent close{};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = session.window();
+    close.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    close.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, session.window(), False, NoEventMask, &close);
+    XFlush(d);
+    session.Pump(2000);
+    MeasureIdle(session, "exit screen", seconds);
+  }
+  Session peer(server.display);
+  if (!peer.ok() || !peer.Start({kPeer}, server.display)) return;
+  peer.Pump(10000, [&] { return peer.firstDrawMs() >= 0; });
+  peer.Pump(2000);
+  MeasureIdle(peer, "sgt-fifteen", seconds);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string what = "all";
+  int runs = 15, events = 1000, seconds = 10;
+  bool glx = true;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--runs" && i + 1 < argc)
+      runs = std::atoi(argv[++i]);
+    else if (a == "--events" && i + 1 < argc)
+      events = std::atoi(argv[++i]);
+    else if (a == "--seconds" && i + 1 < argc)
+      seconds = std::atoi(argv[++i]);
+    else if (a == "--no-glx")
+      glx = false;
+    else if (a == "startup" || a == "drag" || a == "idle" || a == "all")
+      what = a;
+    else {
+      std::fprintf(stderr,
+                   "usage: bench_desktop [startup|drag|idle|all] [--runs N] [--events N] [--seconds N] [--no-glx]\n");
+      return 2;
+    }
+  }
+  if (access(kPeer, X_OK) != 0) std::printf("note: %s is missing (tools/setup.sh installs it)\n", kPeer);
+  XServer server(glx);
+  if (server.display.empty()) {
+    std::fprintf(stderr, "bench_desktop: cannot start Xvfb\n");
+    return 1;
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  if (what == "startup" || what == "all") RunStartup(server, runs);
+  if (what == "drag" || what == "all") RunDrag(server, events);
+  if (what == "idle" || what == "all") RunIdle(server, seconds);
+  return 0;
+}

@@ -1,0 +1,164 @@
+// Whole-process start-up on the headless device: `tessarine --headless` from exec until it
+// exits, which it does once it first waits for input (the board painted, no script to
+// run), with a picture folder that holds one large picture. Beside it, in the same
+// iteration and in turn, the process it is measured against:
+//   a 4000 x 3000 camera JPEG     djpeg's full decode of it    goal: <= 0.8, peak RSS <= 16 MB
+//   a 1600 x 1200 JPEG            djpeg's full decode of it    goal: <= 1.2
+//   a 4000 x 3000 24-bit BMP      a plain loop (baseline/plain_bmp.cpp, a program of its
+//                                 own) that reads the file and converts its pixels once
+//                                 into a full-size 32-bit buffer      goal: <= 1.0
+// The counters give the medians of both, their ratio and both peak RSS figures. The pictures
+// are made on the first run, into the build folder.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bench/support.h"
+#include "encoders.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Run {
+  double seconds = -1;
+  double peakRssMiB = 0;
+};
+
+// One process from fork to exit, run by the measuring helper (baseline/measure.cpp), which
+// reports its time and peak RSS.
+Run RunProcess(std::vector<std::string> args) {
+  args.insert(args.begin(), std::string(TESS_BINARY_DIR) + "/bench/measure");
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  int fds[2];
+  Run out;
+  if (pipe(fds) != 0) return out;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  pid_t pid;
+  const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[1]);
+  if (failed != 0) {
+    close(fds[0]);
+    return out;
+  }
+  char line[128] = {};
+  size_t got = 0;
+  for (ssize_t n; got < sizeof line - 1 && (n = read(fds[0], line + got, sizeof line - 1 - got)) > 0;) got += size_t(n);
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  double seconds = 0;
+  long rssKiB = 0;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || std::sscanf(line, "%lf %ld", &seconds, &rssKiB) != 2)
+    return out;
+  out.seconds = seconds;
+  out.peakRssMiB = double(rssKiB) / 1024;
+  return out;
+}
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+void WriteFile(const std::string& path, const encoders::Bytes& bytes) {
+  std::error_code error;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
+  if (FILE* f = std::fopen(path.c_str(), "wb")) {
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  }
+}
+
+// A device root whose picture folder holds one picture, made once: its host path in `file`.
+std::string JpegRoot(int width, int height, std::string& file) {
+  const std::string root = bench::DataDir() + "/process-" + std::to_string(width) + "x" + std::to_string(height);
+  file = root + "/Pictures/photo.jpg";
+  bench::PhotoJpeg(file, width, height);
+  return root;
+}
+
+std::string BmpRoot(int width, int height, std::string& file) {
+  const std::string root = bench::DataDir() + "/process-bmp-" + std::to_string(width) + "x" + std::to_string(height);
+  file = root + "/Pictures/photo.bmp";
+  if (!std::filesystem::exists(file)) {
+    encoders::BmpRecipe recipe;
+    recipe.width = width;
+    recipe.height = height;
+    recipe.bitCount = 24;
+    recipe.pixels = encoders::PhotoLike(width, height);
+    WriteFile(file, encoders::EncodeBmp(recipe));
+  }
+  return root;
+}
+
+std::vector<std::string> GameCommand(const std::string& root) {
+  return {std::string(TESS_BINARY_DIR) + "/tessarine", "--headless", "--root", root, "--module", "\\Tessarine.exe"};
+}
+
+// The game and the process it is measured against, in turn, once each per iteration.
+void Compare(benchmark::State& state, const std::string& root, const std::vector<std::string>& other) {
+  std::vector<double> game, peer, ratios, gameRss, peerRss;
+  RunProcess(GameCommand(root));  // into the page cache
+  RunProcess(other);
+  for (auto _ : state) {
+    const Run g = RunProcess(GameCommand(root));
+    const Run p = RunProcess(other);
+    if (g.seconds < 0 || p.seconds < 0) {
+      state.SkipWithError("a process failed");
+      return;
+    }
+    game.push_back(g.seconds);
+    peer.push_back(p.seconds);
+    ratios.push_back(g.seconds / p.seconds);
+    gameRss.push_back(g.peakRssMiB);
+    peerRss.push_back(p.peakRssMiB);
+  }
+  state.counters["game_ms"] = Median(game) * 1000;
+  state.counters["other_ms"] = Median(peer) * 1000;
+  state.counters["ratio"] = Median(ratios);
+  state.counters["game_rss_mib"] = Median(gameRss);
+  state.counters["other_rss_mib"] = Median(peerRss);
+}
+
+void BM_Camera4000x3000VsDjpeg(benchmark::State& state) {
+  std::string file;
+  const std::string root = JpegRoot(4000, 3000, file);
+  Compare(state, root, {"/usr/bin/djpeg", "-outfile", "/dev/null", file});
+}
+BENCHMARK(BM_Camera4000x3000VsDjpeg)->Unit(benchmark::kMillisecond)->Iterations(15);
+
+void BM_Jpeg1600x1200VsDjpeg(benchmark::State& state) {
+  std::string file;
+  const std::string root = JpegRoot(1600, 1200, file);
+  Compare(state, root, {"/usr/bin/djpeg", "-outfile", "/dev/null", file});
+}
+BENCHMARK(BM_Jpeg1600x1200VsDjpeg)->Unit(benchmark::kMillisecond)->Iterations(15);
+
+void BM_Bmp4000x3000VsPlainLoop(benchmark::State& state) {
+  std::string file;
+  const std::string root = BmpRoot(4000, 3000, file);
+  Compare(state, root, {std::string(TESS_BINARY_DIR) + "/bench/plain_bmp", file});
+}
+BENCHMARK(BM_Bmp4000x3000VsPlainLoop)->Unit(benchmark::kMillisecond)->Iterations(15);
+
+}  // namespace
+
+int main(int argc, char** argv) { return bench::RunBenchmarks(argc, argv) ? 0 : 1; }

@@ -1,0 +1,150 @@
+// How the board and the preview look when the picture is decoded at the size they draw it
+// (the extended decode record: JPEG by DCT scaling, an uncompressed BMP by block means)
+// against the full-size decode, both shrunk by the box filter as the game draws them: PSNR
+// in dB, for each photograph of a folder. The board must stay at 45 dB or more.
+//
+// Usage: bench_reduced_quality [FOLDER]
+// Every .jpg, .jpeg and .bmp in FOLDER is measured; without one, photograph-like pictures
+// of the usual camera and screen sizes are made and measured.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "encoders.h"
+#include "gdi/objects.h"
+#include "gdi/surface.h"
+#include "handheld/handheld.h"
+#include "handheld/imgdecmp.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+struct Reader {
+  const Bytes* data;
+  size_t at = 0;
+  static DWORD CALLBACK Get(LPSTR buffer, DWORD size, LPARAM param) {
+    auto* r = reinterpret_cast<Reader*>(param);
+    const size_t n = std::min<size_t>(size, r->data->size() - r->at);
+    std::copy_n(r->data->data() + r->at, n, reinterpret_cast<uint8_t*>(buffer));
+    r->at += n;
+    return DWORD(n);
+  }
+};
+
+// The picture decoded with the documented record (the full size) or the extended one asking
+// for at least need; empty when it does not decode.
+handheld::Surface Decode(const Bytes& data, SIZE need) {
+  Reader reader{&data};
+  std::vector<BYTE> buffer(4096);
+  HBITMAP bitmap = nullptr;
+  DecompressImageInfoEx info{};
+  info.dwSize = need.cx > 0 ? DWORD(sizeof(DecompressImageInfoEx)) : 60;
+  info.iMinWidth = need.cx;
+  info.iMinHeight = need.cy;
+  info.pbBuffer = buffer.data();
+  info.dwBufferMax = DWORD(buffer.size());
+  info.phBM = &bitmap;
+  info.iBitDepth = 24;
+  info.lParam = reinterpret_cast<LPARAM>(&reader);
+  info.iScale = 100;
+  info.pfnGetData = Reader::Get;
+  info.crTransparentOverride = 0xFFFFFFFF;
+  handheld::Surface out;
+  if (DecompressImageIndirect(&info) != S_OK || bitmap == nullptr) return out;
+  if (const handheld::Surface* s = handheld::gdi::BitmapSurface(bitmap)) {
+    out = handheld::Surface(s->width, s->height);
+    out.pixels.assign(s->pixels.begin(), s->pixels.end());
+  }
+  DeleteObject(bitmap);
+  return out;
+}
+
+handheld::Surface Shrunk(const handheld::Surface& picture, int width, int height) {
+  handheld::Surface out(width, height);
+  handheld::SurfaceStretch(out, 0, 0, width, height, picture, 0, 0, picture.width, picture.height, nullptr);
+  return out;
+}
+
+double Psnr(const handheld::Surface& a, const handheld::Surface& b) {
+  double squares = 0;
+  for (size_t i = 0; i < a.pixels.size(); ++i)
+    for (int shift = 0; shift < 24; shift += 8) {
+      const double d = double((a.pixels[i] >> shift) & 0xFF) - double((b.pixels[i] >> shift) & 0xFF);
+      squares += d * d;
+    }
+  const double mse = squares / (3.0 * double(a.pixels.size()));
+  return mse == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+struct Picture {
+  std::string name;
+  Bytes data;
+};
+
+std::vector<Picture> MadePictures() {
+  std::vector<Picture> out;
+  const int sizes[][2] = {{4000, 3000}, {3840, 2160}, {2592, 1944}, {1920, 1080},
+                          {1600, 1200}, {1200, 1600}, {1024, 768}};
+  for (const auto& s : sizes) {
+    encoders::JpegRecipe recipe;
+    recipe.width = s[0];
+    recipe.height = s[1];
+    recipe.pixels = encoders::PhotoLike(s[0], s[1]);
+    recipe.quality = 90;
+    out.push_back(
+        {"photo-like " + std::to_string(s[0]) + " x " + std::to_string(s[1]) + " JPEG", encoders::EncodeJpeg(recipe)});
+    encoders::BmpRecipe bmp;
+    bmp.width = s[0];
+    bmp.height = s[1];
+    bmp.pixels = recipe.pixels;
+    out.push_back(
+        {"photo-like " + std::to_string(s[0]) + " x " + std::to_string(s[1]) + " BMP", encoders::EncodeBmp(bmp)});
+  }
+  return out;
+}
+
+std::vector<Picture> FolderPictures(const std::string& folder) {
+  std::vector<Picture> out;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    std::string ext = entry.path().extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    if (ext != ".jpg" && ext != ".jpeg" && ext != ".bmp") continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    out.push_back({entry.path().filename().string(), Bytes(std::istreambuf_iterator<char>(in), {})});
+  }
+  std::sort(out.begin(), out.end(), [](const Picture& a, const Picture& b) { return a.name < b.name; });
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<Picture> pictures = argc > 1 ? FolderPictures(argv[1]) : MadePictures();
+  const SIZE draws[] = {{240, 268}, {140, 140}};
+  double worstBoard = 99;
+  for (const Picture& p : pictures) {
+    const handheld::Surface full = Decode(p.data, SIZE{0, 0});
+    if (full.width == 0) {
+      std::printf("%-40s does not decode\n", p.name.c_str());
+      continue;
+    }
+    std::printf("%-40s %5d x %-5d", p.name.c_str(), full.width, full.height);
+    for (const SIZE& draw : draws) {
+      const handheld::Surface reduced = Decode(p.data, draw);
+      const double psnr = Psnr(Shrunk(full, draw.cx, draw.cy), Shrunk(reduced, draw.cx, draw.cy));
+      std::printf("  %s at %4d x %-4d %5.1f dB", draw.cx == 240 ? "board" : "preview", reduced.width, reduced.height,
+                  psnr);
+      if (draw.cx == 240 && reduced.width < full.width) worstBoard = std::min(worstBoard, psnr);
+    }
+    std::printf("\n");
+  }
+  std::printf("the least board PSNR among the pictures decoded smaller: %.1f dB (goal: 45 dB or more)\n", worstBoard);
+  return 0;
+}
