@@ -79,6 +79,17 @@ void WriteCellsBmp(const fs::path& path) {
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
 }
 
+// The desktop device's module below a prefix, in a tessarine folder of the library folder
+// (lib/, or lib/<multiarch>/ for /usr on Debian); empty when there is none.
+std::string DesktopModuleBelow(const fs::path& root) {
+  std::error_code error;
+  for (auto it = fs::recursive_directory_iterator(root / "lib", error); !error && it != fs::end(it);
+       it.increment(error))
+    if (it->path().filename() == "tessarine-desktop.so" && it->path().parent_path().filename() == "tessarine")
+      return fs::relative(it->path(), root).string();
+  return {};
+}
+
 // The files every install lays out, below the prefix, with the pictures of picturesOf.
 void ExpectInstalledLayout(const fs::path& root, const std::string& bindir, const fs::path& picturesOf) {
   EXPECT_EQ(access((root / bindir / "tessarine").c_str(), X_OK), 0) << "no executable " << bindir << "/tessarine";
@@ -87,6 +98,7 @@ void ExpectInstalledLayout(const fs::path& root, const std::string& bindir, cons
   EXPECT_EQ(Names(root / "share/tessarine/Pictures"), built)
       << "share/tessarine/Pictures does not hold the standard pictures";
   EXPECT_FALSE(fs::exists(root / bindir / "Pictures")) << "pictures beside the installed executable";
+  EXPECT_NE(DesktopModuleBelow(root), "") << "no lib/.../tessarine/tessarine-desktop.so";
 
   const std::string entry = ReadText(root / ("share/applications/" + kAppId + ".desktop"));
   EXPECT_NE(entry.find("[Desktop Entry]"), std::string::npos) << "no desktop entry in share/applications";
@@ -273,6 +285,13 @@ TEST(Package, AReleaseBuildOfTheGameAloneInstallsWhereDebianPutsGames) {
   ExpectInstalledLayout(root, "games", kPackager + "/Pictures");
   EXPECT_FALSE(fs::exists(root / "bin")) << "usr/bin despite CMAKE_INSTALL_BINDIR=games";
 
+  // With no display, only the loaded desktop module can say so: the installed game in games/
+  // finds it in the library folder.
+  const int code = RunTool({"/bin/sh", "-c", "\"$0\" 2>&1", (root / "games/tessarine").string()},
+                           {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="}, 60000, &output);
+  EXPECT_EQ(code, 1) << output;
+  EXPECT_NE(output.find("no display found"), std::string::npos) << output;
+
   const std::vector<uint32_t> installed = FirstScreen((root / "games/tessarine").string(), &output);
   ASSERT_FALSE(installed.empty()) << output;
   const std::vector<uint32_t> built = FirstScreen(kPackager + "/tessarine", &output);
@@ -307,6 +326,12 @@ TEST(Package, TheDebHoldsTheInstallWithItsLibrariesAsDependenciesAndLintianFinds
   };
   for (const std::string& name : Names(kPackager + "/Pictures"))
     expected.push_back("usr/share/tessarine/Pictures/" + name);
+  TempFolder staged{"e2e"};
+  ASSERT_EQ(RunTool({TESS_CMAKE_COMMAND, "--install", kPackager}, {"DESTDIR=" + staged.path()}, 60000, &output), 0)
+      << output;
+  const std::string module = DesktopModuleBelow(fs::path(staged.path()) / "usr");
+  ASSERT_NE(module, "") << "the packager's install has no desktop module";
+  expected.push_back("usr/" + module);
   for (const std::string& path : expected) {
     EXPECT_EQ(paths.count(path), 1u) << path << " is not in the .deb:\n" << output;
   }
@@ -314,10 +339,11 @@ TEST(Package, TheDebHoldsTheInstallWithItsLibrariesAsDependenciesAndLintianFinds
     EXPECT_EQ(path.rfind("usr/", 0), 0u) << path << " lies outside usr/";
   }
 
-  // dpkg-shlibdeps found the libraries the executable links; the font is named by hand.
+  // dpkg-shlibdeps found the libraries the executable and the module link (SDL2 and Xlib are
+  // the module's); the font is named by hand.
   ASSERT_EQ(RunTool({dpkgDeb, "-f", deb, "Depends"}, {}, 60000, &output), 0) << output;
   for (const char* package : {"libc6", "libstdc++6", "libsdl2-2.0-0", "libfreetype6", "libfontconfig1",
-                              "libjpeg62-turbo", "libgif7", "libpng16-16", "fonts-wine"})
+                              "libjpeg62-turbo", "libgif7", "libpng16-16", "libx11-6", "fonts-wine"})
     EXPECT_NE((", " + output).find(std::string(", ") + package), std::string::npos)
         << package << " is not among the dependencies: " << output;
 
