@@ -4,6 +4,8 @@
 BUILD      ?= build
 SAN_BUILD  ?= build-san
 DEB_BUILD  ?= build-deb
+WEB_BUILD  ?= build-web
+WEB_PORT   ?= 8015
 BUILD_TYPE ?= RelWithDebInfo
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
@@ -11,7 +13,7 @@ ARGS       ?=
 
 CONFIGURE   = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_ARGS) > /dev/null
 
-.PHONY: all setup build game run test test-san deb fuzz bench clean
+.PHONY: all setup build game run test test-san deb fuzz bench clean web web-serve test-web bench-web
 
 all: build
 
@@ -58,5 +60,29 @@ test-san:
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b; done
 
+# The same program on the web device: the site in $(WEB_BUILD)/site (see tools/web/). The
+# native build's host tools paint the resources and pictures first.
+web:
+	@bash tools/setup.sh web
+	@$(CONFIGURE)
+	@cmake --build $(BUILD) -j $(JOBS) --target resgen tessarine_resources -- --no-print-directory
+	@JOBS=$(JOBS) bash tools/web/build.sh $(BUILD) $(WEB_BUILD)
+
+web-serve: web
+	@echo "Tessarine is at http://localhost:$(WEB_PORT)/ (Ctrl+C stops the server)"
+	@cd $(WEB_BUILD)/site && python3 -m http.server --bind 127.0.0.1 $(WEB_PORT)
+
+# The page in a real browser (headless Chromium), beside the headless device's screenshots.
+test-web: web
+	@bash tools/setup.sh test-web
+	@cmake --build $(BUILD) -j $(JOBS) --target tessarine -- --no-print-directory
+	@node tests/web/run.mjs --site $(WEB_BUILD)/site --native $(BUILD) --out $(WEB_BUILD)/test
+
+# The site's budgets in the test browser, beside the native desktop in the same run.
+bench-web: web
+	@bash tools/setup.sh test-web
+	@cmake --build $(BUILD) -j $(JOBS) --target tessarine -- --no-print-directory
+	@node bench/web/budgets.mjs --site $(WEB_BUILD)/site --native $(BUILD)
+
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(DEB_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(DEB_BUILD) $(WEB_BUILD)

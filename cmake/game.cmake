@@ -10,6 +10,11 @@ add_library(tessarine_game STATIC
 target_include_directories(tessarine_game PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(tessarine_game PUBLIC handheld)
 
+# The web build makes its own executable (cmake/web.cmake) and installs nothing.
+if(EMSCRIPTEN)
+  return()
+endif()
+
 add_executable(tessarine app/main.cpp)
 target_link_libraries(tessarine PRIVATE tessarine_game tessarine_resources handheld_program)
 # The whole platform, exported, for the desktop module that the executable loads.

@@ -3,9 +3,13 @@
 #
 #   tools/setup.sh [SET]...     (no set: game)
 #
-#   game   building and playing the game (`make run`)
-#   deb    game, and making its Debian package (`make deb`)
-#   test   deb, and the suite's and the benchmarks' tools (`make test`, `make test-san`)
+#   game      building and playing the game (`make run`)
+#   deb       game, and making its Debian package (`make deb`)
+#   test      deb, and the suite's and the benchmarks' tools (`make test`, `make test-san`)
+#   web       game, and the web site's build (`make web`): emscripten, and dpkg-dev for the
+#             sources
+#   test-web  web, and the web tests (`make test-web`): Debian's chromium and node, which
+#             drive it
 #
 # A set may take in other sets ("@name"); a new task adds its own set below. Only missing
 # packages are installed, so a machine that has them all installs nothing; sudo is used when
@@ -25,6 +29,8 @@ sets[test]="@deb
   xvfb xdotool x11-apps
   sgt-puzzles libxdamage-dev libxfixes-dev
   appstream lintian desktop-file-utils man-db"
+sets[web]="@game emscripten binaryen dpkg-dev python3"
+sets[test-web]="@web chromium nodejs"
 
 declare -A seen
 packages=()

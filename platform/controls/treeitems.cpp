@@ -7,7 +7,18 @@ namespace handheld::controls::treeitems {
 
 namespace {
 
-static_assert(sizeof(void*) == 8, "item handles pack a generation and a slot into a pointer");
+// An item handle packs the slot (plus one, so that no handle is null) below the generation.
+// A 32-bit device (the web page) has room for 20 bits of slot and 10 of generation, which
+// keeps every handle below the TVI_ values; generations wrap within those bits.
+#if UINTPTR_MAX > 0xFFFFFFFFu
+constexpr int kSlotBits = 32;
+constexpr uint32_t kGenerationLimit = 0xFFFFFFFFu;
+#else
+constexpr int kSlotBits = 20;
+constexpr uint32_t kGenerationLimit = (1u << 10) - 1;
+#endif
+constexpr uint64_t kSlotMask = (uint64_t(1) << kSlotBits) - 1;
+constexpr size_t kMaxItems = size_t(kSlotMask - 1);
 
 std::vector<TreeItem>& Pool() {
   static std::vector<TreeItem> pool;
@@ -29,6 +40,7 @@ uint32_t NewItem(HWND tree) {
     index = FreeSlots().back();
     FreeSlots().pop_back();
   } else {
+    if (Pool().size() >= kMaxItems) return kNone;
     Pool().emplace_back();
     index = uint32_t(Pool().size() - 1);
   }
@@ -43,7 +55,7 @@ uint32_t NewItem(HWND tree) {
 
 void ReleaseItem(uint32_t index) {
   TreeItem& item = At(index);
-  const uint32_t generation = item.generation + 1;
+  const uint32_t generation = item.generation == kGenerationLimit ? 0 : item.generation + 1;
   item = TreeItem{};
   // Generation 0 is never handed out, so that no handle of a live item is ever all zeros
   // in its upper half.
@@ -53,7 +65,7 @@ void ReleaseItem(uint32_t index) {
 
 HTREEITEM HandleOf(uint32_t index) {
   if (index == kNone) return nullptr;
-  const uint64_t value = (uint64_t(At(index).generation) << 32) | uint64_t(index + 1);
+  const uint64_t value = (uint64_t(At(index).generation) << kSlotBits) | uint64_t(index + 1);
   return reinterpret_cast<HTREEITEM>(uintptr_t(value));
 }
 
@@ -64,8 +76,8 @@ bool IsSpecial(HTREEITEM item) {
 uint32_t Resolve(HTREEITEM item, HWND tree, uint32_t root) {
   if (!item || IsSpecial(item)) return kNone;
   const uint64_t value = uint64_t(reinterpret_cast<uintptr_t>(item));
-  const uint32_t slot = uint32_t(value & 0xFFFFFFFFu);
-  const uint32_t generation = uint32_t(value >> 32);
+  const uint32_t slot = uint32_t(value & kSlotMask);
+  const uint32_t generation = uint32_t(value >> kSlotBits);
   if (slot == 0 || slot > Pool().size()) return kNone;
   const uint32_t index = slot - 1;
   const TreeItem& it = At(index);

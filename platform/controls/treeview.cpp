@@ -201,6 +201,7 @@ LRESULT OnCreate(HWND window) {
   auto tv = std::make_unique<TreeView>();
   tv->window = window;
   tv->root = NewItem(window);
+  if (tv->root == kNone) return -1;  // no item left for the hidden root: creation fails
   At(tv->root).depth = -1;
   tv->measureDC = CreateCompatibleDC(nullptr);
   MeasureRows(*tv);
@@ -266,6 +267,10 @@ LRESULT OnInsertItem(TreeView& tv, const TVINSERTSTRUCTW* insert) {
     }
   }
   const uint32_t index = NewItem(tv.window);
+  if (index == kNone) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return 0;
+  }
   ApplyItem(index, insert->item);
   At(index).state &= ~UINT(TVIS_EXPANDED);
   At(index).parent = parent;

@@ -11,10 +11,17 @@ namespace {
 // A handle is kTag | generation << 20 | index: never null, never -1, never a small integer
 // (which would collide with MAKEINTRESOURCE values and stock indices), and never an address
 // that a real allocation could have.
-constexpr uintptr_t kTag = uintptr_t(1) << 44;
 constexpr uint32_t kIndexBits = 20;
 constexpr uint32_t kIndexMask = (1u << kIndexBits) - 1;
+#if UINTPTR_MAX > 0xFFFFFFFFu
+constexpr uintptr_t kTag = uintptr_t(1) << 44;
 constexpr uint32_t kGenerationMask = 0x3fffff;
+#else
+// A 32-bit device (the web page): the top bit, above every address of its memory (which
+// never grows past 2 GiB), and 11 bits of generation.
+constexpr uintptr_t kTag = uintptr_t(1) << 31;
+constexpr uint32_t kGenerationMask = 0x7ff;
+#endif
 
 }  // namespace
 

@@ -154,7 +154,8 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, 
       n = ReadSome(object->fd, out + total, wanted);
       if (n > 0) total += DWORD(n);
     } else {
-      if (object->buffer == nullptr) object->buffer = std::make_unique_for_overwrite<uint8_t[]>(kReadAheadBytes);
+      // Left uninitialised, as make_unique_for_overwrite would, which the web build's library lacks.
+      if (object->buffer == nullptr) object->buffer = std::unique_ptr<uint8_t[]>(new uint8_t[kReadAheadBytes]);
       n = ReadSome(object->fd, object->buffer.get(), kReadAheadBytes);
       object->next = 0;
       object->end = n > 0 ? size_t(n) : 0;

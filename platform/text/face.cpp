@@ -9,7 +9,6 @@
 #include FT_OUTLINE_H
 #include FT_SIZES_H
 #include FT_TRUETYPE_TABLES_H
-#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cmath>
@@ -95,32 +94,6 @@ double OutlineArea(FT_Face face, char32_t code) {
   return std::fabs(area) / 2;
 }
 
-// Asks fontconfig for the fallback face. Its answer depends on the machine's fonts, which is
-// why it is only the fallback.
-std::string FallbackPath(bool bold) {
-  FcConfig* config = FcInitLoadConfigAndFonts();
-  if (config == nullptr) return {};
-  std::string path;
-  FcPattern* pattern = FcPatternCreate();
-  if (pattern != nullptr) {
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("DejaVu Sans"));
-    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(config, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    if (FcPattern* match = FcFontMatch(config, pattern, &result)) {
-      FcChar8* file = nullptr;
-      if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file != nullptr)
-        path = reinterpret_cast<const char*>(file);
-      FcPatternDestroy(match);
-    }
-    FcPatternDestroy(pattern);
-  }
-  FcConfigDestroy(config);
-  return path;
-}
-
 struct Engine {
   std::string regularPath = HANDHELD_DEFAULT_FONT;
   std::string boldPath = HANDHELD_DEFAULT_BOLD_FONT;
@@ -138,7 +111,7 @@ struct Engine {
     bool regularIsFallback = false;
     std::string fallback;
     if (regular == nullptr && useFallback) {
-      fallback = FallbackPath(false);
+      fallback = FallbackFontPath(false);
       regular = OpenFontFile(fallback);
       regularIsFallback = regular != nullptr;
     }
@@ -146,7 +119,7 @@ struct Engine {
     // A fallback bold goes only with a fallback regular; Tahoma without its bold file is
     // emboldened instead of mixing two families.
     if (bold == nullptr && useFallback && (regularIsFallback || regular == nullptr))
-      bold = OpenFontFile(FallbackPath(true));
+      bold = OpenFontFile(FallbackFontPath(true));
     // The text then looks different from the handheld's; say so to whoever debugs it.
     if (regularIsFallback && handheld::DebugToStderr())
       std::fprintf(stderr, "tessarine: the font %s is missing (Debian package fonts-wine); drawing text with %s\n",

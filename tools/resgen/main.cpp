@@ -1,10 +1,11 @@
 // resgen: paints the game's binary resources and standard pictures.
 //
-//   resgen --assets DIR --res OUTDIR --pictures OUTDIR [--font FILE] [--bold-font FILE]
-//          [--preview DIR]
+//   resgen --assets DIR --res OUTDIR --pictures OUTDIR [--picture-list FILE] [--font FILE]
+//          [--bold-font FILE] [--preview DIR]
 //
-// --preview also writes PNGs for looking at the results: the small bitmaps zoomed, and each
-// standard picture as a dealt board.
+// --picture-list paints the pictures another list names instead of assets/pictures.txt (the
+// web site carries a lighter set). --preview also writes PNGs for looking at the results: the
+// small bitmaps zoomed, and each standard picture as a dealt board.
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -49,6 +50,7 @@ std::map<std::string, std::string> ParseKeyValues(const std::string& text) {
 
 struct Options {
     std::string assets, res, pictures, preview;
+    std::string pictureList;  // empty: assets/pictures.txt
 };
 
 Image8 IndexedToRgb(const Indexed& in) {
@@ -67,8 +69,9 @@ Image8 IndexedToRgb(const Indexed& in) {
 
 int Run(const Options& o) {
     std::string captionText, iconText, pictureList, web;
+    const std::string pictureListFile = o.pictureList.empty() ? o.assets + "/pictures.txt" : o.pictureList;
     if (!ReadText(o.assets + "/captions.txt", captionText) || !ReadText(o.assets + "/treeicons.txt", iconText) ||
-        !ReadText(o.assets + "/pictures.txt", pictureList) || !ReadText(o.assets + "/web_address.txt", web))
+        !ReadText(pictureListFile, pictureList) || !ReadText(o.assets + "/web_address.txt", web))
         return 1;
     // The About screen draws exactly 20 characters of the address.
     if (Trim(web).size() != 20) {
@@ -185,11 +188,14 @@ int main(int argc, char** argv) {
         else if (key == "--res") o.res = argv[i + 1];
         else if (key == "--pictures") o.pictures = argv[i + 1];
         else if (key == "--preview") o.preview = argv[i + 1];
+        else if (key == "--picture-list") o.pictureList = argv[i + 1];
         else if (key == "--font") resgen::SetFontFiles(argv[i + 1], "");
         else if (key == "--bold-font") resgen::SetFontFiles("", argv[i + 1]);
     }
     if (o.assets.empty() || o.res.empty() || o.pictures.empty()) {
-        std::fprintf(stderr, "usage: resgen --assets DIR --res OUTDIR --pictures OUTDIR [--font FILE] [--bold-font FILE] [--preview DIR]\n");
+        std::fprintf(stderr,
+                     "usage: resgen --assets DIR --res OUTDIR --pictures OUTDIR [--picture-list FILE] "
+                     "[--font FILE] [--bold-font FILE] [--preview DIR]\n");
         return 2;
     }
     return resgen::Run(o);

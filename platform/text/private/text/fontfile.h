@@ -28,6 +28,10 @@ struct FontFile {
   }
 };
 
+// The file of the fallback face ("DejaVu Sans"), regular or bold; empty when the device has
+// none. Each device's build supplies it.
+std::string FallbackFontPath(bool bold);
+
 inline long RoundToLong(double v) { return static_cast<long>(std::lround(v)); }
 
 // Decodes one code point from UTF-16; a lone surrogate becomes U+FFFD.

@@ -1,0 +1,35 @@
+// The web device: the handheld's screen in the page's canvas, pointer events (mouse, pen,
+// touch) as the stylus, and sound through Web Audio. The program's blocking waits suspend to
+// the browser's event loop (emscripten's Asyncify) and resume on the next event or timer;
+// the page's half of the device is web_device.js.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "device/device.h"
+#include "device/web/web_rules.h"
+
+namespace handheld::web {
+
+class WebDevice : public Device {
+ public:
+  explicit WebDevice(const Clock& clock);
+
+  bool WaitEvent(DeviceEvent& out, int timeoutMs) override;
+  uint32_t TickCountMs() override;
+  void SleepMs(uint32_t ms) override;
+  bool PlaySound(const WaveSound& sound, bool wait, bool noWait) override;
+  void StopSound() override;
+  void ScreenChanged(const RECT& rect) override;
+
+ private:
+  void Present();
+
+  Clock clock_;
+  DirtyRects dirty_;
+  std::vector<uint32_t> canvas_;  // the canvas's pixels, which the page reads in place
+  PollBackoff backoff_;
+};
+
+}  // namespace handheld::web
