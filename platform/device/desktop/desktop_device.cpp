@@ -46,6 +46,7 @@ std::unique_ptr<DesktopDevice> DesktopDevice::Open(const DesktopOptions& options
     return nullptr;
   }
   int initialised = 0;
+  HandleDisplayErrors();
   {
     QuietStderr quiet;
     initialised = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -86,6 +87,7 @@ std::unique_ptr<DesktopDevice> DesktopDevice::Open(const DesktopOptions& options
 }
 
 DesktopDevice::~DesktopDevice() {
+  DisplayClosing();
   if (audioOpener_.joinable()) audioOpener_.join();
   if (audio_ != 0) SDL_CloseAudioDevice(audio_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);

@@ -13,6 +13,10 @@
 namespace handheld::desktop {
 namespace {
 
+// Set once the device is being closed: what the server refuses then (requests about a window
+// that has gone) no longer matters, and the program's own exit code stands.
+bool g_closing = false;
+
 [[noreturn]] void DisplayClosed() {
   std::fputs("tessarine: the display closed\n", stderr);
   std::fflush(stderr);
@@ -24,6 +28,7 @@ int OnConnectionLost(Display*) { DisplayClosed(); }
 // Errors that SDL expects, it catches with handlers of its own around the calls that may
 // fail; what arrives here would end the process under Xlib's default handler as well.
 int OnError(Display* display, XErrorEvent* error) {
+  if (g_closing) return 0;
   if (error->error_code == BadWindow || error->error_code == BadDrawable) DisplayClosed();
   char text[160] = "";
   XGetErrorText(display, error->error_code, text, sizeof text);
@@ -33,6 +38,16 @@ int OnError(Display* display, XErrorEvent* error) {
 }
 
 }  // namespace
+
+// Installed before SDL opens the display as well: SDL puts back the handler it found when it
+// closes the display, and errors of the last requests arrive only then.
+void DesktopDevice::HandleDisplayErrors() {
+  g_closing = false;
+  XSetIOErrorHandler(OnConnectionLost);
+  XSetErrorHandler(OnError);
+}
+
+void DesktopDevice::DisplayClosing() { g_closing = true; }
 
 void DesktopDevice::WatchDisplay() {
   SDL_SysWMinfo info;

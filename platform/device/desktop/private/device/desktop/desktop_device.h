@@ -60,8 +60,12 @@ class DesktopDevice : public Device {
   bool AudioBusy();
   // The keys the window keeps for itself (window_keys.cpp); true with out for a close request.
   bool HandleKey(const SDL_KeyboardEvent& key, DeviceEvent& out);
-  // Ends the program in one line when the display goes away (x11_display.cpp).
+  // Ends the program in one line when the display goes away (x11_display.cpp): the handlers
+  // before SDL opens the display, the window watched once it is made, and the errors of the
+  // device's own closing ignored.
+  static void HandleDisplayErrors();
   void WatchDisplay();
+  static void DisplayClosing();
   void CheckWindowSystemEvent(const SDL_Event& event);
 
   SDL_Window* window_ = nullptr;
