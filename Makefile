@@ -1,6 +1,9 @@
-# The two commands of the README: `make run` and `make test`. Both set up what they need.
+# The two commands of the README: `make run` and `make test`. Each sets up what it needs
+# (tools/setup.sh SET): `make run` what building and playing need, `make test` the test and
+# benchmark tools as well. `make deb` makes the Debian package from a packager's build.
 BUILD      ?= build
 SAN_BUILD  ?= build-san
+DEB_BUILD  ?= build-deb
 WEB_BUILD  ?= build-web
 WEB_PORT   ?= 8015
 BUILD_TYPE ?= RelWithDebInfo
@@ -8,31 +11,46 @@ JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 ARGS       ?=
 
-.PHONY: all setup configure build game run test test-san fuzz bench clean web web-serve test-web bench-web
+CONFIGURE   = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_ARGS) > /dev/null
+
+.PHONY: all setup build game run test test-san deb fuzz bench clean web web-serve test-web bench-web
 
 all: build
 
+# `make setup SETS="game web"` sets up named sets.
+SETS ?= test
 setup:
-	@bash tools/setup.sh
+	@bash tools/setup.sh $(SETS)
 
-configure: setup
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_ARGS) > /dev/null
-
-build: configure
+build:
+	@bash tools/setup.sh test
+	@$(CONFIGURE)
 	@cmake --build $(BUILD) -j $(JOBS) -- --no-print-directory
 
 # Only the game and what it needs (its resources and the Pictures folder), not the suite.
-game: configure
+game:
+	@bash tools/setup.sh game
+	@$(CONFIGURE)
 	@cmake --build $(BUILD) -j $(JOBS) --target tessarine -- --no-print-directory
 
 run: game
 	@./$(BUILD)/tessarine $(ARGS)
 
 test: build
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
+
+# The packager's build of the README (a Release build of the game alone, for /usr with
+# Debian's games folder) and its .deb, in $(DEB_BUILD)/.
+deb:
+	@bash tools/setup.sh deb
+	@cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DTESS_BENCH=OFF \
+	  -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_BINDIR=games $(CMAKE_ARGS) > /dev/null
+	@cmake --build $(DEB_BUILD) -j $(JOBS) -- --no-print-directory
+	@cd $(DEB_BUILD) && cpack -G DEB
 
 # The same suite under AddressSanitizer and UndefinedBehaviorSanitizer.
-test-san: setup
+test-san:
+	@bash tools/setup.sh test
 	@CC=clang CXX=clang++ cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DTESS_SANITIZE=ON \
 	  -DTESS_FUZZ=ON -DTESS_BENCH=OFF $(CMAKE_ARGS) > /dev/null
 	@cmake --build $(SAN_BUILD) -j $(JOBS) -- --no-print-directory
@@ -46,7 +64,7 @@ bench: build
 # native build's host tools paint the resources and pictures first.
 web:
 	@bash tools/setup.sh web
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_ARGS) > /dev/null
+	@$(CONFIGURE)
 	@cmake --build $(BUILD) -j $(JOBS) --target resgen tessarine_resources -- --no-print-directory
 	@JOBS=$(JOBS) bash tools/web/build.sh $(BUILD) $(WEB_BUILD)
 
@@ -67,4 +85,4 @@ bench-web: web
 	@node bench/web/budgets.mjs --site $(WEB_BUILD)/site --native $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(WEB_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(DEB_BUILD) $(WEB_BUILD)

@@ -26,14 +26,20 @@ list(APPEND _whole "LINKER:--no-whole-archive")
 target_link_options(tessarine PRIVATE ${_whole})
 set_target_properties(tessarine PROPERTIES ENABLE_EXPORTS ON)
 add_dependencies(tessarine handheld_desktop)
-install(TARGETS tessarine RUNTIME DESTINATION bin)
+install(TARGETS tessarine RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS handheld_desktop LIBRARY DESTINATION ${HANDHELD_DESKTOP_MODULE_DIR})
 
-# A desktop entry and the icon, where Linux desktops look for them.
-include(GNUInstallDirs)
-install(FILES ${CMAKE_SOURCE_DIR}/res/tessarine.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# What desktops and distributions read: the desktop entry and the AppStream metainfo (both
+# named by the application's id), the icons and the manual page.
+set(TESS_APP_ID io.github.tessarine.Tessarine)
+install(FILES ${CMAKE_SOURCE_DIR}/res/${TESS_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${CMAKE_SOURCE_DIR}/res/${TESS_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 foreach(size 16 32 48 64 256)
   install(FILES ${CMAKE_BINARY_DIR}/res/generated/icon-${size}.png
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
     RENAME tessarine.png)
 endforeach()
+# The manual page names the version and the installed picture folder.
+set(TESS_PICTURES_FULL_DIR ${CMAKE_INSTALL_FULL_DATADIR}/tessarine/Pictures)
+configure_file(${CMAKE_SOURCE_DIR}/res/tessarine.6.in ${CMAKE_BINARY_DIR}/res/tessarine.6 @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/res/tessarine.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)

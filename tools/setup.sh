@@ -1,31 +1,62 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing the game need.
-# Only missing packages are installed; sudo is used when not running as root.
+# Installs the Debian packages that a task needs, in named sets:
 #
-# Usage: tools/setup.sh [SET]...   with no set, what `make run` and `make test` need; the web
-# sets only for their own targets:
-#   web       the web site's build (`make web`): emscripten, and dpkg-dev for the sources
-#   test-web  the web tests (`make test-web`): Debian's chromium and node, which drive it
+#   tools/setup.sh [SET]...     (no set: game)
+#
+#   game      building and playing the game (`make run`)
+#   deb       game, and making its Debian package (`make deb`)
+#   test      deb, and the suite's and the benchmarks' tools (`make test`, `make test-san`)
+#   web       game, and the web site's build (`make web`): emscripten, and dpkg-dev for the
+#             sources
+#   test-web  web, and the web tests (`make test-web`): Debian's chromium and node, which
+#             drive it
+#
+# A set may take in other sets ("@name"); a new task adds its own set below. Only missing
+# packages are installed, so a machine that has them all installs nothing; sudo is used when
+# not running as root.
 set -euo pipefail
 
-packages=(
-  build-essential cmake pkg-config
-  libsdl2-dev libfreetype-dev libfontconfig-dev
-  libjpeg62-turbo-dev libjpeg-turbo-progs libgif-dev libpng-dev
+declare -A sets
+sets[game]="build-essential cmake pkg-config
+  libsdl2-dev libx11-dev libfreetype-dev libfontconfig-dev
+  libjpeg62-turbo-dev libgif-dev libpng-dev
+  fonts-wine fonts-dejavu-core"
+sets[deb]="@game dpkg-dev file"  # file: how CPack finds the executables for dpkg-shlibdeps
+sets[test]="@deb
   googletest libgtest-dev libgmock-dev libbenchmark-dev
+  libjpeg-turbo-progs
   clang libclang-rt-14-dev clang-format
-  fonts-wine fonts-dejavu-core
   xvfb xdotool x11-apps
-  sgt-puzzles libx11-dev libxdamage-dev libxfixes-dev
-)
-web_packages=(emscripten binaryen dpkg-dev python3)
-test_web_packages=(chromium nodejs)
-for set in "$@"; do
-  case "$set" in
-    web) packages+=("${web_packages[@]}") ;;
-    test-web) packages+=("${web_packages[@]}" "${test_web_packages[@]}") ;;
-    *) echo "setup: unknown set '$set' (web, test-web)" >&2; exit 2 ;;
-  esac
+  sgt-puzzles libxdamage-dev libxfixes-dev
+  appstream lintian desktop-file-utils man-db"
+sets[web]="@game emscripten binaryen dpkg-dev python3"
+sets[test-web]="@web chromium nodejs"
+
+declare -A seen
+packages=()
+add_set() {
+  local name=$1
+  if [ -z "${sets[$name]+x}" ]; then
+    echo "tools/setup.sh: no set '$name' (sets: ${!sets[*]})" >&2
+    exit 2
+  fi
+  [ -n "${seen[@$name]+x}" ] && return
+  seen[@$name]=1
+  local item
+  for item in ${sets[$name]}; do
+    if [ "${item#@}" != "$item" ]; then
+      add_set "${item#@}"
+    elif [ -z "${seen[$item]+x}" ]; then
+      seen[$item]=1
+      packages+=("$item")
+    fi
+  done
+}
+if [ $# -eq 0 ]; then
+  set -- game
+fi
+for name in "$@"; do
+  add_set "$name"
 done
 
 missing=()

@@ -8,6 +8,8 @@
 #include <climits>
 #include <cstring>
 #include <cstdlib>
+#include <initializer_list>
+#include <string_view>
 #include <vector>
 
 #include "device/headless/headless_device.h"
@@ -15,6 +17,17 @@
 #include "files/paths.h"
 
 namespace handheld {
+namespace {
+
+// Messages are built by appending: GCC 12 warns (-Wrestrict, a false positive) on a
+// literal joined to a string with operator+ in optimised builds.
+std::string Joined(std::initializer_list<std::string_view> parts) {
+  std::string text;
+  for (std::string_view part : parts) text.append(part);
+  return text;
+}
+
+}  // namespace
 
 DeviceOptions ParseDeviceOptions(int argc, char** argv) {
   DeviceOptions options;
@@ -22,7 +35,7 @@ DeviceOptions ParseDeviceOptions(int argc, char** argv) {
     const std::string arg = argv[i];
     auto value = [&](std::string& out) {
       if (i + 1 >= argc) {
-        options.error = "option " + headless::QuoteText(arg) + " needs a value";
+        options.error = Joined({"option ", headless::QuoteText(arg), " needs a value"});
         return false;
       }
       out = argv[++i];
@@ -30,6 +43,8 @@ DeviceOptions ParseDeviceOptions(int argc, char** argv) {
     };
     if (arg == "--help" || arg == "-h") {
       options.help = true;
+    } else if (arg == "--version") {
+      options.version = true;
     } else if (arg == "--headless") {
       options.headless = true;
     } else if (arg == "--script") {
@@ -47,7 +62,7 @@ DeviceOptions ParseDeviceOptions(int argc, char** argv) {
       char* end = nullptr;
       const long zoom = std::strtol(text.c_str(), &end, 10);
       if (text.empty() || *end != '\0' || zoom < 1 || zoom > kMaxZoom)
-        options.error = "--zoom needs a whole number from 1 to " + std::to_string(kMaxZoom) + ", not '" + headless::QuoteText(text) + "'";
+        options.error = Joined({"--zoom needs a whole number from 1 to ", std::to_string(kMaxZoom), ", not '", headless::QuoteText(text), "'"});
       else
         options.zoom = int(zoom);
     } else if (arg == "--mute") {
@@ -55,7 +70,7 @@ DeviceOptions ParseDeviceOptions(int argc, char** argv) {
     } else if (arg == "--debug") {
       options.debug = true;
     } else {
-      options.error = "unknown option '" + headless::QuoteText(arg) + "'";
+      options.error = Joined({"unknown option '", headless::QuoteText(arg), "'"});
     }
   }
   if (options.haveRoot && options.root.empty()) options.error = "--root needs a folder";
@@ -70,7 +85,7 @@ bool ProgramModulePath(const DeviceOptions& options, std::u16string& devicePath,
   std::vector<char> buffer(PATH_MAX + 1);
   const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
   if (n > 0 && files::HostToDevicePath(std::string(buffer.data(), size_t(n)), devicePath)) return true;
-  error = "the executable lies outside the device root " + files::DeviceRoot() + "; give its device path with --module";
+  error = Joined({"the executable lies outside the device root ", files::DeviceRoot(), "; give its device path with --module"});
   return false;
 }
 
@@ -84,8 +99,8 @@ bool IsFolder(const std::string& path) {
 // Why a path given for a folder is none, or empty when it is one.
 std::string NotAFolder(const std::string& option, const std::string& path) {
   struct stat st;
-  if (stat(path.c_str(), &st) != 0) return option + " " + path + ": " + std::strerror(errno);
-  if (!S_ISDIR(st.st_mode)) return option + " " + path + ": not a folder";
+  if (stat(path.c_str(), &st) != 0) return Joined({option, " ", path, ": ", std::strerror(errno)});
+  if (!S_ISDIR(st.st_mode)) return Joined({option, " ", path, ": not a folder"});
   return "";
 }
 

@@ -157,13 +157,20 @@ void ReplaceMount(MountTable& table, const Mount& mount) {
   table.push_back(mount);
 }
 
+// Set by the build from the install folders; a build that sets nothing uses the usual ones.
+#ifndef HANDHELD_PICTURES_FROM_BINDIR
+#define HANDHELD_PICTURES_FROM_BINDIR "../share/tessarine/Pictures"
+#endif
+const char kInstalledPicturesFromBindir[] = HANDHELD_PICTURES_FROM_BINDIR;
+
 std::string StandardPicturesFolder(const std::string& executable,
-                                   const std::function<bool(const std::string&)>& isFolder) {
+                                   const std::function<bool(const std::string&)>& isFolder,
+                                   std::string_view installedFromBindir) {
   const size_t slash = executable.rfind('/');
   const std::string bin = slash == std::string::npos || slash == 0 ? std::string("/") : executable.substr(0, slash);
   const std::string beside = JoinHostPath(bin, "Pictures");
-  if (isFolder(beside)) return beside;
-  return JoinHostPath(bin, "../share/tessarine/Pictures");
+  if (isFolder(beside) || installedFromBindir.empty()) return beside;
+  return JoinHostPath(bin, std::string(installedFromBindir));
 }
 
 MountTable DesktopMounts(const DesktopPlaces& places, const std::function<bool(const std::string&)>& isFolder) {

@@ -12,9 +12,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <tuple>
+
+#include "runtime/debug.h"
 
 namespace handheld::text {
 
@@ -106,8 +109,10 @@ struct Engine {
     resolved = true;
     regular = OpenFontFile(regularPath);
     bool regularIsFallback = false;
+    std::string fallback;
     if (regular == nullptr && useFallback) {
-      regular = OpenFontFile(FallbackFontPath(false));
+      fallback = FallbackFontPath(false);
+      regular = OpenFontFile(fallback);
       regularIsFallback = regular != nullptr;
     }
     bold = OpenFontFile(boldPath);
@@ -115,6 +120,10 @@ struct Engine {
     // emboldened instead of mixing two families.
     if (bold == nullptr && useFallback && (regularIsFallback || regular == nullptr))
       bold = OpenFontFile(FallbackFontPath(true));
+    // The text then looks different from the handheld's; say so to whoever debugs it.
+    if (regularIsFallback && handheld::DebugToStderr())
+      std::fprintf(stderr, "tessarine: the font %s is missing (Debian package fonts-wine); drawing text with %s\n",
+                   regularPath.c_str(), fallback.c_str());
     if (bold != nullptr && !bold->bold) bold = nullptr;
     // Some bold files carry bold bitmap strikes over the regular outlines (the Wine Tahoma
     // does); their outlines are emboldened like a regular file's.

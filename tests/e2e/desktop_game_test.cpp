@@ -1,13 +1,15 @@
 // The real executable on the desktop device, in a virtual X server, played with the mouse
 // through xdotool: a tile next to the blank is dragged into it, the screenshots must show
 // the tile in the blank's old cell and the move count in the navigation bar, and the game
-// must leave through its own Game menu and exit screen with exit code 0.
+// must leave through its own Game menu and exit screen with exit code 0. Beside it, the
+// window's own keys and zoom rule, and the end of the game when its display goes away.
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <chrono>
@@ -180,7 +182,7 @@ class DesktopGame : public ::testing::Test {
       ADD_FAILURE() << "the X server did not start: " << ReadText(folder_.path() + "/xvfb.log");
       return false;
     }
-    display_ = ":" + number.substr(0, number.find('\n'));
+    display_.assign(1, ':').append(number, 0, number.find('\n'));  // not ":" + ...: GCC 12 -Wrestrict
     return true;
   }
 
@@ -209,7 +211,7 @@ class DesktopGame : public ::testing::Test {
   }
 
   // The game on the desktop device, its device root a copy of the build's picture folder.
-  bool StartGame() {
+  bool StartGame(int zoom = kZoom, const std::vector<std::string>& environment = {}) {
     const std::string root = folder_.path() + "/root";
     std::error_code error;
     std::filesystem::create_directories(root, error);
@@ -219,9 +221,28 @@ class DesktopGame : public ::testing::Test {
       return false;
     }
     gameLog_ = folder_.path() + "/game.log";
-    return game_.Start({kExecutable, "--zoom", std::to_string(kZoom), "--mute", "--root", root, "--module",
+    std::vector<std::string> all = Environment();
+    all.insert(all.end(), environment.begin(), environment.end());
+    return game_.Start({kExecutable, "--zoom", std::to_string(zoom), "--mute", "--root", root, "--module",
                         "\\Tessarine.exe"},
-                       Environment(), gameLog_);
+                       all, gameLog_);
+  }
+
+  // Waits for the game's output to hold `text`.
+  bool LogShows(const std::string& text) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kScreenTimeoutMs);
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (ReadText(gameLog_).find(text) != std::string::npos) return true;
+      e2e::SleepMs(50);
+    }
+    return false;
+  }
+
+  // Keys pressed as a keyboard would (the window under the pointer has the focus).
+  int Keys(const std::vector<std::string>& keys) {
+    std::vector<std::vector<std::string>> commands{{"mousemove", "--window", window_, "5", "5"}};
+    for (const std::string& key : keys) commands.push_back({"key", key});
+    return Xdotool(commands);
   }
 
   bool FindWindow() {
@@ -382,6 +403,76 @@ TEST_F(DesktopGame, ADraggedTileMovesIntoTheBlankAndTheBarCountsIt) {
   }
   ASSERT_TRUE(ended) << "the game is still running after Exit and OK";
   EXPECT_EQ(code, 0);
+}
+
+// The server is 800 x 700: zoom 3 (720 x 960) does not fit, zoom 2 does. The window keeps
+// F12, Ctrl+M and Ctrl+Q for itself; the game sees no key (the letters alone, or with Shift,
+// do nothing either), and F12 saves the screen as it stands. F11 is left out: full screen
+// is the window manager's to give, and this X server runs none.
+TEST_F(DesktopGame, TheWindowFitsTheDisplayAndKeepsItsKeys) {
+  const std::string shots = folder_.path() + "/shots";
+  std::filesystem::create_directories(shots);
+  ASSERT_TRUE(StartGame(3, {"XDG_PICTURES_DIR=" + shots}));
+  ASSERT_TRUE(FindWindow());
+  std::optional<Screen> dealt = WaitForScreen([](const Screen& s) { return BlackCells(s).size() == 1; });
+  ASSERT_TRUE(dealt) << "no dealt board appeared";
+  EXPECT_EQ(layout_.zoom, 2) << "the window did not open at the largest zoom that fits";
+  EXPECT_TRUE(LogShows("tessarine: zoom 3 does not fit the display's usable area of 800 x 700; zoom 2 does\n"))
+      << ReadText(gameLog_);
+
+  ASSERT_EQ(Keys({"q", "m", "shift+ctrl+q", "Return", "F12"}), 0);
+  ASSERT_TRUE(LogShows("tessarine: saved the screen as " + shots + "/tessarine-")) << ReadText(gameLog_);
+  std::vector<std::string> saved;
+  for (const auto& entry : std::filesystem::directory_iterator(shots)) saved.push_back(entry.path().string());
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_EQ(std::filesystem::path(saved[0]).filename().string().size(), std::string("tessarine-YYYYMMDD-HHMMSS.png").size())
+      << saved[0];
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;
+  ASSERT_TRUE(handheld::ReadPngFile(saved[0], width, height, pixels)) << saved[0];
+  ASSERT_EQ(width, 240);
+  ASSERT_EQ(height, 320);
+  std::optional<Screen> now = Shot();
+  ASSERT_TRUE(now) << "the window is gone";
+  EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), now->pixels.begin())) << "the saved screen is not the window's";
+  EXPECT_EQ(Differences(*now, 0, 0, *dealt, 0, 0, 240, 320), 0) << "a key changed the game";
+
+  // Started muted: Ctrl+M turns the sound on, and off again.
+  ASSERT_EQ(Keys({"ctrl+m", "ctrl+m"}), 0);
+  EXPECT_TRUE(LogShows("tessarine: sound off\n")) << ReadText(gameLog_);
+
+  // Ctrl+Q is the close request: the game runs its exit screen, and a second one leaves it.
+  ASSERT_EQ(Keys({"ctrl+q"}), 0);
+  EXPECT_TRUE(WaitForScreen([&](const Screen& s) { return Differences(s, 0, 0, *dealt, 0, 0, 240, kNavBarHeight) > 0; }))
+      << "Ctrl+Q did not bring up the exit screen";
+  int code = -1;
+  for (int attempt = 0; attempt < 3 && !game_.Wait(1000, code); ++attempt) Keys({"ctrl+q"});
+  ASSERT_FALSE(game_.Running()) << "the game is still running after two close requests";
+  EXPECT_EQ(code, 0);
+}
+
+// The display goes away under the game: its window destroyed by another client, or the X
+// server gone. The game says so in one line of its own and exits with 1.
+class DisplayGoes : public DesktopGame {
+ protected:
+  void Check(const std::function<void()>& takeItAway) {
+    ASSERT_TRUE(StartGame());
+    ASSERT_TRUE(FindWindow());
+    ASSERT_TRUE(WaitForScreen([](const Screen& s) { return BlackCells(s).size() == 1; })) << "no dealt board appeared";
+    takeItAway();
+    int code = -1;
+    ASSERT_TRUE(game_.Wait(kScreenTimeoutMs, code)) << "the game is still running";
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(ReadText(gameLog_), "tessarine: the display closed\n");
+  }
+};
+
+TEST_F(DisplayGoes, TheWindowDestroyedByAnotherClient) {
+  Check([&] { ASSERT_EQ(Xdotool({{"windowclose", window_}}), 0); });
+}
+
+TEST_F(DisplayGoes, TheXServerEnds) {
+  Check([&] { server_.Stop(); });
 }
 
 // The libraries a process has mapped, one path a line, from the kernel.

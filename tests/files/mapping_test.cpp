@@ -88,6 +88,27 @@ TEST(DesktopMountsTest, TheStandardPicturesAreBesideTheProgramOrInstalled) {
   };
   EXPECT_EQ(StandardPicturesFolder("/b/build/tessarine", in({"/b/build/Pictures"})), "/b/build/Pictures");
   EXPECT_EQ(StandardPicturesFolder("/usr/bin/tessarine", in({})), "/usr/bin/../share/tessarine/Pictures");
+
+  // The installed folder is where the build's install folders put it, from the executable's.
+  struct Case {
+    const char* executable;
+    const char* fromBindir;
+    std::set<std::string> folders;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"/usr/games/tessarine", "../share/tessarine/Pictures", {}, "/usr/games/../share/tessarine/Pictures"},
+      {"/app/tessarine", "share/tessarine/Pictures", {}, "/app/share/tessarine/Pictures"},
+      {"/opt/t/bin/tessarine", "../../data/t/Pictures", {}, "/opt/t/bin/../../data/t/Pictures"},
+      {"/tessarine", "../share/tessarine/Pictures", {}, "/../share/tessarine/Pictures"},
+      // A Pictures folder beside the executable wins, as in a build tree.
+      {"/usr/games/tessarine", "../share/tessarine/Pictures", {"/usr/games/Pictures"}, "/usr/games/Pictures"},
+      // No installed folder: only the one beside.
+      {"/usr/games/tessarine", "", {}, "/usr/games/Pictures"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(StandardPicturesFolder(c.executable, in(c.folders), c.fromBindir), c.expected)
+        << c.executable << " with " << c.fromBindir;
 }
 
 // A desktop tree over temporary folders: a home with pictures and hidden entries, the

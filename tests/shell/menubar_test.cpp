@@ -17,7 +17,10 @@ using handheld::shell::ActivePopupWindow;
 
 std::string Str(const std::vector<UINT>& values) {
   std::string out = "[";
-  for (UINT v : values) out += (out.size() > 1 ? " " : "") + std::to_string(v);
+  for (UINT v : values) {
+    if (out.size() > 1) out += ' ';
+    out += std::to_string(v);
+  }
   return out + "]";
 }
 

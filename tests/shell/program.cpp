@@ -292,8 +292,13 @@ std::string Narrow(const std::u16string& text) {
 }
 
 std::string Describe(const NavBarSeen& seen) {
-  return "\"" + Narrow(seen.text) + "\"" + (seen.okButton ? " +ok" : "") +
-         (seen.screenShowsIt ? " (on screen)" : " (screen differs)");
+  // Appended, not joined with +: GCC 12 at -O3 warns falsely (-Wrestrict) on a literal
+  // joined to a string.
+  std::string text(1, '"');
+  text.append(Narrow(seen.text)).append(1, '"');
+  if (seen.okButton) text.append(" +ok");
+  text.append(seen.screenShowsIt ? " (on screen)" : " (screen differs)");
+  return text;
 }
 
 }  // namespace shelltest

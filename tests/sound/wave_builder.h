@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -36,8 +37,11 @@ class WaveBuilder {
     return *this;
   }
   std::vector<uint8_t> Build() const {
-    std::vector<uint8_t> image = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'};
-    image.insert(image.end(), body_.begin(), body_.end());
+    // The body is appended byte by byte: GCC 12 sees false out-of-bounds copies (at -O3) or
+    // writes (at -O2, in the images patched from this one) when the vector grows by insert.
+    static const uint8_t kHeader[12] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'};
+    std::vector<uint8_t> image(std::begin(kHeader), std::end(kHeader));
+    for (uint8_t b : body_) image.push_back(b);
     SetRiffSize(image, uint32_t(image.size() - 8));
     return image;
   }

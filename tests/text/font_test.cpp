@@ -2,11 +2,13 @@
 // font handles, and what happens without font files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <string>
 
 #include "fonts.h"
 #include "handheld/testing.h"
+#include "runtime/debug.h"
 #include "text/face.h"
 
 namespace {
@@ -174,6 +176,35 @@ TEST_F(FontFilesTest, AMissingFileFallsBackThroughFontconfig) {
   ASSERT_FALSE(fallback.empty()) << "fontconfig found no font at all";
   EXPECT_EQ(fallback.find("/nonexistent"), std::string::npos);
   EXPECT_GT(Ink(Log(-11), u"fallback"), 20);
+}
+
+// The text then looks different from the handheld's: under --debug one line on stderr says
+// which file is missing, from which package, and what draws instead; otherwise nothing.
+TEST_F(FontFilesTest, AFallbackIsToldOnStderrUnderDebugOnly) {
+  for (bool debug : {false, true}) {
+    SCOPED_TRACE(debug ? "with --debug" : "without --debug");
+    handheld::SetDebugToStderr(debug);
+    ::testing::internal::CaptureStderr();
+    handheld::text::SetFontFiles("/nonexistent/regular.ttf", "/nonexistent/bold.ttf", true);
+    const std::string fallback = handheld::text::RegularFontPath();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    handheld::SetDebugToStderr(false);
+    ASSERT_FALSE(fallback.empty()) << "fontconfig found no font at all";
+    if (!debug) {
+      EXPECT_EQ(said, "");
+      continue;
+    }
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    for (const std::string& part : {std::string("/nonexistent/regular.ttf"), std::string("fonts-wine"), fallback})
+      EXPECT_NE(said.find(part), std::string::npos) << part << " not in: " << said;
+  }
+  // The build's own files say nothing, even under --debug.
+  handheld::SetDebugToStderr(true);
+  ::testing::internal::CaptureStderr();
+  handheld::text::SetFontFiles(regular_, bold_, true);
+  handheld::text::RegularFontPath();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  handheld::SetDebugToStderr(false);
 }
 
 TEST_F(FontFilesTest, BoldWithoutABoldFileIsEmboldened) {

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <stdexcept>
 #include <vector>
 
 namespace encoders {
@@ -32,7 +33,10 @@ inline void Put32(Bytes& b, uint32_t v) {
   Put16(b, v & 0xFFFF);
   Put16(b, v >> 16);
 }
+// Overwrites four bytes that are there (the check also keeps GCC 12's -O3 from seeing a
+// write past an empty vector, a false -Wstringop-overflow).
 inline void Set32(Bytes& b, size_t at, uint32_t v) {
+  if (at > b.size() || b.size() - at < 4) throw std::out_of_range("encoders::Set32 past the end");
   for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
 }
 

@@ -1,6 +1,7 @@
 // resgen: paints the game's binary resources and standard pictures.
 //
-//   resgen --assets DIR --res OUTDIR --pictures OUTDIR [--picture-list FILE] [--preview DIR]
+//   resgen --assets DIR --res OUTDIR --pictures OUTDIR [--picture-list FILE] [--font FILE]
+//          [--bold-font FILE] [--preview DIR]
 //
 // --picture-list paints the pictures another list names instead of assets/pictures.txt (the
 // web site carries a lighter set). --preview also writes PNGs for looking at the results: the
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "resgen.h"
+#include "text.h"
 
 namespace resgen {
 namespace {
@@ -187,11 +189,13 @@ int main(int argc, char** argv) {
         else if (key == "--pictures") o.pictures = argv[i + 1];
         else if (key == "--preview") o.preview = argv[i + 1];
         else if (key == "--picture-list") o.pictureList = argv[i + 1];
+        else if (key == "--font") resgen::SetFontFiles(argv[i + 1], "");
+        else if (key == "--bold-font") resgen::SetFontFiles("", argv[i + 1]);
     }
     if (o.assets.empty() || o.res.empty() || o.pictures.empty()) {
         std::fprintf(stderr,
                      "usage: resgen --assets DIR --res OUTDIR --pictures OUTDIR [--picture-list FILE] "
-                     "[--preview DIR]\n");
+                     "[--font FILE] [--bold-font FILE] [--preview DIR]\n");
         return 2;
     }
     return resgen::Run(o);

@@ -15,10 +15,7 @@
 namespace resgen {
 namespace {
 
-const char* const kRegularFonts[] = {"/usr/share/wine/fonts/tahoma.ttf",
-                                     "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"};
-const char* const kBoldFonts[] = {"/usr/share/wine/fonts/tahomabd.ttf",
-                                  "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"};
+std::string g_fontFiles[2] = {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"};
 
 FT_Library Library() {
     static FT_Library lib = [] {
@@ -33,28 +30,29 @@ FT_Library Library() {
 }
 
 // The installed Tahoma Bold carries the regular outlines on bold spacing, so its strokes
-// are thickened here; the fallback face is a true bold and is used as it is.
+// are thickened here. There is no fallback face: resources painted from another font would
+// differ from machine to machine, so a missing file stops the tool (the build checks for
+// the files when it is configured).
 FT_Face OpenFace(Face face, bool& embolden) {
     static FT_Face faces[2] = {nullptr, nullptr};
-    static bool thicken[2] = {false, false};
     int slot = face == Face::Bold ? 1 : 0;
     if (!faces[slot]) {
-        const char* const* list = face == Face::Bold ? kBoldFonts : kRegularFonts;
-        for (int i = 0; i < 2 && !faces[slot]; ++i) {
-            if (access(list[i], R_OK) == 0 && FT_New_Face(Library(), list[i], 0, &faces[slot]) != 0)
-                faces[slot] = nullptr;
-            thicken[slot] = faces[slot] && face == Face::Bold && i == 0;
-        }
-        if (!faces[slot]) {
-            std::fprintf(stderr, "resgen: no usable font (tried %s and %s)\n", list[0], list[1]);
+        const std::string& path = g_fontFiles[slot];
+        if (access(path.c_str(), R_OK) != 0 || FT_New_Face(Library(), path.c_str(), 0, &faces[slot]) != 0) {
+            std::fprintf(stderr, "resgen: cannot open the font %s (Debian package fonts-wine)\n", path.c_str());
             std::exit(1);
         }
     }
-    embolden = thicken[slot];
+    embolden = face == Face::Bold;
     return faces[slot];
 }
 
 }  // namespace
+
+void SetFontFiles(const std::string& regular, const std::string& bold) {
+    if (!regular.empty()) g_fontFiles[0] = regular;
+    if (!bold.empty()) g_fontFiles[1] = bold;
+}
 
 TextMask RenderText(const std::string& text, Face which, float pixelSize, bool hinted, int levels,
                     float extraSpacing) {

@@ -14,9 +14,13 @@ struct TextMask {
 
 enum class Face { Regular, Bold };
 
+// The regular and the bold font file (Tahoma, from Debian's fonts-wine, unless set). An
+// empty name keeps the file already set.
+void SetFontFiles(const std::string& regular, const std::string& bold);
+
 // Renders UTF-8 `text` at `pixelSize` (the em height in pixels). `hinted` snaps outlines to
 // the pixel grid, which small captions want; `levels` > 0 rounds coverage to that many
-// steps so that indexed images keep few colours. Exits the tool when no font can be opened.
+// steps so that indexed images keep few colours. Exits the tool when the font file cannot be opened.
 TextMask RenderText(const std::string& text, Face face, float pixelSize, bool hinted = true, int levels = 0,
                     float extraSpacing = 0);
 

@@ -66,7 +66,7 @@ void DesktopDevice::PlayPending() {
 }
 
 bool DesktopDevice::PlaySound(const WaveSound& sound, bool wait, bool noWait) {
-  if (sound.data == nullptr) return false;
+  if (soundOff_ || sound.data == nullptr) return false;  // Ctrl+M
   if (!AudioReady()) {
     if (wait) {
       audioOpener_.join();
@@ -89,7 +89,7 @@ bool DesktopDevice::AudioBusy() {
 }
 
 bool DesktopDevice::Queue(const WaveSound& sound, bool wait, bool noWait) {
-  if (audio_ == 0 || sound.data == nullptr) return false;
+  if (audio_ == 0 || soundOff_ || sound.data == nullptr) return false;
   if (noWait && AudioBusy()) return false;
   // What is still queued plays before this sound.
   const uint32_t startMs = TickCountMs();

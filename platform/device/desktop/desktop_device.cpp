@@ -6,11 +6,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "device/desktop/clock.h"
 #include "device/desktop/quiet_stderr.h"
+#include "device/desktop/window_rules.h"
 #include "device/desktop/zoom.h"
 #include "gdi/dc.h"
 #include "handheld/user.h"
@@ -44,6 +46,7 @@ std::unique_ptr<DesktopDevice> DesktopDevice::Open(const DesktopOptions& options
     return nullptr;
   }
   int initialised = 0;
+  HandleDisplayErrors();
   {
     QuietStderr quiet;
     initialised = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -62,12 +65,14 @@ std::unique_ptr<DesktopDevice> DesktopDevice::Open(const DesktopOptions& options
     return nullptr;
   }
   std::unique_ptr<DesktopDevice> device(new DesktopDevice);
-  int zoom = options.zoom;
-  if (zoom <= 0) {
-    SDL_Rect usable{0, 0, 0, 0};
-    zoom = SDL_GetDisplayUsableBounds(0, &usable) == 0 ? DefaultZoom(usable.w, usable.h) : 1;
-  }
-  zoom = std::clamp(zoom, 1, kMaxZoom);
+  SDL_Rect usable{0, 0, 0, 0};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = SDL_Rect{0, 0, 0, 0};
+  const int wanted = std::clamp(options.zoom > 0 ? options.zoom : usable.w > 0 ? DefaultZoom(usable.w, usable.h) : 1,
+                                1, kMaxZoom);
+  const int zoom = FitZoom(wanted, usable.w, usable.h);
+  if (zoom != wanted)
+    std::fprintf(stderr, "tessarine: zoom %d does not fit the display's usable area of %d x %d; zoom %d does\n", wanted,
+                 usable.w, usable.h, zoom);
   device->window_ = SDL_CreateWindow("Tessarine", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth * zoom,
                                      kScreenHeight * zoom, SDL_WINDOW_RESIZABLE);
   if (device->window_ == nullptr || SDL_GetWindowSurface(device->window_) == nullptr) {
@@ -75,11 +80,14 @@ std::unique_ptr<DesktopDevice> DesktopDevice::Open(const DesktopOptions& options
     return nullptr;  // the destructor releases what was made, and SDL
   }
   SDL_SetWindowMinimumSize(device->window_, kScreenWidth, kScreenHeight);
+  device->WatchDisplay();
+  device->soundOff_ = options.mute;
   if (!options.mute) device->StartAudio();
   return device;
 }
 
 DesktopDevice::~DesktopDevice() {
+  DisplayClosing();
   if (audioOpener_.joinable()) audioOpener_.join();
   if (audio_ != 0) SDL_CloseAudioDevice(audio_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
@@ -193,6 +201,11 @@ bool DesktopDevice::Translate(const SDL_Event& event, DeviceEvent& out) {
       // makes a new surface; SDL_GetWindowSurface hands it out at the next present.)
       dirty_ = true;
       redrawAll_ = true;
+      return false;
+    case SDL_KEYDOWN:
+      return HandleKey(event.key, out);
+    case SDL_SYSWMEVENT:
+      CheckWindowSystemEvent(event);
       return false;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:

@@ -23,6 +23,11 @@ namespace {
 
 constexpr int kIconId = 101;
 
+// Set by the build from the project's version.
+#ifndef TESS_VERSION
+#define TESS_VERSION "0"
+#endif
+
 const char kUsage[] =
     "Usage: tessarine [OPTION]...\n"
     "Runs Tessarine on an emulated 240 x 320 handheld.\n"
@@ -36,7 +41,15 @@ const char kUsage[] =
     "  --zoom N           show the screen N times enlarged (default: fits the display)\n"
     "  --mute             play no sound\n"
     "  --debug            copy the debugger output to stderr\n"
-    "  --help             show this help and exit\n";
+    "  --help             show this help and exit\n"
+    "  --version          show the version and exit\n"
+    "\n"
+    "Keys of the window (the game sees none of them):\n"
+    "  F11                full screen on and off\n"
+    "  Ctrl+Q             close, as the window's close button does\n"
+    "  Ctrl+M             sound off and on\n"
+    "  F12                save the screen as tessarine-YYYYMMDD-HHMMSS.png in\n"
+    "                     $XDG_PICTURES_DIR (else $HOME)\n";
 
 // The executable's own path, from the kernel.
 std::string ExecutablePath() {
@@ -89,6 +102,10 @@ int RunProgram(int argc, char** argv, WINMAINPROC winMain, const ResourceTable& 
   }
   if (options.help) {
     std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::puts("tessarine " TESS_VERSION);
     return 0;
   }
   if (options.debug) SetDebugToStderr(true);

@@ -40,10 +40,16 @@ const MountTable& CurrentMountTable();
 // The whole device is one host folder.
 MountTable RootMounts(const std::string& hostDir);
 
+// The installed standard pictures' folder relative to the installed executable's folder, as
+// the build computes it from the install folders ("../share/tessarine/Pictures" from bin or
+// games).
+extern const char kInstalledPicturesFromBindir[];
+
 // Where the program's standard pictures are on the host, given the executable's host path:
 // a Pictures folder beside the executable (a build tree) or, failing that, the installed
-// share/tessarine/Pictures beside the executable's bin folder.
-std::string StandardPicturesFolder(const std::string& executable, const std::function<bool(const std::string&)>& isFolder);
+// folder at installedFromBindir from the executable's folder (none when that is empty).
+std::string StandardPicturesFolder(const std::string& executable, const std::function<bool(const std::string&)>& isFolder,
+                                   std::string_view installedFromBindir = kInstalledPicturesFromBindir);
 
 // What the desktop device's table is made of.
 struct DesktopPlaces {

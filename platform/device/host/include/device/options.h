@@ -10,6 +10,7 @@ constexpr int kMaxZoom = 16;
 
 struct DeviceOptions {
   bool help = false;
+  bool version = false;   // --version
   bool headless = false;  // --headless, or implied by --script
   bool mute = false;
   bool debug = false;

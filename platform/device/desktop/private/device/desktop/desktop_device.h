@@ -20,6 +20,7 @@
 struct SDL_Window;
 struct SDL_Surface;
 union SDL_Event;
+struct SDL_KeyboardEvent;
 
 namespace handheld::desktop {
 
@@ -57,6 +58,15 @@ class DesktopDevice : public Device {
   // A pointer position in window units as screen pixels; false when it lies off the screen.
   bool PointerToScreen(int mx, int my, int& x, int& y);
   bool AudioBusy();
+  // The keys the window keeps for itself (window_keys.cpp); true with out for a close request.
+  bool HandleKey(const SDL_KeyboardEvent& key, DeviceEvent& out);
+  // Ends the program in one line when the display goes away (x11_display.cpp): the handlers
+  // before SDL opens the display, the window watched once it is made, and the errors of the
+  // device's own closing ignored.
+  static void HandleDisplayErrors();
+  void WatchDisplay();
+  static void DisplayClosing();
+  void CheckWindowSystemEvent(const SDL_Event& event);
 
   SDL_Window* window_ = nullptr;
   bool dirty_ = true;
@@ -69,6 +79,8 @@ class DesktopDevice : public Device {
   std::vector<uint32_t> zoomed_;
   bool penDown_ = false;
   int quitRequests_ = 0;
+  bool soundOff_ = false;           // Ctrl+M
+  unsigned long x11Window_ = 0;     // the X window, when the display is an X server
 
   // The opening thread sets audioState_ once it is done; until then only it touches the
   // fields below, and afterwards only the program's thread does.

@@ -1,0 +1,20 @@
+# Run by CPack on the staged install before it packs the .deb: Debian wants the copyright
+# file and the changelog in the package's documentation folder, and manual pages and the
+# changelog compressed with gzip -9n (no name or time stamp, so packages are reproducible).
+set(stage ${CPACK_TEMPORARY_INSTALL_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX})
+if(NOT EXISTS ${stage})
+  set(stage ${CPACK_TEMPORARY_INSTALL_DIRECTORY})
+endif()
+set(doc ${stage}/${CPACK_TESS_DOCDIR})
+file(MAKE_DIRECTORY ${doc})
+file(COPY_FILE ${CPACK_TESS_SOURCE_DIR}/res/deb/copyright ${doc}/copyright)
+file(COPY_FILE ${CPACK_TESS_SOURCE_DIR}/res/deb/changelog ${doc}/changelog)
+file(GLOB pages ${stage}/${CPACK_TESS_MANDIR}/man*/*)
+foreach(file ${doc}/changelog ${pages})
+  if(NOT file MATCHES "\\.gz$")
+    execute_process(COMMAND gzip -9nf ${file} RESULT_VARIABLE failed)
+    if(failed)
+      message(FATAL_ERROR "gzip ${file} failed")
+    endif()
+  endif()
+endforeach()

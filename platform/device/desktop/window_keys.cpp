@@ -1,0 +1,106 @@
+// The keys the desktop window keeps for itself (see window_rules.h): full screen, the close
+// request, the sound and saving the screen.
+#include <SDL.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "device/desktop/desktop_device.h"
+#include "device/desktop/window_rules.h"
+#include "handheld/headless.h"
+
+namespace handheld::desktop {
+namespace {
+
+HostKey HostKeyOf(SDL_Keycode sym) {
+  switch (sym) {
+    case SDLK_F11:
+      return HostKey::F11;
+    case SDLK_F12:
+      return HostKey::F12;
+    case SDLK_q:
+      return HostKey::Q;
+    case SDLK_m:
+      return HostKey::M;
+    default:
+      return HostKey::Other;
+  }
+}
+
+std::string Variable(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+std::string PicturesFolder() {
+  const std::string home = Variable("HOME");
+  std::string config = Variable("XDG_CONFIG_HOME");
+  if (config.empty() && !home.empty()) config = home + "/.config";
+  std::string userDirs;
+  if (!config.empty()) {
+    std::ifstream in(config + "/user-dirs.dirs");
+    std::ostringstream text;
+    text << in.rdbuf();
+    userDirs = text.str();
+  }
+  std::string folder = PicturesFolderFrom(Variable("XDG_PICTURES_DIR"), userDirs, home);
+  std::error_code error;
+  if (!std::filesystem::is_directory(folder, error) && !home.empty()) folder = home;  // named, but not made
+  return folder;
+}
+
+}  // namespace
+
+bool DesktopDevice::HandleKey(const SDL_KeyboardEvent& key, DeviceEvent& out) {
+  if (key.repeat != 0) return false;
+  const Uint16 mod = key.keysym.mod;
+  const KeyAction action = KeyActionFor(HostKeyOf(key.keysym.sym), (mod & KMOD_CTRL) != 0, (mod & KMOD_SHIFT) != 0,
+                                        (mod & (KMOD_ALT | KMOD_GUI)) != 0);
+  switch (action) {
+    case KeyAction::None:
+      return false;
+    case KeyAction::Close:
+      out.kind = DeviceEventKind::Close;
+      return true;
+    case KeyAction::ToggleFullScreen: {
+      const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+      SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+      dirty_ = true;
+      return false;
+    }
+    case KeyAction::ToggleSound:
+      soundOff_ = !soundOff_;
+      if (soundOff_) {
+        StopSound();
+      } else if (AudioReady() && audio_ == 0) {
+        // Started with --mute: the sound device opens now, on this thread, as none is opening.
+        OpenAudio();
+        audioState_ = audio_ != 0 ? kAudioOpen : kAudioNone;
+      }
+      std::fputs(soundOff_                   ? "tessarine: sound off\n"
+                 : audioState_ == kAudioNone ? "tessarine: sound on, but no sound device\n"
+                                             : "tessarine: sound on\n",
+                 stderr);
+      return false;
+    case KeyAction::SaveScreen: {
+      const std::time_t now = std::time(nullptr);
+      std::tm local{};
+      localtime_r(&now, &local);
+      const std::string path = PicturesFolder() + "/" + ScreenFileName(local);
+      if (WriteScreenPng(path))
+        std::fprintf(stderr, "tessarine: saved the screen as %s\n", path.c_str());
+      else
+        std::fprintf(stderr, "tessarine: cannot save the screen as %s\n", path.c_str());
+      return false;
+    }
+  }
+  return false;
+}
+
+}  // namespace handheld::desktop

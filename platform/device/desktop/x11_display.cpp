@@ -1,0 +1,70 @@
+// When the X server goes away, or another client destroys the window, the game cannot go on:
+// it says so in one line and exits with 1. Xlib's own handlers would print a dump of the
+// failed request (or of the broken connection) and exit in the middle of a library call.
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "device/desktop/desktop_device.h"
+
+namespace handheld::desktop {
+namespace {
+
+// Set once the device is being closed: what the server refuses then (requests about a window
+// that has gone) no longer matters, and the program's own exit code stands.
+bool g_closing = false;
+
+[[noreturn]] void DisplayClosed() {
+  std::fputs("tessarine: the display closed\n", stderr);
+  std::fflush(stderr);
+  _exit(1);  // nothing of the window system can be released any more
+}
+
+int OnConnectionLost(Display*) { DisplayClosed(); }
+
+// Errors that SDL expects, it catches with handlers of its own around the calls that may
+// fail; what arrives here would end the process under Xlib's default handler as well.
+int OnError(Display* display, XErrorEvent* error) {
+  if (g_closing) return 0;
+  if (error->error_code == BadWindow || error->error_code == BadDrawable) DisplayClosed();
+  char text[160] = "";
+  XGetErrorText(display, error->error_code, text, sizeof text);
+  std::fprintf(stderr, "tessarine: the display refused a request: %s (request %d)\n", text, error->request_code);
+  std::fflush(stderr);
+  _exit(1);
+}
+
+}  // namespace
+
+// Installed before SDL opens the display as well: SDL puts back the handler it found when it
+// closes the display, and errors of the last requests arrive only then.
+void DesktopDevice::HandleDisplayErrors() {
+  g_closing = false;
+  XSetIOErrorHandler(OnConnectionLost);
+  XSetErrorHandler(OnError);
+}
+
+void DesktopDevice::DisplayClosing() { g_closing = true; }
+
+void DesktopDevice::WatchDisplay() {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  x11Window_ = info.info.x11.window;
+  XSetIOErrorHandler(OnConnectionLost);
+  XSetErrorHandler(OnError);
+  // The window's DestroyNotify comes only as a window-system event.
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+}
+
+void DesktopDevice::CheckWindowSystemEvent(const SDL_Event& event) {
+  const SDL_SysWMmsg* message = event.syswm.msg;
+  if (message == nullptr || message->subsystem != SDL_SYSWM_X11) return;
+  const XEvent& x = message->msg.x11.event;
+  if (x.type == DestroyNotify && x.xdestroywindow.window == x11Window_) DisplayClosed();
+}
+
+}  // namespace handheld::desktop
