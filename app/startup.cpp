@@ -69,8 +69,8 @@ int CreateMainWindow(App* app) {
   // A class left registered by an earlier run in the same process is used as it is.
   if (!RegisterClassW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return 0;
 
-  app->mainWindow = CreateWindowExW(0, kMainClass, u"Tessarine", WS_VISIBLE, 0, SHELL_NAVBAR_HEIGHT,
-                                    kBoardWidth, kBoardHeight, nullptr, nullptr, app->instance, nullptr);
+  app->mainWindow = CreateWindowExW(0, kMainClass, u"Tessarine", WS_VISIBLE, 0, SHELL_NAVBAR_HEIGHT, kBoardWidth,
+                                    kBoardHeight, nullptr, nullptr, app->instance, nullptr);
   ShowWindow(app->mainWindow, SW_SHOW);
   if (!app->mainWindow) return 0;
 

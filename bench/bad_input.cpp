@@ -49,8 +49,9 @@ Outcome Decode(const encoders::Bytes& file) {
   BYTE buffer[1024] = {};
   Reader reader{&file, 0};
   HBITMAP bitmap = nullptr;
-  DecompressImageInfo info{60, buffer, 1024, 0, &bitmap, nullptr, 32, reinterpret_cast<LPARAM>(&reader),
-                           nullptr, 100, 10000, 10000, Read, IgnoreProgress, 0xFFFFFFFF};
+  DecompressImageInfo info{
+      60,      buffer, 1024,  0,     &bitmap, nullptr,        32,        reinterpret_cast<LPARAM>(&reader),
+      nullptr, 100,    10000, 10000, Read,    IgnoreProgress, 0xFFFFFFFF};
   Outcome out{DecompressImageIndirect(&info), 0, 0};
   BITMAP bm = {};
   if (bitmap && GetObjectW(bitmap, sizeof bm, &bm)) {
@@ -93,7 +94,8 @@ Measure MeasureInChild(const encoders::Bytes& file) {
     for (int i = 0; i < kRuns; ++i) {
       const auto start = std::chrono::steady_clock::now();
       Decode(file);
-      c.fastestMs = std::min(c.fastestMs, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+      c.fastestMs = std::min(
+          c.fastestMs, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
     ssize_t written = write(pipeFds[1], &c, sizeof c);
     _exit(written == ssize_t(sizeof c) ? 0 : 1);
@@ -107,9 +109,12 @@ Measure MeasureInChild(const encoders::Bytes& file) {
 }
 
 const char* Describe(const Outcome& o, char* text, size_t size) {
-  if (o.hr == S_OK) std::snprintf(text, size, "%d x %d", o.width, o.height);
-  else if (o.hr == E_OUTOFMEMORY) std::snprintf(text, size, "refused");
-  else std::snprintf(text, size, "failed %08x", unsigned(o.hr));
+  if (o.hr == S_OK)
+    std::snprintf(text, size, "%d x %d", o.width, o.height);
+  else if (o.hr == E_OUTOFMEMORY)
+    std::snprintf(text, size, "refused");
+  else
+    std::snprintf(text, size, "failed %08x", unsigned(o.hr));
   return text;
 }
 
@@ -136,7 +141,9 @@ int main() {
     const bool within = m.fastestMs >= 0 && m.fastestMs <= kMaxMs && m.peakMiB <= kMaxMiB;
     std::printf("%-24s %9zu %-22s %9.2f %9.1f  %s%s\n", f.name.c_str(), f.bytes.size(),
                 Describe(m.outcome, result, sizeof result), m.fastestMs, m.peakMiB, f.what.c_str(),
-                !held ? "  (not held to the bound)" : within ? "" : "  <-- past the bound");
+                !held    ? "  (not held to the bound)"
+                : within ? ""
+                         : "  <-- past the bound");
     ok = ok && (within || !held);
   }
   std::printf("bound: %.0f ms and %.0f MiB a picture%s\n", kMaxMs, kMaxMiB,

@@ -13,9 +13,9 @@
 #include <map>
 #include <string>
 
-#include "handheld/handheld.h"
 #include "bench/support.h"
 #include "encoders.h"
+#include "handheld/handheld.h"
 
 namespace {
 
@@ -62,8 +62,9 @@ HBITMAP Decode(const encoders::Bytes& file) {
   BYTE buffer[1024] = {};
   Reader reader{&file, 0};
   HBITMAP bitmap = nullptr;
-  DecompressImageInfo info{60, buffer, 1024, 0, &bitmap, nullptr, 32, reinterpret_cast<LPARAM>(&reader),
-                           nullptr, 100, 10000, 10000, Read, IgnoreProgress, 0xFFFFFFFF};
+  DecompressImageInfo info{
+      60,      buffer, 1024,  0,     &bitmap, nullptr,        32,        reinterpret_cast<LPARAM>(&reader),
+      nullptr, 100,    10000, 10000, Read,    IgnoreProgress, 0xFFFFFFFF};
   DecompressImageIndirect(&info);
   return bitmap;
 }
@@ -120,9 +121,8 @@ void BM_Stretch4000x3000To240x268(benchmark::State& state) {
   HBITMAP board = CreateCompatibleBitmap(back, 240, 268);
   HGDIOBJ oldSource = SelectObject(source, picture);
   HGDIOBJ oldBack = SelectObject(back, board);
-  Timed(state, "stretch", [&](benchmark::State&) {
-    StretchBlt(back, 0, 0, 240, 268, source, 0, 0, 4000, 3000, SRCCOPY);
-  });
+  Timed(state, "stretch",
+        [&](benchmark::State&) { StretchBlt(back, 0, 0, 240, 268, source, 0, 0, 4000, 3000, SRCCOPY); });
   SelectObject(source, oldSource);
   SelectObject(back, oldBack);
   DeleteObject(board);

@@ -15,14 +15,14 @@
 
 #include "app/app.h"
 #include "app/resources.h"
+#include "bench/support.h"
 #include "board/ecran.h"
 #include "device/headless/headless_device.h"
+#include "encoders.h"
 #include "files/paths.h"
 #include "handheld/handheld.h"
 #include "handheld/headless.h"
 #include "handheld/testing.h"
-#include "bench/support.h"
-#include "encoders.h"
 
 namespace {
 

@@ -17,12 +17,12 @@
 
 #include "app/app.h"
 #include "app/resources.h"
+#include "bench/support.h"
 #include "device/headless/headless_device.h"
+#include "encoders.h"
 #include "files/paths.h"
 #include "handheld/handheld.h"
 #include "handheld/headless.h"
-#include "bench/support.h"
-#include "encoders.h"
 
 namespace {
 

@@ -68,9 +68,9 @@ struct Browser {
                            nullptr);
     record = DirectoryView{};
     currentDirectoryView = &record;
-    record.treeView = CreateWindowExW(0, WC_TREEVIEWW, u"", WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_HASLINES |
-                                      TVS_LINESATROOT, 0, 0, 198, 98, host, reinterpret_cast<HMENU>(101), nullptr,
-                                      nullptr);
+    record.treeView =
+        CreateWindowExW(0, WC_TREEVIEWW, u"", WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT,
+                        0, 0, 198, 98, host, reinterpret_cast<HMENU>(101), nullptr, nullptr);
     DirectoryView::AddRoots(&record);
     root = Next(TVGN_ROOT, nullptr);
     SendMessageW(record.treeView, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(root));

@@ -23,8 +23,9 @@ DragDecision Nothing() { return {DragAction::Nothing, 0, 0, 0, 0, 0, 0}; }
 DragDecision Cancel() { return {DragAction::SnapBack, 0, 0, 0, 0, 0, 0}; }
 // A step never takes the tile past the blank cell.
 DragDecision Step(const Ecran* e, int stepX, int stepY, int trackX, int trackY) {
-  return {DragAction::Step, stepX, stepY, std::min(e->dragX + stepX, kCellWidth),
-          std::min(e->dragY + stepY, kCellHeight), trackX, trackY};
+  return {
+      DragAction::Step, stepX, stepY, std::min(e->dragX + stepX, kCellWidth), std::min(e->dragY + stepY, kCellHeight),
+      trackX,           trackY};
 }
 
 bool OutsideRowBand(int y, int rowY) { return y - rowY > kToleranceBelow || rowY - y > kToleranceAbove; }

@@ -173,8 +173,8 @@ void Ecran::RedrawAll(Ecran* ecran, HDC dc) {
   for (int i = 0; i < kCellCount; ++i) {
     HGDIOBJ previous = SelectObject(ecran->tileDC, ecran->tiles[ecran->cells[i]]);
     if (i == 0) original = previous;
-    BitBlt(target, (i % kColumns) * kCellWidth, (i / kColumns) * kCellHeight, kCellWidth, kCellHeight,
-           ecran->tileDC, 0, 0, SRCCOPY);
+    BitBlt(target, (i % kColumns) * kCellWidth, (i / kColumns) * kCellHeight, kCellWidth, kCellHeight, ecran->tileDC, 0,
+           0, SRCCOPY);
   }
   SelectObject(ecran->tileDC, original);
   if (!dc) ReleaseDC(ecran->window, target);

@@ -63,11 +63,20 @@ void Ecran::ApplyMove(Ecran* ecran, int cell, Side side) {
   const Neighbours n = GetNeighbours(ecran, cell);
   int32_t target = -1;
   switch (side) {
-    case Side::Right: target = n.right; break;
-    case Side::Up: target = n.up; break;
-    case Side::Left: target = n.left; break;
-    case Side::Down: target = n.down; break;
-    case Side::None: break;
+    case Side::Right:
+      target = n.right;
+      break;
+    case Side::Up:
+      target = n.up;
+      break;
+    case Side::Left:
+      target = n.left;
+      break;
+    case Side::Down:
+      target = n.down;
+      break;
+    case Side::None:
+      break;
   }
   if (target < 0 || target >= kCellCount || cell < 0 || cell >= kCellCount) return;
   ecran->cells[target] = ecran->cells[cell];

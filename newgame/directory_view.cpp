@@ -4,12 +4,11 @@
 // Three things differ from a plain reading of how the browser was first written. Paths are
 // composed with their length checked: a folder whose search pattern would not fit in
 // kPathLength characters makes ItemPattern return 0, so nothing is listed under it, and a
-// picture whose path would not fit is not handed over; no buffer is ever written past. And a selection hands over exactly the
-// picture files that the tree listed: the item's whole text is read, its name must end in
-// .bmp, .gif, .jpg, .jpeg or .png in any letter case, and it must carry the picture icon,
-// which no folder ever has. And what the tree lists is its own rule: an entry that is not
-// an ordinary file or folder (a FIFO or a device named like a picture) is not listed, and a
-// folder that cannot be read loses its expand button, as an empty folder does.
+// picture whose path would not fit is not handed over; no buffer is ever written past. And a selection hands over
+// exactly the picture files that the tree listed: the item's whole text is read, its name must end in .bmp, .gif, .jpg,
+// .jpeg or .png in any letter case, and it must carry the picture icon, which no folder ever has. And what the tree
+// lists is its own rule: an entry that is not an ordinary file or folder (a FIFO or a device named like a picture) is
+// not listed, and a folder that cannot be read loses its expand button, as an empty folder does.
 #include "newgame/directory_view.h"
 
 #include <initializer_list>
@@ -156,10 +155,10 @@ int DirectoryView::Create(DirectoryView* record) {
   wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
   wc.lpszClassName = kHostClass;
   RegisterClassW(&wc);  // already registered by an earlier opening: nothing changes
-  record->hostWindow = CreateWindowExW(WS_EX_TOPMOST, kHostClass, kHostTitle, WS_VISIBLE | WS_BORDER,
-                                       record->hostLeft, record->hostTop, record->hostRight - record->hostLeft,
-                                       record->hostBottom - record->hostTop, record->parentWindow, nullptr,
-                                       record->instance, nullptr);
+  record->hostWindow =
+      CreateWindowExW(WS_EX_TOPMOST, kHostClass, kHostTitle, WS_VISIBLE | WS_BORDER, record->hostLeft, record->hostTop,
+                      record->hostRight - record->hostLeft, record->hostBottom - record->hostTop, record->parentWindow,
+                      nullptr, record->instance, nullptr);
   if (!record->hostWindow) return 0;
   ShowWindow(record->hostWindow, SW_SHOW);
   return 1;
@@ -170,10 +169,10 @@ int DirectoryView::OnCreate(HWND host) {
   InitCommonControls();
   RECT client = {};
   GetClientRect(host, &client);
-  record->treeView = CreateWindowExW(0, WC_TREEVIEWW, kTreeTitle,
-                                     WS_VISIBLE | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT, 0, 0,
-                                     client.right - client.left, client.bottom - client.top, host,
-                                     reinterpret_cast<HMENU>(kTreeViewId), record->instance, nullptr);
+  record->treeView =
+      CreateWindowExW(0, WC_TREEVIEWW, kTreeTitle, WS_VISIBLE | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT, 0, 0,
+                      client.right - client.left, client.bottom - client.top, host,
+                      reinterpret_cast<HMENU>(kTreeViewId), record->instance, nullptr);
   if (!record->treeView) return 0;
   if (CreateImageList(record) == 1) {
     AddRoots(record);
@@ -264,7 +263,8 @@ INT_PTR DirectoryView::ListEntry(DirectoryView* record, WIN32_FIND_DATAW& entry,
 int DirectoryView::ItemPattern(DirectoryView* record, HTREEITEM item, WCHAR* out) {
   WCHAR path[kPathLength] = {};
   if (!ItemPath(record, item, path)) return 0;
-  const bool fits = wcscmp(path, kRootName) == 0 ? Compose(out, {path, kAllFiles}) : Compose(out, {path, kSeparatorAllFiles});
+  const bool fits =
+      wcscmp(path, kRootName) == 0 ? Compose(out, {path, kAllFiles}) : Compose(out, {path, kSeparatorAllFiles});
   return fits ? 1 : 0;
 }
 

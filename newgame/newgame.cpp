@@ -47,9 +47,14 @@ LRESULT OnStylusDown(LPARAM lParam) {
   const int x = LOWORD(lParam);
   const int y = HIWORD(lParam);
   switch (HitTestChooser(record, x, y)) {
-    case ChooserHit::Standard: OnStandardPicture(app, record); break;
-    case ChooserHit::Custom: OnCustomPicture(app, record); break;
-    case ChooserHit::None: break;
+    case ChooserHit::Standard:
+      OnStandardPicture(app, record);
+      break;
+    case ChooserHit::Custom:
+      OnCustomPicture(app, record);
+      break;
+    case ChooserHit::None:
+      break;
   }
   return 1;
 }
@@ -128,8 +133,8 @@ void NewGame::Paint(NewGame* record, HDC dc) {
   FillWith(dc, RECT{0, 50, 70, 120}, orange);
 
   HGDIOBJ previous = SelectObject(record->memoryDC, record->standardBitmap);
-  BitBlt(dc, kStandardCaptionRect.left, kStandardCaptionRect.top, kCaptionWidth, kCaptionHeight, record->memoryDC, 0,
-         0, SRCCOPY);
+  BitBlt(dc, kStandardCaptionRect.left, kStandardCaptionRect.top, kCaptionWidth, kCaptionHeight, record->memoryDC, 0, 0,
+         SRCCOPY);
   SelectObject(record->memoryDC, record->customBitmap);
   BitBlt(dc, kCustomCaptionRect.left, kCustomCaptionRect.top, kCaptionWidth, kCaptionHeight, record->memoryDC, 0, 0,
          SRCCOPY);
@@ -165,8 +170,11 @@ void PressCaption(RECT* rect, HBITMAP bitmap) {
 
 LRESULT CALLBACK NewGameWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_PAINT: return OnPaint(window);
-    case WM_LBUTTONDOWN: return OnStylusDown(lParam);
-    default: return DefWindowProcW(window, message, wParam, lParam);
+    case WM_PAINT:
+      return OnPaint(window);
+    case WM_LBUTTONDOWN:
+      return OnStylusDown(lParam);
+    default:
+      return DefWindowProcW(window, message, wParam, lParam);
   }
 }

@@ -158,9 +158,9 @@ int PictureEcran::Create(PictureEcran* pane) {
   pane->paneTop = kPaneTop;
   pane->paneBottom = kPaneBottom;
   HWND parent = app->selectPicture ? app->selectPicture->dialog : nullptr;
-  pane->paneWindow = CreateWindowExW(0, kPaneClass, kPaneTitle, WS_CHILD | WS_VISIBLE | WS_BORDER, pane->paneLeft,
-                                     pane->paneTop, PaneWidth(pane), PaneHeight(pane), parent, nullptr,
-                                     app->instance, nullptr);
+  pane->paneWindow =
+      CreateWindowExW(0, kPaneClass, kPaneTitle, WS_CHILD | WS_VISIBLE | WS_BORDER, pane->paneLeft, pane->paneTop,
+                      PaneWidth(pane), PaneHeight(pane), parent, nullptr, app->instance, nullptr);
   HDC screen = GetDC(nullptr);
   pane->paneDC = CreateCompatibleDC(screen);
   pane->paneBitmap = CreateCompatibleBitmap(screen, PaneWidth(pane), PaneHeight(pane));

@@ -32,8 +32,8 @@ void Picture::Release() {
   }
 }
 
-void Picture::Decode(HDC dc, LPARAM source, GETDATAFUNC reader, LPBYTE workBuffer, int drawWidth,
-                     int drawHeight, PROGRESSFUNC progress) {
+void Picture::Decode(HDC dc, LPARAM source, GETDATAFUNC reader, LPBYTE workBuffer, int drawWidth, int drawHeight,
+                     PROGRESSFUNC progress) {
   // The platform's extended record carries the draw size; without one the documented
   // record is enough.
   DecompressImageInfoEx info;
@@ -76,8 +76,8 @@ int Picture::LoadFromFile(HDC dc, LPCWSTR path, int drawWidth, int drawHeight, P
   EnsurePictureDC(dc);
   BYTE workBuffer[kPictureWorkBufferBytes];
   memset(workBuffer, 0, sizeof workBuffer);
-  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                            nullptr);
+  HANDLE file =
+      CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     width = 0;
     height = 0;

@@ -19,7 +19,7 @@ const WCHAR kOriginalTitle[] = u"Original";
 // The six bitmaps, in the order they are loaded and deleted.
 constexpr int kScreenBitmapCount = 6;
 constexpr WORD kScreenBitmaps[kScreenBitmapCount] = {kAboutTitleBitmap, kAboutVersionBitmap, kAboutRightsBitmap,
-                                                     kAboutMakerBitmap, kAboutCreditBitmap, kLogoBitmap};
+                                                     kAboutMakerBitmap, kAboutCreditBitmap,  kLogoBitmap};
 enum BitmapSlot { kTitleSlot, kVersionSlot, kRightsSlot, kMakerSlot, kCreditSlot, kLogoSlot };
 
 // The About captions: which bitmap goes at which height, all at x 30.
@@ -46,7 +46,8 @@ InfoScreenParams g_params;
 HBITMAP g_bitmaps[kScreenBitmapCount];
 
 void LoadScreenBitmaps() {
-  for (int i = 0; i < kScreenBitmapCount; ++i) g_bitmaps[i] = LoadBitmapW(g_instance, MAKEINTRESOURCE(kScreenBitmaps[i]));
+  for (int i = 0; i < kScreenBitmapCount; ++i)
+    g_bitmaps[i] = LoadBitmapW(g_instance, MAKEINTRESOURCE(kScreenBitmaps[i]));
 }
 
 // OK deletes the bitmaps; so does the end of the window, for a screen that a shutdown of
@@ -76,8 +77,7 @@ void PaintHelp(HDC dc, HDC memory) {
 
 void PaintAbout(HDC dc, HDC memory) {
   for (const CaptionPlace& caption : kAboutCaptions)
-    CopyBitmap(dc, memory, g_bitmaps[caption.slot], kAboutCaptionX, caption.y, kAboutCaptionWidth,
-               kAboutCaptionHeight);
+    CopyBitmap(dc, memory, g_bitmaps[caption.slot], kAboutCaptionX, caption.y, kAboutCaptionWidth, kAboutCaptionHeight);
   CopyBitmap(dc, memory, g_bitmaps[kLogoSlot], kLogoX, kLogoY, kLogoWidth, kLogoHeight);
 
   LOGFONTW logFont = {};
@@ -145,10 +145,17 @@ BOOL OnPaint(HWND dialog) {
     HDC memory = CreateCompatibleDC(dc);
     HGDIOBJ original = GetCurrentObject(memory, OBJ_BITMAP);
     switch (kind) {
-      case InfoScreenKind::Help: PaintHelp(dc, memory); break;
-      case InfoScreenKind::About: PaintAbout(dc, memory); break;
-      case InfoScreenKind::Original: PaintOriginal(dc, memory); break;
-      case InfoScreenKind::None: break;
+      case InfoScreenKind::Help:
+        PaintHelp(dc, memory);
+        break;
+      case InfoScreenKind::About:
+        PaintAbout(dc, memory);
+        break;
+      case InfoScreenKind::Original:
+        PaintOriginal(dc, memory);
+        break;
+      case InfoScreenKind::None:
+        break;
     }
     if (original) SelectObject(memory, original);
     DeleteDC(memory);
@@ -207,10 +214,16 @@ void ShowInfoScreen(HINSTANCE instance, LPCWSTR title, int first, int second) {
 
 BOOL CALLBACK InfoScreenProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_INITDIALOG: return OnInitDialog(dialog, lParam);
-    case WM_COMMAND: return OnCommand(dialog, LOWORD(wParam));
-    case WM_PAINT: return OnPaint(dialog);
-    case WM_DESTROY: DeleteScreenBitmaps(); return FALSE;
-    default: return FALSE;
+    case WM_INITDIALOG:
+      return OnInitDialog(dialog, lParam);
+    case WM_COMMAND:
+      return OnCommand(dialog, LOWORD(wParam));
+    case WM_PAINT:
+      return OnPaint(dialog);
+    case WM_DESTROY:
+      DeleteScreenBitmaps();
+      return FALSE;
+    default:
+      return FALSE;
   }
 }

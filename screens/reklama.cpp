@@ -71,8 +71,8 @@ bool Reklama::PrepareImage(Reklama* record) {
   ReleaseDC(nullptr, screen);
 
   Picture* picture = new (std::nothrow) Picture;
-  if (!picture || !picture->LoadFromResource(g_memoryDC, MAKEINTRESOURCE(kPromoImage), kPromoImageType,
-                                             record->instance)) {
+  if (!picture ||
+      !picture->LoadFromResource(g_memoryDC, MAKEINTRESOURCE(kPromoImage), kPromoImageType, record->instance)) {
     delete picture;
     ReleaseMemoryImage();
     return false;
@@ -92,9 +92,9 @@ bool Reklama::CreateScreenWindow(Reklama* record) {
   RegisterClassW(&wc);
 
   record->window = nullptr;
-  record->window = CreateWindowExW(WS_EX_CAPTIONOKBTN, kReklamaClass, u"Lanternworks Presents:", WS_VISIBLE, 0,
-                                   SHELL_NAVBAR_HEIGHT, kReklamaWidth, kReklamaHeight, nullptr, nullptr,
-                                   record->instance, nullptr);
+  record->window =
+      CreateWindowExW(WS_EX_CAPTIONOKBTN, kReklamaClass, u"Lanternworks Presents:", WS_VISIBLE, 0, SHELL_NAVBAR_HEIGHT,
+                      kReklamaWidth, kReklamaHeight, nullptr, nullptr, record->instance, nullptr);
   ShowWindow(record->window, SW_SHOW);
   SetForegroundWindow(record->window);
   if (record->window) return true;
@@ -121,9 +121,13 @@ void Reklama::Teardown(Reklama* record) {
 
 LRESULT CALLBACK ReklamaWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_PAINT: return OnPaint(window);
-    case WM_CLOSE: return OnClose();
-    case WM_COMMAND: return OnCommand(LOWORD(wParam));
-    default: return DefWindowProcW(window, message, wParam, lParam);
+    case WM_PAINT:
+      return OnPaint(window);
+    case WM_CLOSE:
+      return OnClose();
+    case WM_COMMAND:
+      return OnCommand(LOWORD(wParam));
+    default:
+      return DefWindowProcW(window, message, wParam, lParam);
   }
 }

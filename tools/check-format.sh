@@ -14,7 +14,10 @@ fi
 
 mapfile -t files < <(git ls-files -- '*.c' '*.cc' '*.cpp' '*.h' '*.hpp')
 if [ "$mode" = fix ]; then
-  printf '%s\0' "${files[@]}" | xargs -0 -n 50 clang-format -i --style=file
+  # A second pass settles the few layouts that clang-format reaches in two steps.
+  for pass in 1 2; do
+    printf '%s\0' "${files[@]}" | xargs -0 -n 50 clang-format -i --style=file
+  done
   exit 0
 fi
 

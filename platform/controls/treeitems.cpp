@@ -69,9 +69,7 @@ HTREEITEM HandleOf(uint32_t index) {
   return reinterpret_cast<HTREEITEM>(uintptr_t(value));
 }
 
-bool IsSpecial(HTREEITEM item) {
-  return item == TVI_ROOT || item == TVI_FIRST || item == TVI_LAST || item == TVI_SORT;
-}
+bool IsSpecial(HTREEITEM item) { return item == TVI_ROOT || item == TVI_FIRST || item == TVI_LAST || item == TVI_SORT; }
 
 uint32_t Resolve(HTREEITEM item, HWND tree, uint32_t root) {
   if (!item || IsSpecial(item)) return kNone;
@@ -101,9 +99,8 @@ size_t PositionInParent(uint32_t index) {
   if (!siblings.empty() && siblings.front() == index) return 0;
   if (!siblings.empty() && siblings.back() == index) return siblings.size() - 1;
   if (At(item.parent).childrenSorted) {
-    auto lower = std::lower_bound(siblings.begin(), siblings.end(), index, [&](uint32_t s, uint32_t) {
-      return Compare(At(s).text, item.text) < 0;
-    });
+    auto lower = std::lower_bound(siblings.begin(), siblings.end(), index,
+                                  [&](uint32_t s, uint32_t) { return Compare(At(s).text, item.text) < 0; });
     for (auto it = lower; it != siblings.end() && Compare(At(*it).text, item.text) == 0; ++it)
       if (*it == index) return size_t(it - siblings.begin());
   }

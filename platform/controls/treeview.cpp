@@ -331,7 +331,8 @@ LRESULT OnGetItem(TreeView& tv, TVITEMW* out) {
   if (out->mask & TVIF_SELECTEDIMAGE) out->iSelectedImage = item.selectedImage;
   if (out->mask & TVIF_PARAM) out->lParam = item.lParam;
   if (out->mask & TVIF_STATE) out->state = item.state & (out->stateMask ? out->stateMask : 0xFFFFFFFFu);
-  if (out->mask & TVIF_CHILDREN) out->cChildren = HasChildrenFlag(item) ? (item.childrenFlagSet ? item.childrenFlag : 1) : 0;
+  if (out->mask & TVIF_CHILDREN)
+    out->cChildren = HasChildrenFlag(item) ? (item.childrenFlagSet ? item.childrenFlag : 1) : 0;
   return TRUE;
 }
 
@@ -521,11 +522,20 @@ LRESULT OnScrollRequest(TreeView& tv, bool vertical, WORD code) {
   const int page = vertical ? VisibleRows(tv, layout) : layout.viewWidth;
   ScrollPart part = ScrollPart::None;
   switch (code) {
-    case SB_LINEUP: part = ScrollPart::LineBack; break;
-    case SB_LINEDOWN: part = ScrollPart::LineForward; break;
-    case SB_PAGEUP: part = ScrollPart::PageBack; break;
-    case SB_PAGEDOWN: part = ScrollPart::PageForward; break;
-    default: return 0;
+    case SB_LINEUP:
+      part = ScrollPart::LineBack;
+      break;
+    case SB_LINEDOWN:
+      part = ScrollPart::LineForward;
+      break;
+    case SB_PAGEUP:
+      part = ScrollPart::PageBack;
+      break;
+    case SB_PAGEDOWN:
+      part = ScrollPart::PageForward;
+      break;
+    default:
+      return 0;
   }
   vertical ? ScrollRows(tv, ScrollStep(part, line, page)) : ScrollPixels(tv, ScrollStep(part, line, page));
   return 0;

@@ -27,21 +27,36 @@ constexpr uint32_t kGenerationMask = 0x7ff;
 
 const char* ObjectKindName(ObjectKind kind) {
   switch (kind) {
-    case ObjectKind::None: return "none";
-    case ObjectKind::Window: return "window";
-    case ObjectKind::DC: return "dc";
-    case ObjectKind::Bitmap: return "bitmap";
-    case ObjectKind::Brush: return "brush";
-    case ObjectKind::Font: return "font";
-    case ObjectKind::Pen: return "pen";
-    case ObjectKind::File: return "file";
-    case ObjectKind::Search: return "search";
-    case ObjectKind::Resource: return "resource";
-    case ObjectKind::ImageList: return "imagelist";
-    case ObjectKind::Menu: return "menu";
-    case ObjectKind::Icon: return "icon";
-    case ObjectKind::Module: return "module";
-    case ObjectKind::Count: break;
+    case ObjectKind::None:
+      return "none";
+    case ObjectKind::Window:
+      return "window";
+    case ObjectKind::DC:
+      return "dc";
+    case ObjectKind::Bitmap:
+      return "bitmap";
+    case ObjectKind::Brush:
+      return "brush";
+    case ObjectKind::Font:
+      return "font";
+    case ObjectKind::Pen:
+      return "pen";
+    case ObjectKind::File:
+      return "file";
+    case ObjectKind::Search:
+      return "search";
+    case ObjectKind::Resource:
+      return "resource";
+    case ObjectKind::ImageList:
+      return "imagelist";
+    case ObjectKind::Menu:
+      return "menu";
+    case ObjectKind::Icon:
+      return "icon";
+    case ObjectKind::Module:
+      return "module";
+    case ObjectKind::Count:
+      break;
   }
   return "?";
 }
@@ -126,8 +141,7 @@ void HandleTable::CheckInvariants() const {
   size_t counted[static_cast<size_t>(ObjectKind::Count)] = {};
   for (const Slot& slot : slots_) {
     if (slot.kind != ObjectKind::None) {
-      HANDHELD_CHECK(slot.object != nullptr, "handle table: live %s slot without an object",
-                     ObjectKindName(slot.kind));
+      HANDHELD_CHECK(slot.object != nullptr, "handle table: live %s slot without an object", ObjectKindName(slot.kind));
       counted[static_cast<size_t>(slot.kind)]++;
     }
   }

@@ -6,8 +6,8 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 #include <string_view>
 #include <vector>
@@ -62,7 +62,8 @@ DeviceOptions ParseDeviceOptions(int argc, char** argv) {
       char* end = nullptr;
       const long zoom = std::strtol(text.c_str(), &end, 10);
       if (text.empty() || *end != '\0' || zoom < 1 || zoom > kMaxZoom)
-        options.error = Joined({"--zoom needs a whole number from 1 to ", std::to_string(kMaxZoom), ", not '", headless::QuoteText(text), "'"});
+        options.error = Joined({"--zoom needs a whole number from 1 to ", std::to_string(kMaxZoom), ", not '",
+                                headless::QuoteText(text), "'"});
       else
         options.zoom = int(zoom);
     } else if (arg == "--mute") {
@@ -85,7 +86,8 @@ bool ProgramModulePath(const DeviceOptions& options, std::u16string& devicePath,
   std::vector<char> buffer(PATH_MAX + 1);
   const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
   if (n > 0 && files::HostToDevicePath(std::string(buffer.data(), size_t(n)), devicePath)) return true;
-  error = Joined({"the executable lies outside the device root ", files::DeviceRoot(), "; give its device path with --module"});
+  error = Joined(
+      {"the executable lies outside the device root ", files::DeviceRoot(), "; give its device path with --module"});
   return false;
 }
 

@@ -77,8 +77,8 @@ struct SearchObject : Object {
     const size_t at = text.size();
     text += name;
     for (char16_t c : name) text.push_back(FoldCase(c));
-    entries.push_back(FoundEntry{uint32_t(at), uint32_t(name.size()), uint32_t(hostNames.size()), source,
-                                 uint16_t(folder)});
+    entries.push_back(
+        FoundEntry{uint32_t(at), uint32_t(name.size()), uint32_t(hostNames.size()), source, uint16_t(folder)});
     hostNames.append(host).push_back('\0');
   }
   void CheckInvariants() const {
@@ -126,9 +126,9 @@ bool Deliver(SearchObject& search, WIN32_FIND_DATAW& data) {
     struct stat st;
     if (entry.source == Source::Device) {
       st = DeviceFolderStat();
-    } else if (entry.source == Source::HostPath ? stat(search.HostName(entry), &st) != 0
-                                                : fstatat(search.folderFds[entry.folder], search.HostName(entry), &st,
-                                                          0) != 0) {
+    } else if (entry.source == Source::HostPath
+                   ? stat(search.HostName(entry), &st) != 0
+                   : fstatat(search.folderFds[entry.folder], search.HostName(entry), &st, 0) != 0) {
       continue;
     }
     FillFindData(st, search.Name(entry), data);
@@ -216,11 +216,10 @@ bool ListDeviceFolder(const std::u16string& folder, std::u16string_view namePatt
     const SearchObject& listed = out;
     auto byKey = [&listed](const FoundEntry& a, const FoundEntry& b) { return listed.Key(a) < listed.Key(b); };
     std::stable_sort(out.entries.begin(), out.entries.end(), byKey);
-    out.entries.erase(std::unique(out.entries.begin(), out.entries.end(),
-                                  [&listed](const FoundEntry& a, const FoundEntry& b) {
-                                    return listed.Key(a) == listed.Key(b);
-                                  }),
-                      out.entries.end());
+    out.entries.erase(
+        std::unique(out.entries.begin(), out.entries.end(),
+                    [&listed](const FoundEntry& a, const FoundEntry& b) { return listed.Key(a) == listed.Key(b); }),
+        out.entries.end());
   }
   return true;
 }

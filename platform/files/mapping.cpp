@@ -186,8 +186,8 @@ MountTable DesktopMounts(const DesktopPlaces& places, const std::function<bool(c
     const std::string dataHome = !places.xdgDataHome.empty() && places.xdgDataHome[0] == '/'
                                      ? places.xdgDataHome
                                      : JoinHostPath(places.home, ".local/share");
-    table.push_back(Mount{moduleFolder + u"\\Pictures",
-                          {JoinHostPath(dataHome, "tessarine/Pictures"), places.standardPictures}});
+    table.push_back(
+        Mount{moduleFolder + u"\\Pictures", {JoinHostPath(dataHome, "tessarine/Pictures"), places.standardPictures}});
   }
   if (!places.user.empty()) {
     for (const char* base : {"/media/", "/run/media/"}) {

@@ -38,8 +38,9 @@ void ModuleObject::CheckInvariants() const {
                  "module: %zu entries, %zu resource handles, %zu icons", resources.count, resourceHandles.size(),
                  sharedIcons.size());
   for (size_t i = 0; i < resources.count; ++i) {
-    HANDHELD_CHECK(resourceHandles[i] == nullptr || HandleTable::Get().KindOf(resourceHandles[i]) == ObjectKind::Resource,
-                   "module: resource handle %zu is not live", i);
+    HANDHELD_CHECK(
+        resourceHandles[i] == nullptr || HandleTable::Get().KindOf(resourceHandles[i]) == ObjectKind::Resource,
+        "module: resource handle %zu is not live", i);
   }
 #endif
 }

@@ -80,8 +80,7 @@ BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int
   } else if (rop == SRCCOPY) {
     DrawTarget s;
     if (!Resolve(src, s)) return FALSE;
-    SurfaceCopy(*d.surface, rect.left, rect.top, width, height, *s.surface, srcX + s.offsetX, srcY + s.offsetY,
-                d.clip);
+    SurfaceCopy(*d.surface, rect.left, rect.top, width, height, *s.surface, srcX + s.offsetX, srcY + s.offsetY, d.clip);
   } else {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
@@ -90,8 +89,8 @@ BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int
   return TRUE;
 }
 
-BOOL StretchBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY, int srcWidth,
-                int srcHeight, DWORD rop) {
+BOOL StretchBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY, int srcWidth, int srcHeight,
+                DWORD rop) {
   DrawTarget d;
   if (!Resolve(dst, d)) return FALSE;
   if (!InRange({x, y, width, height, srcX, srcY, srcWidth, srcHeight})) return FALSE;

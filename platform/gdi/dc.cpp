@@ -217,10 +217,14 @@ HGDIOBJ GetCurrentObject(HDC handle, UINT type) {
     return nullptr;
   }
   switch (type) {
-    case OBJ_BITMAP: return dc->kind == DCKind::Memory ? dc->bitmap : nullptr;
-    case OBJ_BRUSH: return dc->brush;
-    case OBJ_FONT: return dc->font;
-    case OBJ_PEN: return dc->pen;
+    case OBJ_BITMAP:
+      return dc->kind == DCKind::Memory ? dc->bitmap : nullptr;
+    case OBJ_BRUSH:
+      return dc->brush;
+    case OBJ_FONT:
+      return dc->font;
+    case OBJ_PEN:
+      return dc->pen;
     default:
       SetLastError(ERROR_INVALID_PARAMETER);
       return nullptr;
@@ -234,13 +238,19 @@ int GetDeviceCaps(HDC handle, int index) {
   }
   // Every DC, memory or display, reports the screen: all bitmaps share its format.
   switch (index) {
-    case HORZRES: return kScreenWidth;
-    case VERTRES: return kScreenHeight;
-    case BITSPIXEL: return 32;
-    case PLANES: return 1;
+    case HORZRES:
+      return kScreenWidth;
+    case VERTRES:
+      return kScreenHeight;
+    case BITSPIXEL:
+      return 32;
+    case PLANES:
+      return 1;
     case LOGPIXELSX:
-    case LOGPIXELSY: return 96;
-    default: return 0;
+    case LOGPIXELSY:
+      return 96;
+    default:
+      return 0;
   }
 }
 

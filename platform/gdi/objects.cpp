@@ -190,9 +190,15 @@ BOOL DeleteObject(HGDIOBJ object) {
       if (HANDHELD_CHECKS_ON) CheckGdiInvariants();
       return TRUE;
     }
-    case ObjectKind::Brush: stock = As<BrushObject>(object, kind).stock; break;
-    case ObjectKind::Pen: stock = As<PenObject>(object, kind).stock; break;
-    case ObjectKind::Font: stock = As<FontObject>(object, kind).stock; break;
+    case ObjectKind::Brush:
+      stock = As<BrushObject>(object, kind).stock;
+      break;
+    case ObjectKind::Pen:
+      stock = As<PenObject>(object, kind).stock;
+      break;
+    case ObjectKind::Font:
+      stock = As<FontObject>(object, kind).stock;
+      break;
     default:
       SetLastError(ERROR_INVALID_HANDLE);
       return FALSE;
@@ -234,7 +240,8 @@ int GetObjectW(HGDIOBJ object, int bytes, LPVOID out) {
       record.lopnColor = p.colour;
       return CopyRecord(record, bytes, out);
     }
-    case ObjectKind::Font: return CopyRecord(As<FontObject>(object, kind).log, bytes, out);
+    case ObjectKind::Font:
+      return CopyRecord(As<FontObject>(object, kind).log, bytes, out);
     default:
       SetLastError(ERROR_INVALID_HANDLE);
       return 0;
@@ -244,10 +251,14 @@ int GetObjectW(HGDIOBJ object, int bytes, LPVOID out) {
 DWORD GetObjectType(HGDIOBJ object) {
   HandleTable& table = HandleTable::Get();
   switch (table.KindOf(object)) {
-    case ObjectKind::Bitmap: return OBJ_BITMAP;
-    case ObjectKind::Brush: return OBJ_BRUSH;
-    case ObjectKind::Pen: return OBJ_PEN;
-    case ObjectKind::Font: return OBJ_FONT;
+    case ObjectKind::Bitmap:
+      return OBJ_BITMAP;
+    case ObjectKind::Brush:
+      return OBJ_BRUSH;
+    case ObjectKind::Pen:
+      return OBJ_PEN;
+    case ObjectKind::Font:
+      return OBJ_FONT;
     case ObjectKind::DC:
       return table.LookupAs<DCObject>(object, ObjectKind::DC)->kind == DCKind::Memory ? OBJ_MEMDC : OBJ_DC;
     default:

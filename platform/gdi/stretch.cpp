@@ -252,8 +252,8 @@ void AddWeightedVector(uint64_t* sums, const uint32_t* filtered, size_t count, u
   const __m128i w = _mm_set1_epi32(static_cast<int>(weight));
   for (size_t i = 0; i < count; i += kLanes) {
     // Lanes 0, 2, 1, 3, so that the even-lane and odd-lane products land in order.
-    const __m128i v = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(filtered + i)),
-                                        _MM_SHUFFLE(3, 1, 2, 0));
+    const __m128i v =
+        _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(filtered + i)), _MM_SHUFFLE(3, 1, 2, 0));
     __m128i* s = reinterpret_cast<__m128i*>(sums + i);
     _mm_storeu_si128(s, _mm_add_epi64(_mm_loadu_si128(s), _mm_mul_epu32(v, w)));
     _mm_storeu_si128(s + 1, _mm_add_epi64(_mm_loadu_si128(s + 1), _mm_mul_epu32(_mm_srli_epi64(v, 32), w)));
@@ -263,8 +263,8 @@ void AddWeightedVector(uint64_t* sums, const uint32_t* filtered, size_t count, u
 void AddPlainVector(uint32_t* inner, const uint32_t* filtered, size_t count) {
   for (size_t i = 0; i < count; i += kLanes) {
     __m128i* s = reinterpret_cast<__m128i*>(inner + i);
-    _mm_storeu_si128(s, _mm_add_epi32(_mm_loadu_si128(s),
-                                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(filtered + i))));
+    _mm_storeu_si128(
+        s, _mm_add_epi32(_mm_loadu_si128(s), _mm_loadu_si128(reinterpret_cast<const __m128i*>(filtered + i))));
   }
 }
 #endif
@@ -332,14 +332,19 @@ void SurfaceStretch(Surface& dst, int x, int y, int width, int height, const Sur
     for (int k = 0; k < ty.count; ++k) {
       const int sy = ty.first + k;
       if (sy != cachedRow) {
-        if (ax.packable) filterNarrow(src.Row(sy));
-        else FilterRow(src.Row(sy), ax, wide.data());
+        if (ax.packable)
+          filterNarrow(src.Row(sy));
+        else
+          FilterRow(src.Row(sy), ax, wide.data());
         cachedRow = sy;
       }
       const uint32_t wy = ay.weights[size_t(ty.offset + k)];
-      if (!ax.packable) AddWeighted(sums.data(), wide.data(), lanes, wy);
-      else if (plainInner && k > 0 && k < ty.count - 1) addPlain();
-      else addWeighted(narrow.data(), wy);
+      if (!ax.packable)
+        AddWeighted(sums.data(), wide.data(), lanes, wy);
+      else if (plainInner && k > 0 && k < ty.count - 1)
+        addPlain();
+      else
+        addWeighted(narrow.data(), wy);
     }
     if (plainInner) addWeighted(inner.data(), ay.weights[size_t(ty.offset + 1)]);
     for (int c = 0; c < columns; ++c) {
@@ -353,8 +358,10 @@ void SurfaceStretch(Surface& dst, int x, int y, int width, int height, const Sur
       auto divide = [&](uint64_t sum) {
         const uint64_t n = sum + half;
         uint64_t q = static_cast<uint64_t>(double(n) * inverse);
-        if (q * total > n) --q;
-        else if ((q + 1) * total <= n) ++q;
+        if (q * total > n)
+          --q;
+        else if ((q + 1) * total <= n)
+          ++q;
         return static_cast<uint32_t>(q);
       };
       const uint64_t* sum = &sums[size_t(c) * kLanes];

@@ -44,8 +44,8 @@ void SurfaceCopy(Surface& dst, int x, int y, int width, int height, const Surfac
   RECT source = RectIntersection(RECT{srcX, srcY, srcX + width, srcY + height}, src.Bounds());
   if (RectEmpty(source)) return;
   const int dx = x - srcX, dy = y - srcY;
-  RECT area = RectIntersection(RECT{source.left + dx, source.top + dy, source.right + dx, source.bottom + dy},
-                               dst.Bounds());
+  RECT area =
+      RectIntersection(RECT{source.left + dx, source.top + dy, source.right + dx, source.bottom + dy}, dst.Bounds());
   if (RectEmpty(area)) return;
   if (&dst == &src) {
     // Copying a surface onto itself: with several clip rectangles, one part could read

@@ -14,7 +14,9 @@ namespace {
 enum : uint32_t { kBiRgb = 0, kBiRle8 = 1, kBiRle4 = 2, kBiBitfields = 3, kBiAlphaBitfields = 6 };
 
 uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t U32(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
+uint32_t U32(const uint8_t* p) {
+  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
 
 uint32_t Colour(uint8_t r, uint8_t g, uint8_t b) { return uint32_t(r) | (uint32_t(g) << 8) | (uint32_t(b) << 16); }
 
@@ -277,16 +279,29 @@ RleResult DecodeRle(ByteSource& source, const Header& h, int width, int height, 
 // The bit counts and compressions this decoder reads, in the combinations that exist.
 bool SupportedFormat(const Header& h) {
   switch (h.bitCount) {
-    case 1: case 2: case 4: case 8: case 16: case 24: case 32: break;
-    default: return false;
+    case 1:
+    case 2:
+    case 4:
+    case 8:
+    case 16:
+    case 24:
+    case 32:
+      break;
+    default:
+      return false;
   }
   switch (h.compression) {
-    case kBiRgb: return true;
-    case kBiRle8: return h.bitCount == 8;
-    case kBiRle4: return h.bitCount == 4;
+    case kBiRgb:
+      return true;
+    case kBiRle8:
+      return h.bitCount == 8;
+    case kBiRle4:
+      return h.bitCount == 4;
     case kBiBitfields:
-    case kBiAlphaBitfields: return h.bitCount == 16 || h.bitCount == 32;
-    default: return false;
+    case kBiAlphaBitfields:
+      return h.bitCount == 16 || h.bitCount == 32;
+    default:
+      return false;
   }
 }
 
@@ -455,16 +470,16 @@ bool DecodeDib(ByteSource& source, const DibOptions& options, DecodedImage& out,
   const int denominator = alpha == nullptr && options.atLeast.cx > 0 && options.atLeast.cy > 0
                               ? ScaleDenominator(width, rows, options.atLeast.cx, options.atLeast.cy)
                               : 1;
-  const int done = denominator > 1
-                       ? ReadRowsReduced(source, h, width, rows, bottomUp, palette, paletteSize, denominator, out)
-                       : ReadRows(source, h, width, rows, bottomUp, palette, paletteSize, canvas,
-                                  wantAlpha ? &ownAlpha : nullptr);
+  const int done =
+      denominator > 1
+          ? ReadRowsReduced(source, h, width, rows, bottomUp, palette, paletteSize, denominator, out)
+          : ReadRows(source, h, width, rows, bottomUp, palette, paletteSize, canvas, wantAlpha ? &ownAlpha : nullptr);
   if (done == 0) {
     out = DecodedImage{};
     return false;
   }
   const bool within = denominator > 1 ? done == rows || WithinRatio(uint64_t(width) * uint64_t(rows),
-                                                                     source.BytesRead(), storedPixelsPerByte)
+                                                                    source.BytesRead(), storedPixelsPerByte)
                                       : canvas.Finish(source.BytesRead(), done == rows);
   if (!within) {
     out = DecodedImage{};

@@ -46,8 +46,8 @@ void CheckDecodedImage(const DecodedImage& image) {
   const bool ok = WithinBound(image.width, image.height) &&
                   image.pixels.size() == size_t(image.width) * size_t(image.height) &&
                   (image.transparent.empty() || image.transparent.size() == image.pixels.size()) &&
-                  (image.alpha.empty() || image.alpha.size() == image.pixels.size()) &&
-                  image.orientation >= 1 && image.orientation <= 8 &&
+                  (image.alpha.empty() || image.alpha.size() == image.pixels.size()) && image.orientation >= 1 &&
+                  image.orientation <= 8 &&
                   std::all_of(image.pixels.begin(), image.pixels.end(), [](uint32_t p) { return (p >> 24) == 0; });
   HANDHELD_CHECK(ok, "imaging: decoder broke its promise: %d x %d, %zu pixels", image.width, image.height,
                  image.pixels.size());
@@ -96,11 +96,16 @@ bool Decode(ByteSource& source, DecodedImage& image, SIZE atLeast) {
   size_t got = source.Read(head, sizeof head);
   source.Unread(head, got);
   switch (Sniff(head, got)) {
-    case ImageFormat::Bmp: return DecodeBmp(source, image, atLeast);
-    case ImageFormat::Gif: return DecodeGif(source, image);
-    case ImageFormat::Jpeg: return DecodeJpeg(source, image, atLeast);
-    case ImageFormat::Png: return DecodePng(source, image);
-    case ImageFormat::Unknown: break;
+    case ImageFormat::Bmp:
+      return DecodeBmp(source, image, atLeast);
+    case ImageFormat::Gif:
+      return DecodeGif(source, image);
+    case ImageFormat::Jpeg:
+      return DecodeJpeg(source, image, atLeast);
+    case ImageFormat::Png:
+      return DecodePng(source, image);
+    case ImageFormat::Unknown:
+      break;
   }
   return false;
 }

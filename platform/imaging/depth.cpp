@@ -23,7 +23,9 @@ constexpr auto k5 = Widened(5), k6 = Widened(6), k3 = Widened(3), k2 = Widened(2
 uint32_t Pack(unsigned r, unsigned g, unsigned b) { return r | (g << 8) | (b << 16); }
 
 // Rec. 601 luma in 0..255.
-unsigned Luma(uint32_t c) { return ((c & 0xFF) * 299 + ((c >> 8) & 0xFF) * 587 + ((c >> 16) & 0xFF) * 114 + 500) / 1000; }
+unsigned Luma(uint32_t c) {
+  return ((c & 0xFF) * 299 + ((c >> 8) & 0xFF) * 587 + ((c >> 16) & 0xFF) * 114 + 500) / 1000;
+}
 
 }  // namespace
 
@@ -37,12 +39,22 @@ int EffectiveDepth(int requestedBits) {
 uint32_t QuantiseColour(uint32_t c, int depth) {
   const unsigned r = c & 0xFF, g = (c >> 8) & 0xFF, b = (c >> 16) & 0xFF;
   switch (depth) {
-    case 1: return Luma(c) >= 128 ? 0x00FFFFFFu : 0;
-    case 2: { unsigned y = k2[Luma(c)]; return Pack(y, y, y); }
-    case 4: { unsigned y = k4[Luma(c)]; return Pack(y, y, y); }
-    case 8: return Pack(k3[r], k3[g], k2[b]);
-    case 16: return Pack(k5[r], k6[g], k5[b]);
-    default: return c & 0x00FFFFFFu;
+    case 1:
+      return Luma(c) >= 128 ? 0x00FFFFFFu : 0;
+    case 2: {
+      unsigned y = k2[Luma(c)];
+      return Pack(y, y, y);
+    }
+    case 4: {
+      unsigned y = k4[Luma(c)];
+      return Pack(y, y, y);
+    }
+    case 8:
+      return Pack(k3[r], k3[g], k2[b]);
+    case 16:
+      return Pack(k5[r], k6[g], k5[b]);
+    default:
+      return c & 0x00FFFFFFu;
   }
 }
 

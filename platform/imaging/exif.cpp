@@ -39,14 +39,22 @@ struct Mapping {
   int orientation, width, height;
   std::pair<int, int> operator()(int x, int y) const {
     switch (orientation) {
-      case 2: return {width - 1 - x, y};
-      case 3: return {width - 1 - x, height - 1 - y};
-      case 4: return {x, height - 1 - y};
-      case 5: return {y, x};
-      case 6: return {height - 1 - y, x};
-      case 7: return {height - 1 - y, width - 1 - x};
-      case 8: return {y, width - 1 - x};
-      default: return {x, y};
+      case 2:
+        return {width - 1 - x, y};
+      case 3:
+        return {width - 1 - x, height - 1 - y};
+      case 4:
+        return {x, height - 1 - y};
+      case 5:
+        return {y, x};
+      case 6:
+        return {height - 1 - y, x};
+      case 7:
+        return {height - 1 - y, width - 1 - x};
+      case 8:
+        return {y, width - 1 - x};
+      default:
+        return {x, y};
     }
   }
 };
@@ -83,9 +91,12 @@ int ParseExifOrientation(const uint8_t* data, size_t size) {
   const uint8_t* tiff = data + 6;
   const size_t tiffSize = size - 6;
   bool big;
-  if (tiff[0] == 'I' && tiff[1] == 'I') big = false;
-  else if (tiff[0] == 'M' && tiff[1] == 'M') big = true;
-  else return 1;
+  if (tiff[0] == 'I' && tiff[1] == 'I')
+    big = false;
+  else if (tiff[0] == 'M' && tiff[1] == 'M')
+    big = true;
+  else
+    return 1;
   TiffReader r(tiff, tiffSize, big);
   uint16_t magic = 0, count = 0;
   uint32_t ifd = 0;

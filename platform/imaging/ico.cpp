@@ -10,7 +10,9 @@ namespace handheld::imaging {
 namespace {
 
 uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t U32(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
+uint32_t U32(const uint8_t* p) {
+  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
 
 constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 // Icons are small; a bigger entry is refused before anything is allocated for it.
@@ -72,8 +74,8 @@ bool ListIcoEntries(const uint8_t* data, size_t size, std::vector<IconEntry>& ou
     const uint32_t bytes = U32(data + entry + 8);
     const uint32_t offset = U32(data + entry + 12);
     if (offset >= size || bytes > size - offset || bytes < 8) continue;
-    out.push_back(IconEntry{data[entry] == 0 ? 256 : data[entry], data[entry + 1] == 0 ? 256 : data[entry + 1], offset,
-                            bytes});
+    out.push_back(
+        IconEntry{data[entry] == 0 ? 256 : data[entry], data[entry + 1] == 0 ? 256 : data[entry + 1], offset, bytes});
   }
   return true;
 }
@@ -82,7 +84,7 @@ bool DecodeIcoEntry(const uint8_t* data, size_t size, const IconEntry& entry, Ic
   if (data == nullptr || entry.offset >= size || entry.bytes > size - entry.offset || entry.bytes < 8) return false;
   const uint8_t* image = data + entry.offset;
   return std::memcmp(image, kPngSignature, sizeof kPngSignature) == 0 ? DecodePng(image, entry.bytes, out)
-                                                                         : DecodeIconDib(image, entry.bytes, out);
+                                                                      : DecodeIconDib(image, entry.bytes, out);
 }
 
 bool DecodeIcoMemory(const uint8_t* data, size_t size, std::vector<IconImage>& out) {

@@ -11,8 +11,8 @@
 #include <vector>
 
 // jpeglib.h needs size_t and FILE declared first.
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
 #include "imaging/decoder.h"
 
@@ -261,8 +261,7 @@ Outcome RunDecoder(jpeg_decompress_struct& cinfo, ErrorManager& err, SourceManag
     const bool turned = out.orientation >= 5;
     cinfo.scale_num = 1;
     cinfo.scale_denom = unsigned(ScaleDenominator(int(cinfo.image_width), int(cinfo.image_height),
-                                                      turned ? atLeast.cy : atLeast.cx,
-                                                      turned ? atLeast.cx : atLeast.cy));
+                                                  turned ? atLeast.cy : atLeast.cx, turned ? atLeast.cx : atLeast.cy));
   }
   jpeg_start_decompress(&cinfo);
   if (cinfo.output_components != 4 || !WithinBound(cinfo.output_width, cinfo.output_height)) return Outcome::Failed;

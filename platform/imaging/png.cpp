@@ -24,9 +24,9 @@ struct Reader {
   DecodedImage* out = nullptr;
   ByteSource* source = nullptr;
   bool interlaced = false;
-  bool started = false;   // the header was accepted and the pixels allocated
-  bool finished = false;  // the end of the image was reached
-  int rowsSeen = 0;       // rows delivered in the last pass so far (or any pass, interlaced)
+  bool started = false;          // the header was accepted and the pixels allocated
+  bool finished = false;         // the end of the image was reached
+  int rowsSeen = 0;              // rows delivered in the last pass so far (or any pass, interlaced)
   std::vector<uint8_t> reached;  // non-interlaced: one flag a row, set when it arrived
 
   ~Reader() {
@@ -102,9 +102,7 @@ void OnRow(png_structp png, png_bytep row, png_uint_32 number, int pass) {
   r.source->Progress(uint64_t(r.out->width));
 }
 
-void OnEnd(png_structp png, png_infop) {
-  static_cast<Reader*>(png_get_progressive_ptr(png))->finished = true;
-}
+void OnEnd(png_structp png, png_infop) { static_cast<Reader*>(png_get_progressive_ptr(png))->finished = true; }
 
 // Pushes one chunk to libpng; false when libpng found an error in the data.
 bool Feed(Reader& r, const uint8_t* data, size_t size) {
@@ -126,7 +124,8 @@ bool ReadAheadForRatio(ByteSource& source, std::vector<uint8_t>& ahead) {
     ahead.insert(ahead.end(), chunk, chunk + size);
   }
   const auto be32 = [&](size_t at) {
-    return (uint32_t(ahead[at]) << 24) | (uint32_t(ahead[at + 1]) << 16) | (uint32_t(ahead[at + 2]) << 8) | ahead[at + 3];
+    return (uint32_t(ahead[at]) << 24) | (uint32_t(ahead[at + 1]) << 16) | (uint32_t(ahead[at + 2]) << 8) |
+           ahead[at + 3];
   };
   if (std::memcmp(ahead.data() + 12, "IHDR", 4) != 0) return true;
   const uint32_t width = be32(16), height = be32(20);

@@ -72,7 +72,8 @@ bool ParseMenuResource(const uint8_t* data, size_t size, std::vector<MenuItem>& 
   if (data == nullptr) return false;
   WordReader reader(data, size);
   uint16_t version, headerSize;
-  if (!reader.Word(version) || !reader.Word(headerSize) || version != kMenuVersion || !reader.Skip(headerSize)) return false;
+  if (!reader.Word(version) || !reader.Word(headerSize) || version != kMenuVersion || !reader.Skip(headerSize))
+    return false;
   std::vector<MenuItem> parsed;
   if (!ParseLevel(reader, 1, parsed)) return false;
   items = std::move(parsed);

@@ -189,12 +189,18 @@ void PutNumber(Output& out, const Spec& spec, uint64_t magnitude, bool negative,
 Spec ParseSpec(const WCHAR*& p, va_list* ap) {
   Spec spec;
   for (;; ++p) {
-    if (*p == u'-') spec.left = true;
-    else if (*p == u'0') spec.zero = true;
-    else if (*p == u'+') spec.plus = true;
-    else if (*p == u' ') spec.space = true;
-    else if (*p == u'#') spec.alternate = true;
-    else break;
+    if (*p == u'-')
+      spec.left = true;
+    else if (*p == u'0')
+      spec.zero = true;
+    else if (*p == u'+')
+      spec.plus = true;
+    else if (*p == u' ')
+      spec.space = true;
+    else if (*p == u'#')
+      spec.alternate = true;
+    else
+      break;
   }
   if (*p == u'*') {
     spec.width = va_arg(*ap, int);

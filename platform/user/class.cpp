@@ -62,9 +62,7 @@ std::shared_ptr<WindowClass> FindClass(LPCWSTR name) { return Find(name); }
 
 WORD RegisterProgramClass(const WNDCLASSW& wc) { return Register(wc, false, SystemClassOptions{}); }
 
-WORD RegisterSystemClass(const WNDCLASSW& wc, SystemClassOptions options) {
-  return Register(wc, true, options);
-}
+WORD RegisterSystemClass(const WNDCLASSW& wc, SystemClassOptions options) { return Register(wc, true, options); }
 
 void ResetClasses() {
   auto& classes = State().classes;

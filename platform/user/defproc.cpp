@@ -52,13 +52,21 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   Window* w = FromHandle(hwnd);
   if (!w) return 0;
   switch (message) {
-    case WM_NCCREATE: return TRUE;
-    case WM_CLOSE: return OnClose(hwnd);
-    case WM_ERASEBKGND: return OnEraseBackground(w, reinterpret_cast<HDC>(wParam));
-    case WM_PAINT: return OnPaint(hwnd);
-    case WM_SETTEXT: return OnSetText(w, reinterpret_cast<LPCWSTR>(lParam));
-    case WM_GETTEXT: return OnGetText(w, int(wParam), reinterpret_cast<LPWSTR>(lParam));
-    case WM_GETTEXTLENGTH: return LRESULT(w->text.size());
-    default: return 0;
+    case WM_NCCREATE:
+      return TRUE;
+    case WM_CLOSE:
+      return OnClose(hwnd);
+    case WM_ERASEBKGND:
+      return OnEraseBackground(w, reinterpret_cast<HDC>(wParam));
+    case WM_PAINT:
+      return OnPaint(hwnd);
+    case WM_SETTEXT:
+      return OnSetText(w, reinterpret_cast<LPCWSTR>(lParam));
+    case WM_GETTEXT:
+      return OnGetText(w, int(wParam), reinterpret_cast<LPWSTR>(lParam));
+    case WM_GETTEXTLENGTH:
+      return LRESULT(w->text.size());
+    default:
+      return 0;
   }
 }

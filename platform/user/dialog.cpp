@@ -109,8 +109,10 @@ LRESULT DefaultDialogHandling(HWND dialog, UINT message, WPARAM wParam, LPARAM l
       // A close request is the cancel command; the dialog procedure decides what it does.
       SendMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
       return 0;
-    case WM_INITDIALOG: return TRUE;
-    default: return DefWindowProcW(dialog, message, wParam, lParam);
+    case WM_INITDIALOG:
+      return TRUE;
+    default:
+      return DefWindowProcW(dialog, message, wParam, lParam);
   }
 }
 
@@ -167,9 +169,9 @@ INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialogTempla
   state->initParam = initParam;
   state->modal = true;
   DWORD style = h.style & ~(WS_VISIBLE | WS_CHILD);
-  HWND dialog = CreateWindowInternal(h.dwExtendedStyle, className, t.title.c_str(), style, x, y,
-                                     UnitsToPixelsX(h.cx), UnitsToPixelsY(h.cy), nullptr, ownerTop, nullptr,
-                                     instance, reinterpret_cast<LPVOID>(initParam), std::move(state));
+  HWND dialog = CreateWindowInternal(h.dwExtendedStyle, className, t.title.c_str(), style, x, y, UnitsToPixelsX(h.cx),
+                                     UnitsToPixelsY(h.cy), nullptr, ownerTop, nullptr, instance,
+                                     reinterpret_cast<LPVOID>(initParam), std::move(state));
   if (!dialog) return -1;
   std::shared_ptr<Window> keep = SharedFromHandle(dialog);
 

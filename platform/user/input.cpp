@@ -101,8 +101,7 @@ void DeliverWheel(int x, int y, int notches, bool horizontal) {
   const WheelScroll scroll = ChooseWheelScroll(underFirst, notches, horizontal);
   if (!scroll.target) return;
   Queue().lastPos = POINT{x, y};
-  for (int i = 0; i < scroll.lines; ++i)
-    Deliver(scroll.target, scroll.message, MAKEWPARAM(scroll.code, 0), 0, x, y);
+  for (int i = 0; i < scroll.lines; ++i) Deliver(scroll.target, scroll.message, MAKEWPARAM(scroll.code, 0), 0, x, y);
 }
 
 // The close request goes to the program's main screen (see closerule.h), as WM_CLOSE

@@ -4,8 +4,11 @@
 
 int GetSystemMetrics(int index) {
   switch (index) {
-    case SM_CXSCREEN: return handheld::gdi::kScreenWidth;
-    case SM_CYSCREEN: return handheld::gdi::kScreenHeight;
-    default: return 0;
+    case SM_CXSCREEN:
+      return handheld::gdi::kScreenWidth;
+    case SM_CYSCREEN:
+      return handheld::gdi::kScreenHeight;
+    default:
+      return 0;
   }
 }

@@ -17,16 +17,21 @@ LONG GetWindowLongW(HWND hwnd, int index) {
   Window* w = FromHandle(hwnd);
   if (!w) return 0;
   switch (index) {
-    case GWL_STYLE: return LONG(w->style);
-    case GWL_EXSTYLE: return LONG(w->exStyle);
-    case GWL_USERDATA: return w->userData;
-    case GWL_ID: return LONG(w->id);
+    case GWL_STYLE:
+      return LONG(w->style);
+    case GWL_EXSTYLE:
+      return LONG(w->exStyle);
+    case GWL_USERDATA:
+      return w->userData;
+    case GWL_ID:
+      return LONG(w->id);
     case GWL_WNDPROC:
       // A 32-bit value cannot hold a procedure's address on the host; SubclassWindow in the
       // platform replaces procedures instead.
       SetLastError(ERROR_NOT_SUPPORTED);
       return 0;
-    default: break;
+    default:
+      break;
   }
   if (w->dialog && index == DWL_MSGRESULT) return LONG(w->dialog->msgResult);
   if (index >= 0 && size_t(index) + sizeof(LONG) <= w->extra.size()) {
@@ -64,8 +69,11 @@ LONG SetWindowLongW(HWND hwnd, int index, LONG value) {
       old = LONG(w->id);
       w->id = UINT_PTR(DWORD(value));
       return old;
-    case GWL_WNDPROC: SetLastError(ERROR_NOT_SUPPORTED); return 0;
-    default: break;
+    case GWL_WNDPROC:
+      SetLastError(ERROR_NOT_SUPPORTED);
+      return 0;
+    default:
+      break;
   }
   if (w->dialog && index == DWL_MSGRESULT) {
     old = LONG(w->dialog->msgResult);

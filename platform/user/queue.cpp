@@ -102,12 +102,24 @@ bool TakePaint(MSG& out, HWND filter) {
 
 void HandleDeviceEvent(const DeviceEvent& ev) {
   switch (ev.kind) {
-    case DeviceEventKind::StylusDown: DeliverStylus(StylusAction::Down, ev.x, ev.y); break;
-    case DeviceEventKind::StylusMove: DeliverStylus(StylusAction::Move, ev.x, ev.y); break;
-    case DeviceEventKind::StylusUp: DeliverStylus(StylusAction::Up, ev.x, ev.y); break;
-    case DeviceEventKind::Wheel: DeliverWheel(ev.x, ev.y, ev.notches, ev.horizontal); break;
-    case DeviceEventKind::Close: DeliverClose(); break;
-    case DeviceEventKind::Shutdown: Queue().shuttingDown = true; break;
+    case DeviceEventKind::StylusDown:
+      DeliverStylus(StylusAction::Down, ev.x, ev.y);
+      break;
+    case DeviceEventKind::StylusMove:
+      DeliverStylus(StylusAction::Move, ev.x, ev.y);
+      break;
+    case DeviceEventKind::StylusUp:
+      DeliverStylus(StylusAction::Up, ev.x, ev.y);
+      break;
+    case DeviceEventKind::Wheel:
+      DeliverWheel(ev.x, ev.y, ev.notches, ev.horizontal);
+      break;
+    case DeviceEventKind::Close:
+      DeliverClose();
+      break;
+    case DeviceEventKind::Shutdown:
+      Queue().shuttingDown = true;
+      break;
   }
 }
 
@@ -243,17 +255,23 @@ DWORD GetQueueStatus(UINT flags) {
   }
   DWORD kinds = 0;
   for (const DeviceEvent& ev : q.arrived) {
-    if (ev.kind == DeviceEventKind::StylusMove) kinds |= QS_MOUSEMOVE;
+    if (ev.kind == DeviceEventKind::StylusMove)
+      kinds |= QS_MOUSEMOVE;
     else if (ev.kind == DeviceEventKind::StylusDown || ev.kind == DeviceEventKind::StylusUp ||
              ev.kind == DeviceEventKind::Wheel)
       kinds |= QS_MOUSEBUTTON;
-    else if (ev.kind == DeviceEventKind::Close) kinds |= QS_POSTMESSAGE;
+    else if (ev.kind == DeviceEventKind::Close)
+      kinds |= QS_POSTMESSAGE;
   }
   for (const MSG& m : q.posted) {
-    if (m.message >= WM_KEYDOWN && m.message <= WM_CHAR) kinds |= QS_KEY;
-    else if (m.message == WM_MOUSEMOVE) kinds |= QS_MOUSEMOVE;
-    else if (m.message >= WM_LBUTTONDOWN && m.message <= WM_LBUTTONDBLCLK) kinds |= QS_MOUSEBUTTON;
-    else kinds |= QS_POSTMESSAGE;
+    if (m.message >= WM_KEYDOWN && m.message <= WM_CHAR)
+      kinds |= QS_KEY;
+    else if (m.message == WM_MOUSEMOVE)
+      kinds |= QS_MOUSEMOVE;
+    else if (m.message >= WM_LBUTTONDOWN && m.message <= WM_LBUTTONDBLCLK)
+      kinds |= QS_MOUSEBUTTON;
+    else
+      kinds |= QS_POSTMESSAGE;
   }
   kinds &= flags;
   return (kinds << 16) | kinds;

@@ -191,8 +191,7 @@ bool HasUpdate(const Window* w) { return !w->update.Empty(); }
 HWND HitTest(int x, int y) {
   for (HWND t : State().topLevels) {
     Window* w = FromHandle(t, false);
-    if (w && (w->style & WS_VISIBLE) && !w->destroying && Contains(ScreenWindowRect(w), x, y))
-      return HitChild(t, x, y);
+    if (w && (w->style & WS_VISIBLE) && !w->destroying && Contains(ScreenWindowRect(w), x, y)) return HitChild(t, x, y);
   }
   return nullptr;
 }

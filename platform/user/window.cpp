@@ -304,10 +304,10 @@ HWND CreateWindowInternal(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD
 using namespace handheld;
 using namespace handheld::user;
 
-HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD style, int x, int y, int width,
-                     int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
-  return CreateWindowInternal(exStyle, className, title, style, x, y, width, height, parent, nullptr, menu,
-                              instance, param);
+HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD style, int x, int y, int width, int height,
+                     HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
+  return CreateWindowInternal(exStyle, className, title, style, x, y, width, height, parent, nullptr, menu, instance,
+                              param);
 }
 
 // The order is the platform's: the windows it owns go first, whole; then the window is
@@ -391,11 +391,17 @@ HWND GetWindow(HWND hwnd, UINT relation) {
   auto it = std::find(list.begin(), list.end(), hwnd);
   if (it == list.end()) return nullptr;
   switch (relation) {
-    case GW_HWNDFIRST: return list.front();
-    case GW_HWNDLAST: return list.back();
-    case GW_HWNDNEXT: return (it + 1) == list.end() ? nullptr : *(it + 1);
-    case GW_HWNDPREV: return it == list.begin() ? nullptr : *(it - 1);
-    default: SetLastError(ERROR_INVALID_PARAMETER); return nullptr;
+    case GW_HWNDFIRST:
+      return list.front();
+    case GW_HWNDLAST:
+      return list.back();
+    case GW_HWNDNEXT:
+      return (it + 1) == list.end() ? nullptr : *(it + 1);
+    case GW_HWNDPREV:
+      return it == list.begin() ? nullptr : *(it - 1);
+    default:
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return nullptr;
   }
 }
 

@@ -9,9 +9,6 @@
 
 #include "app/app.h"
 #include "app/resources.h"
-#include "support/canvas.h"
-#include "support/device_root.h"
-#include "support/pictures.h"
 #include "handheld/handheld.h"
 #include "handheld/headless.h"
 #include "handheld/testing.h"
@@ -19,6 +16,9 @@
 #include "newgame/select_picture.h"
 #include "picture/picture.h"
 #include "shell/shellwin.h"
+#include "support/canvas.h"
+#include "support/device_root.h"
+#include "support/pictures.h"
 #include "user/wm.h"
 
 namespace {

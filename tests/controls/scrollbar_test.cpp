@@ -19,12 +19,10 @@ TEST(ScrollBarLayout, BarsAppearOnlyWhenTheContentDoesNotFit) {
     int contentWidth, contentHeight;
     bool vertical, horizontal;
   } cases[] = {
-      {100, 50, false, false},
-      {100, 101, true, false},
-      {201, 50, false, true},
-      {190, 101, true, true},    // the vertical bar takes the room the rows needed
-      {201, 90, true, true},     // and the horizontal one makes the rows overflow
-      {200, 100, false, false},  // exactly fitting
+      {100, 50, false, false},  {100, 101, true, false},
+      {201, 50, false, true},   {190, 101, true, true},  // the vertical bar takes the room the rows needed
+      {201, 90, true, true},                             // and the horizontal one makes the rows overflow
+      {200, 100, false, false},                          // exactly fitting
   };
   for (const Case& c : cases) {
     const ScrollBarLayout layout = LayoutScrollBars(200, 100, c.contentWidth, c.contentHeight);
@@ -67,7 +65,7 @@ TEST(ScrollBar, ATapHitsTheArrowsTheTrackOrTheThumb) {
   const ScrollBarGeometry middle = MeasureScrollBar(126, 100, 10, 45);
   ASSERT_EQ(middle.thumbStart, 58);
   ASSERT_EQ(middle.thumbLength, 10);
-  const ScrollBarGeometry noThumb = MeasureScrollBar(126, 5, 10, 0);  // nothing to scroll
+  const ScrollBarGeometry noThumb = MeasureScrollBar(126, 5, 10, 0);    // nothing to scroll
   const ScrollBarGeometry shortBar = MeasureScrollBar(20, 100, 10, 0);  // shorter than its arrows
   struct Case {
     const char* bar;
@@ -103,12 +101,10 @@ TEST(ScrollBar, TheThumbGrowsWithTheVisiblePartButNeverBelowItsMinimum) {
     int total, visible, position;
     int thumbStart, thumbLength;
   } cases[] = {
-      {100, 10, 0, kBar, 10},
-      {100, 10, 90, kBar + 90, 10},
+      {100, 10, 0, kBar, 10},        {100, 10, 90, kBar + 90, 10},
       {100, 10, 500, kBar + 90, 10},  // past the end: at the end
       {100, 10, -7, kBar, 10},        // before the start: at the start
-      {200, 100, 50, kBar + 25, 50},
-      {100000, 6, 0, kBar, kMinScrollThumbPx},
+      {200, 100, 50, kBar + 25, 50}, {100000, 6, 0, kBar, kMinScrollThumbPx},
   };
   for (const Case& c : cases) {
     const ScrollBarGeometry bar = MeasureScrollBar(126, c.total, c.visible, c.position);
@@ -125,15 +121,14 @@ TEST(ScrollBar, ADraggedThumbPutsTheContentWhereTheThumbWasLeft) {
   struct Case {
     int thumbStart, position;
   } cases[] = {
-      {kBar, 0},
-      {kBar - 40, 0},     // dragged beyond the start
-      {kBar + 1, 11},     // the first position drawn at that pixel (10.76 up)
-      {kBar + 3, 33},     // likewise 32.28 up: 32 is drawn a pixel short
-      {kBar + 46, 495},   // half way
-      {kBar + 92, 990},
-      {kBar + 300, 990},  // dragged beyond the end
+      {kBar, 0},        {kBar - 40, 0},     // dragged beyond the start
+      {kBar + 1, 11},                       // the first position drawn at that pixel (10.76 up)
+      {kBar + 3, 33},                       // likewise 32.28 up: 32 is drawn a pixel short
+      {kBar + 46, 495},                     // half way
+      {kBar + 92, 990}, {kBar + 300, 990},  // dragged beyond the end
   };
-  for (const Case& c : cases) EXPECT_EQ(ScrollPositionForThumb(bar, 1000, 10, c.thumbStart), c.position) << c.thumbStart;
+  for (const Case& c : cases)
+    EXPECT_EQ(ScrollPositionForThumb(bar, 1000, 10, c.thumbStart), c.position) << c.thumbStart;
   // Wherever the stylus leaves the thumb, the content's position draws it there again.
   for (int start = kBar; start <= kBar + 92; ++start) {
     const int position = ScrollPositionForThumb(bar, 1000, 10, start);
@@ -159,8 +154,8 @@ TEST(ScrollBar, ArrowsScrollALineAndTheTrackAPage) {
     ScrollPart part;
     int step;
   } cases[] = {
-      {ScrollPart::LineBack, -8}, {ScrollPart::LineForward, 8}, {ScrollPart::PageBack, -40},
-      {ScrollPart::PageForward, 40}, {ScrollPart::Thumb, 0}, {ScrollPart::None, 0},
+      {ScrollPart::LineBack, -8},    {ScrollPart::LineForward, 8}, {ScrollPart::PageBack, -40},
+      {ScrollPart::PageForward, 40}, {ScrollPart::Thumb, 0},       {ScrollPart::None, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(ScrollStep(c.part, 8, 40), c.step) << int(c.part);
 }
@@ -194,12 +189,12 @@ TEST(ScrollBarDrawing, ArrowsPointOutwardAndTheThumbSitsOnTheTrack) {
       int x, y;
       COLORREF colour;
     } pixels[] = {
-        {0, 0, kScrollFrame},   {2, 2, kScrollFace},    // the up arrow's box
-        {6, 5, kScrollArrow},   {5, 5, kScrollFace},    // its point is at the top
-        {5, 6, kScrollArrow},   {0, 13, kScrollFrame},  // and widens below; the thumb's frame
-        {6, 16, kScrollFace},   {6, 30, kScrollTrack},  // the thumb, the track below it
-        {6, 54, kScrollArrow},  {5, 54, kScrollFace},   // the down arrow's point is at the bottom
-        {0, 59, kScrollFrame},  {kBar, 30, RGB(255, 255, 255)},  // nothing drawn outside the bar
+        {0, 0, kScrollFrame},  {2, 2, kScrollFace},             // the up arrow's box
+        {6, 5, kScrollArrow},  {5, 5, kScrollFace},             // its point is at the top
+        {5, 6, kScrollArrow},  {0, 13, kScrollFrame},           // and widens below; the thumb's frame
+        {6, 16, kScrollFace},  {6, 30, kScrollTrack},           // the thumb, the track below it
+        {6, 54, kScrollArrow}, {5, 54, kScrollFace},            // the down arrow's point is at the bottom
+        {0, 59, kScrollFrame}, {kBar, 30, RGB(255, 255, 255)},  // nothing drawn outside the bar
     };
     for (const Pixel& p : pixels) EXPECT_EQ(canvas.At(p.x, p.y), p.colour) << p.x << "," << p.y;
   }
@@ -211,7 +206,7 @@ TEST(ScrollBarDrawing, ArrowsPointOutwardAndTheThumbSitsOnTheTrack) {
       int x, y;
       COLORREF colour;
     } pixels[] = {
-        {5, 6, kScrollArrow},  {5, 5, kScrollFace},  // the left arrow points left
+        {5, 6, kScrollArrow},  {5, 5, kScrollFace},   // the left arrow points left
         {54, 6, kScrollArrow}, {54, 5, kScrollFace},  // the right arrow points right
         {39, 6, kScrollFrame}, {42, 6, kScrollFace},  // the thumb at 39..46
         {20, 6, kScrollTrack},

@@ -3,8 +3,8 @@
 // from inside its own notifications, the stylus, its scroll bars and its drawing.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
@@ -83,8 +83,8 @@ class TreeViewTest : public ::testing::Test {
   }
 
   HWND CreateTree(DWORD style, int width = 200, int height = 100) {
-    return CreateWindowExW(0, WC_TREEVIEWW, u"", style, 10, 40, width, height, parent_,
-                           reinterpret_cast<HMENU>(101), nullptr, nullptr);
+    return CreateWindowExW(0, WC_TREEVIEWW, u"", style, 10, 40, width, height, parent_, reinterpret_cast<HMENU>(101),
+                           nullptr, nullptr);
   }
 
   HTREEITEM Insert(HTREEITEM parent, const std::string& text, HTREEITEM after = TVI_SORT, int children = -1) {
@@ -256,9 +256,9 @@ TEST_F(TreeViewTest, ExpandingNotifiesBeforeAndAfterAndTheParentCanFillTheItemMe
     return 0;
   };
   EXPECT_TRUE(Expand(folder, TVE_EXPAND));
-  ExpectMessages({Note(TVN_ITEMEXPANDINGW, TVE_EXPAND, "", "folder"),
-                  Note(TVN_ITEMEXPANDEDW, TVE_EXPAND, "", "folder")},
-                 recorder_.log);
+  ExpectMessages(
+      {Note(TVN_ITEMEXPANDINGW, TVE_EXPAND, "", "folder"), Note(TVN_ITEMEXPANDEDW, TVE_EXPAND, "", "folder")},
+      recorder_.log);
   EXPECT_TRUE(State(folder) & TVIS_EXPANDED);
   EXPECT_EQ(Children(folder), (std::vector<std::string>{"a", "b"}));
   // Expanding again changes nothing and says nothing.
@@ -268,11 +268,10 @@ TEST_F(TreeViewTest, ExpandingNotifiesBeforeAndAfterAndTheParentCanFillTheItemMe
   // Collapse, and toggle back.
   EXPECT_TRUE(Expand(folder, TVE_COLLAPSE));
   EXPECT_TRUE(Expand(folder, TVE_TOGGLE));
-  ExpectMessages({Note(TVN_ITEMEXPANDINGW, TVE_COLLAPSE, "", "folder"),
-                  Note(TVN_ITEMEXPANDEDW, TVE_COLLAPSE, "", "folder"),
-                  Note(TVN_ITEMEXPANDINGW, TVE_EXPAND, "", "folder"),
-                  Note(TVN_ITEMEXPANDEDW, TVE_EXPAND, "", "folder")},
-                 recorder_.log);
+  ExpectMessages(
+      {Note(TVN_ITEMEXPANDINGW, TVE_COLLAPSE, "", "folder"), Note(TVN_ITEMEXPANDEDW, TVE_COLLAPSE, "", "folder"),
+       Note(TVN_ITEMEXPANDINGW, TVE_EXPAND, "", "folder"), Note(TVN_ITEMEXPANDEDW, TVE_EXPAND, "", "folder")},
+      recorder_.log);
 }
 
 TEST_F(TreeViewTest, ANonZeroAnswerToExpandingStopsTheChange) {
@@ -313,10 +312,8 @@ TEST_F(TreeViewTest, SelectionNotifiesOldAndNewAndCanBeRefused) {
   EXPECT_TRUE(Select(a));
   EXPECT_TRUE(Select(b));
   EXPECT_TRUE(Select(b));  // no change, no notification
-  ExpectMessages({Note(TVN_SELCHANGINGW, TVC_UNKNOWN, "", "a"),
-                  Note(TVN_SELCHANGEDW, TVC_UNKNOWN, "", "a"),
-                  Note(TVN_SELCHANGINGW, TVC_UNKNOWN, "a", "b"),
-                  Note(TVN_SELCHANGEDW, TVC_UNKNOWN, "a", "b")},
+  ExpectMessages({Note(TVN_SELCHANGINGW, TVC_UNKNOWN, "", "a"), Note(TVN_SELCHANGEDW, TVC_UNKNOWN, "", "a"),
+                  Note(TVN_SELCHANGINGW, TVC_UNKNOWN, "a", "b"), Note(TVN_SELCHANGEDW, TVC_UNKNOWN, "a", "b")},
                  recorder_.log);
   EXPECT_EQ(Next(TVGN_CARET, nullptr), b);
   EXPECT_TRUE(State(b) & TVIS_SELECTED);
@@ -334,13 +331,11 @@ TEST_F(TreeViewTest, SelectingAHiddenItemExpandsItsAncestors) {
   HTREEITEM leaf = Insert(inner, "leaf.jpg");
   EXPECT_EQ(ItemRect(leaf).left, -1) << "hidden: no rectangle";
   EXPECT_TRUE(Select(leaf));
-  ExpectMessages({Note(TVN_SELCHANGINGW, TVC_UNKNOWN, "", "leaf.jpg"),
-                  Note(TVN_SELCHANGEDW, TVC_UNKNOWN, "", "leaf.jpg"),
-                  Note(TVN_ITEMEXPANDINGW, TVE_EXPAND, "", "outer"),
-                  Note(TVN_ITEMEXPANDEDW, TVE_EXPAND, "", "outer"),
-                  Note(TVN_ITEMEXPANDINGW, TVE_EXPAND, "", "inner"),
-                  Note(TVN_ITEMEXPANDEDW, TVE_EXPAND, "", "inner")},
-                 recorder_.log);
+  ExpectMessages(
+      {Note(TVN_SELCHANGINGW, TVC_UNKNOWN, "", "leaf.jpg"), Note(TVN_SELCHANGEDW, TVC_UNKNOWN, "", "leaf.jpg"),
+       Note(TVN_ITEMEXPANDINGW, TVE_EXPAND, "", "outer"), Note(TVN_ITEMEXPANDEDW, TVE_EXPAND, "", "outer"),
+       Note(TVN_ITEMEXPANDINGW, TVE_EXPAND, "", "inner"), Note(TVN_ITEMEXPANDEDW, TVE_EXPAND, "", "inner")},
+      recorder_.log);
   EXPECT_NE(ItemRect(leaf).left, -1);
 }
 
@@ -361,11 +356,10 @@ TEST_F(TreeViewTest, CollapsingAroundTheSelectionMovesItToTheCollapsedItemFirst)
     return 0;
   };
   EXPECT_TRUE(Expand(folder, TVE_COLLAPSE));
-  ExpectMessages({Note(TVN_ITEMEXPANDINGW, TVE_COLLAPSE, "", "folder"),
-                  Note(TVN_SELCHANGINGW, TVC_UNKNOWN, "child.jpg", "folder"),
-                  Note(TVN_SELCHANGEDW, TVC_UNKNOWN, "child.jpg", "folder"),
-                  Note(TVN_ITEMEXPANDEDW, TVE_COLLAPSE, "", "folder")},
-                 recorder_.log);
+  ExpectMessages(
+      {Note(TVN_ITEMEXPANDINGW, TVE_COLLAPSE, "", "folder"), Note(TVN_SELCHANGINGW, TVC_UNKNOWN, "child.jpg", "folder"),
+       Note(TVN_SELCHANGEDW, TVC_UNKNOWN, "child.jpg", "folder"), Note(TVN_ITEMEXPANDEDW, TVE_COLLAPSE, "", "folder")},
+      recorder_.log);
   EXPECT_EQ(Next(TVGN_CARET, nullptr), folder);
   EXPECT_EQ(Children(folder), std::vector<std::string>{});
 }
@@ -431,25 +425,24 @@ TEST_F(TreeViewTest, TheStylusExpandsOnTheButtonSelectsOnTheLabelAndTogglesOnADo
   Insert(folder, "child");
   HTREEITEM other = Insert(TVI_ROOT, "other");
   TapButton(folder);
-  ExpectMessages({Note(TVN_ITEMEXPANDINGW, TVE_EXPAND, "", "folder"),
-                  Note(TVN_ITEMEXPANDEDW, TVE_EXPAND, "", "folder")},
-                 recorder_.log);
+  ExpectMessages(
+      {Note(TVN_ITEMEXPANDINGW, TVE_EXPAND, "", "folder"), Note(TVN_ITEMEXPANDEDW, TVE_EXPAND, "", "folder")},
+      recorder_.log);
   EXPECT_EQ(Next(TVGN_CARET, nullptr), nullptr) << "the button does not select";
   recorder_.log.clear();
   TapButton(folder);
-  ExpectMessages({Note(TVN_ITEMEXPANDINGW, TVE_COLLAPSE, "", "folder"),
-                  Note(TVN_ITEMEXPANDEDW, TVE_COLLAPSE, "", "folder")},
-                 recorder_.log);
+  ExpectMessages(
+      {Note(TVN_ITEMEXPANDINGW, TVE_COLLAPSE, "", "folder"), Note(TVN_ITEMEXPANDEDW, TVE_COLLAPSE, "", "folder")},
+      recorder_.log);
   // A tap selects; a second one soon after on the same item toggles it.
   recorder_.log.clear();
   TapLabel(folder);
   handheld::testing::AdvanceTickCount(200);
   TapLabel(folder);
-  ExpectMessages({Note(TVN_SELCHANGINGW, TVC_BYMOUSE, "", "folder"),
-                  Note(TVN_SELCHANGEDW, TVC_BYMOUSE, "", "folder"),
-                  Note(TVN_ITEMEXPANDINGW, TVE_EXPAND, "", "folder"),
-                  Note(TVN_ITEMEXPANDEDW, TVE_EXPAND, "", "folder")},
-                 recorder_.log);
+  ExpectMessages(
+      {Note(TVN_SELCHANGINGW, TVC_BYMOUSE, "", "folder"), Note(TVN_SELCHANGEDW, TVC_BYMOUSE, "", "folder"),
+       Note(TVN_ITEMEXPANDINGW, TVE_EXPAND, "", "folder"), Note(TVN_ITEMEXPANDEDW, TVE_EXPAND, "", "folder")},
+      recorder_.log);
   // Too slow, or on another item: plain taps.
   recorder_.log.clear();
   handheld::testing::AdvanceTickCount(1000);
@@ -457,9 +450,9 @@ TEST_F(TreeViewTest, TheStylusExpandsOnTheButtonSelectsOnTheLabelAndTogglesOnADo
   handheld::testing::AdvanceTickCount(handheld::controls::kTreeDoubleTapMs + 1);
   TapLabel(folder);
   TapLabel(other);
-  ExpectMessages({Note(TVN_SELCHANGINGW, TVC_BYMOUSE, "folder", "other"),
-                  Note(TVN_SELCHANGEDW, TVC_BYMOUSE, "folder", "other")},
-                 recorder_.log);
+  ExpectMessages(
+      {Note(TVN_SELCHANGINGW, TVC_BYMOUSE, "folder", "other"), Note(TVN_SELCHANGEDW, TVC_BYMOUSE, "folder", "other")},
+      recorder_.log);
   // Right of a label, or below the last row: nothing.
   recorder_.log.clear();
   const RECT label = ItemRect(other);
@@ -474,14 +467,12 @@ TEST_F(TreeViewTest, TheStylusExpandsOnTheButtonSelectsOnTheLabelAndTogglesOnADo
 TEST_F(TreeViewTest, ATreeDestroyedInsideItsOwnNotificationLeavesNothingBehind) {
   using Action = std::function<LRESULT(HTREEITEM folder, HTREEITEM child)>;
   const Action none = [](HTREEITEM, HTREEITEM) { return LRESULT(0); };
-  const Action expandFolder = [this](HTREEITEM folder, HTREEITEM) {
-    return LRESULT(Expand(folder, TVE_EXPAND));
-  };
+  const Action expandFolder = [this](HTREEITEM folder, HTREEITEM) { return LRESULT(Expand(folder, TVE_EXPAND)); };
   const Action selectChild = [this](HTREEITEM, HTREEITEM child) { return LRESULT(Select(child)); };
   struct Case {
     const char* name;
     UINT destroyIn;
-    UINT action;  // of the notification that destroys
+    UINT action;   // of the notification that destroys
     Action setUp;  // before the parent starts destroying
     Action run;
     LRESULT result;
@@ -651,8 +642,7 @@ TEST_F(TreeDrawTest, RowsShowLinesButtonsIconsAndTheHighlightedSelection) {
   const RECT pictureLabel = ItemRect(picture);
   const int pictureMiddle = (pictureLabel.top + pictureLabel.bottom) / 2;
   int dots = 0, gaps = 0;
-  for (int y = middle + 6; y < pictureMiddle; ++y)
-    (At(buttonX, y) == handheld::controls::kTreeLine ? dots : gaps)++;
+  for (int y = middle + 6; y < pictureMiddle; ++y) (At(buttonX, y) == handheld::controls::kTreeLine ? dots : gaps)++;
   EXPECT_GT(dots, 2);
   EXPECT_NEAR(dots, gaps, 1);
   // No button for an item without children; its horizontal line reaches the icon.

@@ -22,22 +22,20 @@ TEST(DesktopLayout, DefaultZoomTakesAtMost85PercentOfTheUsableArea) {
     int width, height, zoom;
   };
   const std::vector<Case> cases = {
-      {1920, 1050, 2},    // a full-HD desktop less its panel: 3 x 320 = 960 is 91 % of the height
-      {1920, 1130, 3},    // 960 <= 85 % of 1130 (960.5)
-      {1920, 1129, 2},    // ... and not of 1129 (959.65)
-      {3840, 2100, 5},    // 4K: the height decides
-      {5000, 753, 2},     // the exact edge in height: 640 * 100 <= 753 * 85 = 64005
-      {5000, 752, 1},     // 64000 > 752 * 85 = 63920
-      {565, 5000, 2},     // and in width: 480 * 100 <= 565 * 85 = 48025
-      {564, 5000, 1},     // 48000 > 564 * 85 = 47940
-      {800, 600, 1},      // a small display
-      {200, 200, 1},      // smaller than the screen itself: never below 1
-      {0, 0, 1},          // no usable area reported
-      {-5, -5, 1},
-      {100000, 100000, kMaxZoom},  // a wall of pixels: capped
+      {1920, 1050, 2},  // a full-HD desktop less its panel: 3 x 320 = 960 is 91 % of the height
+      {1920, 1130, 3},  // 960 <= 85 % of 1130 (960.5)
+      {1920, 1129, 2},  // ... and not of 1129 (959.65)
+      {3840, 2100, 5},  // 4K: the height decides
+      {5000, 753, 2},   // the exact edge in height: 640 * 100 <= 753 * 85 = 64005
+      {5000, 752, 1},   // 64000 > 752 * 85 = 63920
+      {565, 5000, 2},   // and in width: 480 * 100 <= 565 * 85 = 48025
+      {564, 5000, 1},   // 48000 > 564 * 85 = 47940
+      {800, 600, 1},    // a small display
+      {200, 200, 1},    // smaller than the screen itself: never below 1
+      {0, 0, 1},        // no usable area reported
+      {-5, -5, 1},     {100000, 100000, kMaxZoom},  // a wall of pixels: capped
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(DefaultZoom(c.width, c.height), c.zoom) << c.width << " x " << c.height;
+  for (const Case& c : cases) EXPECT_EQ(DefaultZoom(c.width, c.height), c.zoom) << c.width << " x " << c.height;
 }
 
 TEST(DesktopLayout, AResizedWindowShowsTheLargestWholeZoomCentred) {
@@ -46,14 +44,11 @@ TEST(DesktopLayout, AResizedWindowShowsTheLargestWholeZoomCentred) {
     ScreenLayout expected;
   };
   const std::vector<Case> cases = {
-      {240, 320, {1, 0, 0}},
-      {480, 640, {2, 0, 0}},
-      {500, 700, {2, 10, 30}},
-      {501, 701, {2, 10, 30}},     // odd margins round down: the extra pixel goes right and below
-      {479, 640, {1, 119, 160}},   // one pixel short of zoom 2 in width
-      {2000, 640, {2, 760, 0}},    // the smaller of the two directions decides
-      {480, 2000, {2, 0, 680}},
-      {200, 300, {1, -20, -10}},   // smaller than the screen: zoom 1, cut evenly at the edges
+      {240, 320, {1, 0, 0}},     {480, 640, {2, 0, 0}},     {500, 700, {2, 10, 30}},
+      {501, 701, {2, 10, 30}},    // odd margins round down: the extra pixel goes right and below
+      {479, 640, {1, 119, 160}},  // one pixel short of zoom 2 in width
+      {2000, 640, {2, 760, 0}},   // the smaller of the two directions decides
+      {480, 2000, {2, 0, 680}},  {200, 300, {1, -20, -10}},  // smaller than the screen: zoom 1, cut evenly at the edges
       {0, 0, {1, -120, -160}},
   };
   for (const Case& c : cases) {
@@ -72,16 +67,16 @@ TEST(DesktopLayout, MousePositionsMapToScreenPixelsAndTheMarginsLieOutside) {
     bool onScreen;
   };
   const std::vector<Case> cases = {
-      {10, 30, 0, 0, true},               // the screen's top-left output pixel
-      {11.9, 31.9, 0, 0, true},           // still the first screen pixel at zoom 2
+      {10, 30, 0, 0, true},      // the screen's top-left output pixel
+      {11.9, 31.9, 0, 0, true},  // still the first screen pixel at zoom 2
       {12, 32, 1, 1, true},
-      {489.5, 669.5, 239, 319, true},     // the last output pixel's centre
-      {490, 670, 240, 320, false},        // just past the bottom-right corner
-      {9.5, 100, -1, 35, false},          // the left margin: floor, not truncation toward 0
-      {100, 29.5, 45, -1, false},         // the top margin
-      {0, 0, -5, -15, false},             // the window's own corner
-      {499.5, 699.5, 244, 334, false},    // the far corner of the window
-      {-40, 900, -25, 435, false},        // outside the window, as a drag in progress reports
+      {489.5, 669.5, 239, 319, true},   // the last output pixel's centre
+      {490, 670, 240, 320, false},      // just past the bottom-right corner
+      {9.5, 100, -1, 35, false},        // the left margin: floor, not truncation toward 0
+      {100, 29.5, 45, -1, false},       // the top margin
+      {0, 0, -5, -15, false},           // the window's own corner
+      {499.5, 699.5, 244, 334, false},  // the far corner of the window
+      {-40, 900, -25, 435, false},      // outside the window, as a drag in progress reports
   };
   for (const Case& c : cases) {
     int x = 0, y = 0;

@@ -59,17 +59,17 @@ TEST(DesktopZoom, WritesExactlyTheZoomedRectangleInTheSurfacesLayout) {
   for (const Case& c : cases) {
     Output out(40, 30, 12);
     std::vector<uint32_t> row;
-    ZoomRect(screen.data(), 8, c.rect, c.zoom, c.layout, out.bytes.data(), out.pitch, out.width, out.height,
-             c.originX, c.originY, row);
+    ZoomRect(screen.data(), 8, c.rect, c.zoom, c.layout, out.bytes.data(), out.pitch, out.width, out.height, c.originX,
+             c.originY, row);
     for (int y = 0; y < out.height; ++y) {
       for (int x = 0; x < out.width; ++x) {
         const int sx = (x - c.originX) / c.zoom, sy = (y - c.originY) / c.zoom;
         const bool inside = x >= c.originX && y >= c.originY && sx >= c.rect.left && sx < c.rect.right &&
                             sy >= c.rect.top && sy < c.rect.bottom;
         const uint32_t want =
-            inside ? (uint32_t(sx) << c.layout.redShift | uint32_t(sy) << c.layout.greenShift |
-                      7u << c.layout.blueShift)
-                   : kUntouched;
+            inside
+                ? (uint32_t(sx) << c.layout.redShift | uint32_t(sy) << c.layout.greenShift | 7u << c.layout.blueShift)
+                : kUntouched;
         ASSERT_EQ(out.At(x, y), want) << c.name << " at output (" << x << ", " << y << ")";
       }
     }

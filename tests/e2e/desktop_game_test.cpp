@@ -11,8 +11,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -28,6 +28,7 @@
 #include "board/ecran.h"
 #include "device/desktop/layout.h"
 #include "device/options.h"
+#include "encoders.h"
 #include "files/mapping.h"
 #include "handheld/handheld.h"
 #include "handheld/headless.h"
@@ -36,7 +37,6 @@
 #include "newgame/newgame.h"
 #include "newgame/select_picture.h"
 #include "process.h"
-#include "encoders.h"
 #include "user/wm.h"
 #include "xwd.h"
 
@@ -95,8 +95,7 @@ int Differences(const Screen& a, int x, int y, const Screen& b, int x2, int y2, 
 }
 
 int CellDifferences(const Screen& a, int cellA, const Screen& b, int cellB) {
-  return Differences(a, CellLeft(cellA), CellTop(cellA), b, CellLeft(cellB), CellTop(cellB), kCellWidth,
-                     kCellHeight);
+  return Differences(a, CellLeft(cellA), CellTop(cellA), b, CellLeft(cellB), CellTop(cellB), kCellWidth, kCellHeight);
 }
 
 std::string ReadText(const std::string& path) {
@@ -125,9 +124,7 @@ NavBars HeadlessNavBars() {
   handheld::testing::ForceRandValue(0);
   const int x = CellLeft(14) + 30, y = CellTop(14) + 33;
   handheld::HeadlessScript script;
-  script.Call([&] { keep(bars.before); }).Drag(x, y, x + 50, y, 5).Release(x + 50, y).Call([&] {
-    keep(bars.after);
-  });
+  script.Call([&] { keep(bars.before); }).Drag(x, y, x + 50, y, 5).Release(x + 50, y).Call([&] { keep(bars.after); });
   handheld::HeadlessOptions options;
   options.rootDir = root.path();
   handheld::RunHeadless(WinMain, TessarineResources(), options, script.Actions());
@@ -161,9 +158,9 @@ class DesktopGame : public ::testing::Test {
   bool StartServer() {
     int ready[2];
     if (pipe2(ready, O_CLOEXEC) != 0) return false;
-    const bool started = server_.Start({xvfb_, "-displayfd", "3", "-nolisten", "tcp", "-noreset", "-screen", "0",
-                                        "800x700x24"},
-                                       {}, folder_.path() + "/xvfb.log", ready[1]);
+    const bool started =
+        server_.Start({xvfb_, "-displayfd", "3", "-nolisten", "tcp", "-noreset", "-screen", "0", "800x700x24"}, {},
+                      folder_.path() + "/xvfb.log", ready[1]);
     close(ready[1]);
     std::string number;
     if (started) {
@@ -193,12 +190,9 @@ class DesktopGame : public ::testing::Test {
     // leak checker reports with no module left to suppress them by. The game's own
     // objects are counted by the in-process suites instead.
     const char* asan = std::getenv("ASAN_OPTIONS");
-    return {"DISPLAY=" + display_,
-            "SDL_VIDEODRIVER=x11",
-            "SDL_AUDIODRIVER=dummy",
-            "WAYLAND_DISPLAY=",
-            "XAUTHORITY=",
-            std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") + ":detect_leaks=0"};
+    return {"DISPLAY=" + display_,   "SDL_VIDEODRIVER=x11",
+            "SDL_AUDIODRIVER=dummy", "WAYLAND_DISPLAY=",
+            "XAUTHORITY=",           std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") + ":detect_leaks=0"};
   }
 
   // The game on the desktop device with its own tree of folders, a player's home folder
@@ -223,9 +217,9 @@ class DesktopGame : public ::testing::Test {
     gameLog_ = folder_.path() + "/game.log";
     std::vector<std::string> all = Environment();
     all.insert(all.end(), environment.begin(), environment.end());
-    return game_.Start({kExecutable, "--zoom", std::to_string(zoom), "--mute", "--root", root, "--module",
-                        "\\Tessarine.exe"},
-                       all, gameLog_);
+    return game_.Start(
+        {kExecutable, "--zoom", std::to_string(zoom), "--mute", "--root", root, "--module", "\\Tessarine.exe"}, all,
+        gameLog_);
   }
 
   // Waits for the game's output to hold `text`.
@@ -425,7 +419,8 @@ TEST_F(DesktopGame, TheWindowFitsTheDisplayAndKeepsItsKeys) {
   std::vector<std::string> saved;
   for (const auto& entry : std::filesystem::directory_iterator(shots)) saved.push_back(entry.path().string());
   ASSERT_EQ(saved.size(), 1u);
-  EXPECT_EQ(std::filesystem::path(saved[0]).filename().string().size(), std::string("tessarine-YYYYMMDD-HHMMSS.png").size())
+  EXPECT_EQ(std::filesystem::path(saved[0]).filename().string().size(),
+            std::string("tessarine-YYYYMMDD-HHMMSS.png").size())
       << saved[0];
   int width = 0, height = 0;
   std::vector<uint32_t> pixels;
@@ -443,8 +438,9 @@ TEST_F(DesktopGame, TheWindowFitsTheDisplayAndKeepsItsKeys) {
 
   // Ctrl+Q is the close request: the game runs its exit screen, and a second one leaves it.
   ASSERT_EQ(Keys({"ctrl+q"}), 0);
-  EXPECT_TRUE(WaitForScreen([&](const Screen& s) { return Differences(s, 0, 0, *dealt, 0, 0, 240, kNavBarHeight) > 0; }))
-      << "Ctrl+Q did not bring up the exit screen";
+  EXPECT_TRUE(WaitForScreen([&](const Screen& s) {
+    return Differences(s, 0, 0, *dealt, 0, 0, 240, kNavBarHeight) > 0;
+  })) << "Ctrl+Q did not bring up the exit screen";
   int code = -1;
   for (int attempt = 0; attempt < 3 && !game_.Wait(1000, code); ++attempt) Keys({"ctrl+q"});
   ASSERT_FALSE(game_.Running()) << "the game is still running after two close requests";
@@ -491,8 +487,8 @@ std::vector<std::string> MappedLibraries(pid_t pid) {
 // The names of GL and of the software rasterisers that a GL context would bring.
 bool IsGlLibrary(const std::string& path) {
   const std::string name = path.substr(path.rfind('/') + 1);
-  for (const char* gl : {"libGL.", "libGLX", "libEGL", "libOpenGL", "libgallium", "libLLVM", "swrast_dri", "_dri.so",
-                         "libglapi"})
+  for (const char* gl :
+       {"libGL.", "libGLX", "libEGL", "libOpenGL", "libgallium", "libLLVM", "swrast_dri", "_dri.so", "libglapi"})
     if (name.find(gl) != std::string::npos) return true;
   return false;
 }
@@ -520,8 +516,8 @@ TEST_F(DesktopGame, TheWindowDrawsWithoutGlAndKeepsItsMarginsWhenResized) {
     return layout_.x > 0 && layout_.y > 0 && Differences(s, 0, 0, *board, 0, 0, 240, 320) == 0;
   });
   if (!resized) Keep("resized");
-  ASSERT_TRUE(resized) << "the resized window does not show the same screen (layout " << layout_.x << ", "
-                       << layout_.y << ", zoom " << layout_.zoom << ")";
+  ASSERT_TRUE(resized) << "the resized window does not show the same screen (layout " << layout_.x << ", " << layout_.y
+                       << ", zoom " << layout_.zoom << ")";
   const std::string file = folder_.path() + "/margins.xwd";
   ASSERT_EQ(RunTool({xwd_, "-silent", "-id", window_, "-out", file}, Environment(), kToolTimeoutMs), 0);
   const std::string text = ReadText(file);
@@ -531,8 +527,8 @@ TEST_F(DesktopGame, TheWindowDrawsWithoutGlAndKeepsItsMarginsWhenResized) {
   int notBlack = 0;
   for (int y = 0; y < image.height; ++y)
     for (int x = 0; x < image.width; ++x) {
-      const bool margin = x < layout_.x || y < layout_.y || x >= layout_.x + 240 * layout_.zoom ||
-                          y >= layout_.y + 320 * layout_.zoom;
+      const bool margin =
+          x < layout_.x || y < layout_.y || x >= layout_.x + 240 * layout_.zoom || y >= layout_.y + 320 * layout_.zoom;
       if (margin && image.At(x, y) != kBlack) ++notBlack;
     }
   EXPECT_EQ(notBlack, 0) << "margin pixels that are not black in " << image.width << " x " << image.height;
@@ -733,10 +729,11 @@ HeadlessWay WalkHeadless(const std::string& home) {
     way.root = TreeChildren({"\\"});
     return TreePoint({"\\", "My Documents"}, true);
   });
-  wheelStep("the wheel over the tree", [] { return TreePoint({"\\"}, false); }, 2);
+  wheelStep(
+      "the wheel over the tree", [] { return TreePoint({"\\"}, false); }, 2);
   step("Pictures expanded", [&way] {
-    way.scrolled = TreePoint({"\\"}, false).y < TreePoint({"\\", "My Documents"}, false).y &&
-                   TreePoint({"\\"}, false).y < 26;
+    way.scrolled =
+        TreePoint({"\\"}, false).y < TreePoint({"\\", "My Documents"}, false).y && TreePoint({"\\"}, false).y < 26;
     way.home = TreeChildren({"\\", "My Documents"});
     return TreePoint({"\\", "My Documents", "Pictures"}, true);
   });
@@ -802,7 +799,8 @@ TEST_F(DesktopGame, TheTreeShowsTheDevicesFoldersAndDealsAPictureFromHome) {
         const int n = Differences(s, r.left, r.top, step.expected, r.left, r.top, r.right - r.left, r.bottom - r.top);
         if (n > 0)
           differences += " " + std::to_string(n) + " pixels of (" + std::to_string(r.left) + ", " +
-                         std::to_string(r.top) + ")-(" + std::to_string(r.right) + ", " + std::to_string(r.bottom) + ")";
+                         std::to_string(r.top) + ")-(" + std::to_string(r.right) + ", " + std::to_string(r.bottom) +
+                         ")";
       }
       return differences.empty();
     });

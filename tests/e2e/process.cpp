@@ -108,7 +108,7 @@ bool ChildProcess::Wait(int timeoutMs, int& exitCode) {
     if (done == pid_ || done < 0) {
       pid_ = -1;
       ended_ = true;
-      exitCode_ = done < 0                ? -1
+      exitCode_ = done < 0              ? -1
                   : WIFEXITED(status)   ? WEXITSTATUS(status)
                   : WIFSIGNALED(status) ? 128 + WTERMSIG(status)
                                         : -1;

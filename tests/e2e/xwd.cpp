@@ -69,8 +69,7 @@ bool ParseXwd(const std::vector<uint8_t>& bytes, Image& image, std::string& erro
     for (uint32_t x = 0; x < width; ++x) {
       const uint8_t* p = row + x * step;
       uint32_t v = 0;
-      for (size_t b = 0; b < step; ++b)
-        v = byteOrder == 0 ? v | (uint32_t(p[b]) << (8 * b)) : (v << 8) | p[b];
+      for (size_t b = 0; b < step; ++b) v = byteOrder == 0 ? v | (uint32_t(p[b]) << (8 * b)) : (v << 8) | p[b];
       image.pixels[size_t(y) * width + x] =
           Channel(v, redMask) | (Channel(v, greenMask) << 8) | (Channel(v, blueMask) << 16);
     }

@@ -6,11 +6,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <future>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -78,8 +78,8 @@ TEST_F(FindTest, ListsSortedWithoutDotNamesAndTheSameEachTime) {
   MakeFile(".hidden");
   MakeDir("Sub/inner");
   MakeDir(".cache");
-  const std::vector<Listed> expected = {{u"a.bmp", false}, {u"A.jpg", false}, {u"b.txt", false},
-                                        {u"c", false},     {u"Sub", true}};
+  const std::vector<Listed> expected = {
+      {u"a.bmp", false}, {u"A.jpg", false}, {u"b.txt", false}, {u"c", false}, {u"Sub", true}};
   std::vector<Listed> first = List(u"\\*.*");
   EXPECT_EQ(first, expected) << Show(first);
   EXPECT_EQ(List(u"\\*.*"), first) << "an unchanged folder lists in the same order";
@@ -121,8 +121,7 @@ TEST_F(FindTest, SymbolicLinksAreFollowedAndBrokenOnesLeftOut) {
   ASSERT_EQ(symlink((root_ + "/real/pic.bmp").c_str(), Host("alias.bmp").c_str()), 0);
   ASSERT_EQ(symlink((root_ + "/missing").c_str(), Host("broken").c_str()), 0);
   std::vector<Listed> listed = List(u"\\*.*");
-  EXPECT_EQ(listed, (std::vector<Listed>{{u"alias.bmp", false}, {u"linked", true}, {u"real", true}}))
-      << Show(listed);
+  EXPECT_EQ(listed, (std::vector<Listed>{{u"alias.bmp", false}, {u"linked", true}, {u"real", true}})) << Show(listed);
   EXPECT_EQ(List(u"\\linked\\*.*"), (std::vector<Listed>{{u"pic.bmp", false}}));
 }
 
@@ -261,8 +260,10 @@ TEST_F(FileTest, BufferedReadsDeliverTheFileInOrderWithFewSystemCalls) {
     std::vector<DWORD> chunks;  // taken in turn, over and over
   };
   const std::vector<Case> cases = {
-      {"1024 bytes", {1024}},       {"one byte", {1}},
-      {"the buffer's size", {65536}}, {"larger than the buffer", {70001}},
+      {"1024 bytes", {1024}},
+      {"one byte", {1}},
+      {"the buffer's size", {65536}},
+      {"larger than the buffer", {70001}},
       {"mixed", {1000, 65536, 3, 131072, 24, 65535}},
   };
   for (const Case& c : cases) {

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "support/device_root.h"
 #include "files/find.h"
 #include "files/paths.h"
+#include "support/device_root.h"
 
 namespace handheld::testing {
 namespace {
@@ -132,15 +132,15 @@ TEST_F(PathsTest, TheRootIsFoundThroughSymbolicLinks) {
 TEST(HostNames, RoundTripExactly) {
   const std::string names[] = {
       "plain.bmp",
-      "caf\xc3\xa9.jpg",          // valid two-byte UTF-8
-      "\xf0\x9f\x98\x80.gif",     // valid four-byte UTF-8 (a surrogate pair)
-      "latin1-\xe9t\xe9.bmp",     // Latin-1, not UTF-8
-      "\xff\xfe",                 // bytes never valid in UTF-8
-      "\xc0\xaf",                 // an overlong '/'
-      "\xed\xa0\x80",             // an encoded surrogate
-      "\xf4\x90\x80\x80",         // above U+10FFFF
-      "cut\xe2\x82",              // a sequence cut short
-      "\x80\xbf",                 // lone continuation bytes
+      "caf\xc3\xa9.jpg",       // valid two-byte UTF-8
+      "\xf0\x9f\x98\x80.gif",  // valid four-byte UTF-8 (a surrogate pair)
+      "latin1-\xe9t\xe9.bmp",  // Latin-1, not UTF-8
+      "\xff\xfe",              // bytes never valid in UTF-8
+      "\xc0\xaf",              // an overlong '/'
+      "\xed\xa0\x80",          // an encoded surrogate
+      "\xf4\x90\x80\x80",      // above U+10FFFF
+      "cut\xe2\x82",           // a sequence cut short
+      "\x80\xbf",              // lone continuation bytes
   };
   for (const std::string& name : names) {
     std::u16string device = files::NameFromHost(name);
@@ -174,20 +174,11 @@ TEST(SearchPatterns, MatchLikeTheHandheld) {
   };
   const Case cases[] = {
       {u"*.*", u"README", true},  // *.* takes names without a dot
-      {u"*.*", u"a.b.c", true},
-      {u"*.*", u".profile", true},
-      {u"*", u"anything", true},
-      {u"*.jpg", u"PHOTO.JPG", true},
-      {u"*.jpg", u"photo.jpeg", false},
-      {u"*.bmp", u"x.bmp.txt", false},
-      {u"a?c", u"abc", true},
-      {u"a?c", u"ac", false},
-      {u"a.*", u"a", true},
-      {u"a.*", u"ab", false},
-      {u"*a*b", u"xxaxxb", true},
-      {u"*a*b", u"xxaxxbc", false},
-      {u"exact", u"EXACT", true},
-      {u"exact", u"exact1", false},
+      {u"*.*", u"a.b.c", true},       {u"*.*", u".profile", true},      {u"*", u"anything", true},
+      {u"*.jpg", u"PHOTO.JPG", true}, {u"*.jpg", u"photo.jpeg", false}, {u"*.bmp", u"x.bmp.txt", false},
+      {u"a?c", u"abc", true},         {u"a?c", u"ac", false},           {u"a.*", u"a", true},
+      {u"a.*", u"ab", false},         {u"*a*b", u"xxaxxb", true},       {u"*a*b", u"xxaxxbc", false},
+      {u"exact", u"EXACT", true},     {u"exact", u"exact1", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(files::MatchPattern(c.pattern, c.name), c.match) << Narrow(c.pattern) << " ~ " << Narrow(c.name);

@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "board/ecran.h"
+#include "handheld/handheld.h"
 #include "support/canvas.h"
 #include "support/device_root.h"
 #include "support/pictures.h"
-#include "handheld/handheld.h"
 
 namespace {
 

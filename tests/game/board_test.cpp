@@ -6,19 +6,19 @@
 
 #include "app/app.h"
 #include "board/ecran.h"
-#include "support/canvas.h"
-#include "support/device_root.h"
-#include "support/pictures.h"
 #include "handheld/handheld.h"
 #include "handheld/headless.h"
 #include "handheld/testing.h"
 #include "picture/picture.h"
+#include "support/canvas.h"
+#include "support/device_root.h"
+#include "support/pictures.h"
 
 namespace {
 
+using testsupport::Canvas;
 using testsupport::DeviceFolder;
 using testsupport::MakeBmp;
-using testsupport::Canvas;
 using testsupport::Rgb;
 
 // The colour of the 4 x 4 picture's pixel for cell i.
@@ -68,7 +68,6 @@ class BoardTest : public ::testing::Test {
   Ecran* ecran_ = nullptr;
 };
 
-
 TEST_F(BoardTest, CreateSetsTheSizeAndWaitsForADeal) {
   EXPECT_EQ(ecran_->width, 240);
   EXPECT_EQ(ecran_->height, 268);
@@ -102,8 +101,7 @@ TEST_F(BoardTest, BeginGameCutsShadedTilesAndABlackBlank) {
     EXPECT_EQ(TilePixel(t, 59, 66), DarkenColour(DarkenColour(c))) << "tile " << t;
   }
   for (int y = 0; y < kCellHeight; ++y)
-    for (int x = 0; x < kCellWidth; ++x)
-      ASSERT_EQ(TilePixel(kBlankTile, x, y), RGB(0, 0, 0)) << x << "," << y;
+    for (int x = 0; x < kCellWidth; ++x) ASSERT_EQ(TilePixel(kBlankTile, x, y), RGB(0, 0, 0)) << x << "," << y;
   // The tile DC is left holding what it was created with.
   for (int t = 0; t < kCellCount; ++t)
     EXPECT_NE(GetCurrentObject(ecran_->tileDC, OBJ_BITMAP), static_cast<HGDIOBJ>(ecran_->tiles[t]));

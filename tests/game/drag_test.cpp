@@ -63,9 +63,12 @@ Outcome RunStroke(Ecran& e, Point press, const std::vector<Point>& moves) {
 
 const char* Name(ReleaseAction a) {
   switch (a) {
-    case ReleaseAction::Nothing: return "nothing";
-    case ReleaseAction::SnapBack: return "snap back";
-    case ReleaseAction::Commit: return "commit";
+    case ReleaseAction::Nothing:
+      return "nothing";
+    case ReleaseAction::SnapBack:
+      return "snap back";
+    case ReleaseAction::Commit:
+      return "commit";
   }
   return "?";
 }
@@ -173,8 +176,8 @@ TEST(Stroke, PressTakesTheCellUnderTheStylus) {
   struct Case {
     int x, y, cell;
   };
-  const Case cases[] = {{0, 0, 0}, {59, 66, 0}, {60, 66, 1}, {59, 67, 4}, {239, 267, 15}, {180, 201, 15},
-                        {130, 140, 10}};
+  const Case cases[] = {{0, 0, 0},      {59, 66, 0},    {60, 66, 1},   {59, 67, 4},
+                        {239, 267, 15}, {180, 201, 15}, {130, 140, 10}};
   for (const Case& c : cases) {
     Ecran e = BoardWithBlankAt(15);
     e.dragX = 17;
@@ -209,8 +212,8 @@ TEST(Stroke, CommitNamesTheSideOfTheBlank) {
     int dragX, dragY;
     Side side;
   };
-  const Case cases[] = {{6, 40, 0, Side::Right}, {1, 0, -40, Side::Up}, {4, -40, 0, Side::Left},
-                        {9, 0, 40, Side::Down}};
+  const Case cases[] = {
+      {6, 40, 0, Side::Right}, {1, 0, -40, Side::Up}, {4, -40, 0, Side::Left}, {9, 0, 40, Side::Down}};
   for (const Case& c : cases) {
     Ecran e = BoardWithBlankAt(c.blank);
     e.selected = kCell;

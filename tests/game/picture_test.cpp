@@ -5,20 +5,20 @@
 #include <cstring>
 #include <vector>
 
-#include "support/canvas.h"
-#include "support/device_root.h"
-#include "support/pictures.h"
+#include "encoders.h"
 #include "handheld/handheld.h"
 #include "handheld/program.h"
 #include "handheld/testing.h"
 #include "picture/picture.h"
-#include "encoders.h"
+#include "support/canvas.h"
+#include "support/device_root.h"
+#include "support/pictures.h"
 
 namespace {
 
+using testsupport::Canvas;
 using testsupport::DeviceFolder;
 using testsupport::MakeBmp;
-using testsupport::Canvas;
 using testsupport::Rgb;
 
 constexpr COLORREF kRed = RGB(255, 0, 0);
@@ -277,8 +277,8 @@ TEST(ResourceReader, NullBlockAndInvalidFileDeliverNothing) {
 }
 
 TEST_F(PictureTest, FileReaderDeliversTheFileInPieces) {
-  HANDLE file = CreateFileW(u"\\quad.bmp", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file =
+      CreateFileW(u"\\quad.bmp", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(file, INVALID_HANDLE_VALUE);
   const std::vector<uint8_t> bytes = MakeBmp(4, 2, Quad);
   std::vector<uint8_t> got;
@@ -304,11 +304,9 @@ TEST_F(PictureTest, ALoadGivenItsDrawSizeMayDecodeSmallerButNotBelowIt) {
     int drawWidth, drawHeight, width, height;
   };
   const std::vector<Case> cases = {
-      {u"\\photo.jpg", 0, 0, 1600, 1200},
-      {u"\\photo.jpg", 240, 268, 400, 300},  // the board
-      {u"\\photo.jpg", 140, 140, 200, 150},  // the preview
-      {u"\\wide.bmp", 0, 0, 6, 3},
-      {u"\\wide.bmp", 2, 2, 3, 2},  // halved: a quarter would be 2 x 1
+      {u"\\photo.jpg", 0, 0, 1600, 1200},   {u"\\photo.jpg", 240, 268, 400, 300},  // the board
+      {u"\\photo.jpg", 140, 140, 200, 150},                                        // the preview
+      {u"\\wide.bmp", 0, 0, 6, 3},          {u"\\wide.bmp", 2, 2, 3, 2},           // halved: a quarter would be 2 x 1
   };
   Canvas target(240, 268, kGrey);
   for (const Case& c : cases) {

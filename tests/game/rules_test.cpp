@@ -35,9 +35,8 @@ TEST(GetNeighbours, GivesRightUpLeftDownWithMinusOneAtEdges) {
     Neighbours expected;
   };
   const Case cases[] = {
-      {0, {1, -1, -1, 4}},   {3, {-1, -1, 2, 7}},  {5, {6, 1, 4, 9}},   {12, {13, 8, -1, -1}},
-      {15, {-1, 11, 14, -1}}, {4, {5, 0, -1, 8}},  {7, {-1, 3, 6, 11}}, {13, {14, 9, 12, -1}},
-      {1, {2, -1, 0, 5}},
+      {0, {1, -1, -1, 4}}, {3, {-1, -1, 2, 7}}, {5, {6, 1, 4, 9}},     {12, {13, 8, -1, -1}}, {15, {-1, 11, 14, -1}},
+      {4, {5, 0, -1, 8}},  {7, {-1, 3, 6, 11}}, {13, {14, 9, 12, -1}}, {1, {2, -1, 0, 5}},
   };
   const Ecran e = SolvedBoard();
   for (const Case& c : cases) {
@@ -56,13 +55,24 @@ TEST(BlankSide, FindsTheSideThatSharesAnEdgeWithTheBlank) {
     Side expected;
   };
   const Case cases[] = {
-      {6, 5, Side::Right}, {1, 5, Side::Up}, {4, 5, Side::Left}, {9, 5, Side::Down},
-      {15, 14, Side::Right}, {15, 11, Side::Down},
+      {6, 5, Side::Right},
+      {1, 5, Side::Up},
+      {4, 5, Side::Left},
+      {9, 5, Side::Down},
+      {15, 14, Side::Right},
+      {15, 11, Side::Down},
       // The blank's own cell, corner-only neighbours and far cells have no side.
-      {5, 5, Side::None}, {10, 5, Side::None}, {0, 5, Side::None}, {2, 5, Side::None}, {8, 5, Side::None},
-      {15, 10, Side::None}, {15, 0, Side::None}, {13, 5, Side::None},
+      {5, 5, Side::None},
+      {10, 5, Side::None},
+      {0, 5, Side::None},
+      {2, 5, Side::None},
+      {8, 5, Side::None},
+      {15, 10, Side::None},
+      {15, 0, Side::None},
+      {13, 5, Side::None},
       // Rows do not wrap: cell 3's right and cell 4's left are off the board.
-      {4, 3, Side::None}, {3, 4, Side::None},
+      {4, 3, Side::None},
+      {3, 4, Side::None},
   };
   for (const Case& c : cases) {
     const Ecran e = BoardWithBlankAt(c.blank);

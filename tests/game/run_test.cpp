@@ -8,13 +8,13 @@
 #include "app/app.h"
 #include "app/resources.h"
 #include "board/ecran.h"
-#include "support/canvas.h"
-#include "support/device_root.h"
-#include "support/pictures.h"
 #include "handheld/handheld.h"
 #include "handheld/headless.h"
 #include "handheld/testing.h"
 #include "shell/shellwin.h"
+#include "support/canvas.h"
+#include "support/device_root.h"
+#include "support/pictures.h"
 
 namespace {
 
@@ -201,10 +201,9 @@ TEST_F(GameRun, DragDrawsTheStripAndAPaintShowsTheCells) {
   // Tile 14 (cells x 120..179) 20 px to the right: black at 120..139, the tile at
   // 140..199, black again at 200..239.
   const int rowMid = CellY(14);
-  const std::vector<Sample> horizontal = {{121, rowMid, black},          {139, rowMid, black},
-                                          {145, rowMid, CellColour(14)}, {198, rowMid, CellColour(14)},
-                                          {205, rowMid, black},          {239, rowMid, black},
-                                          {CellX(10), CellY(10), CellColour(10)}};
+  const std::vector<Sample> horizontal = {
+      {121, rowMid, black}, {139, rowMid, black}, {145, rowMid, CellColour(14)},         {198, rowMid, CellColour(14)},
+      {205, rowMid, black}, {239, rowMid, black}, {CellX(10), CellY(10), CellColour(10)}};
   // Tile 11 (cells y 160..226 on the screen) 30 px down into the blank below it.
   const int colMid = CellX(11);
   const int top = kBoardTop + 2 * kCellHeight;
@@ -232,9 +231,8 @@ TEST_F(GameRun, DragDrawsTheStripAndAPaintShowsTheCells) {
   want.insert(want.end(), vertical.begin(), vertical.end());
   ASSERT_EQ(samples.size(), want.size());
   for (size_t i = 0; i < want.size(); ++i)
-    EXPECT_EQ(samples[i].expected, want[i].expected)
-        << "(" << want[i].x << ", " << want[i].y << ") got " << Rgb(samples[i].expected) << ", want "
-        << Rgb(want[i].expected);
+    EXPECT_EQ(samples[i].expected, want[i].expected) << "(" << want[i].x << ", " << want[i].y << ") got "
+                                                     << Rgb(samples[i].expected) << ", want " << Rgb(want[i].expected);
   EXPECT_EQ(shownAfterPaint, kSolved);
   EXPECT_EQ(Clicks(), 2u) << "both strokes snap back";
 }

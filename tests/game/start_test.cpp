@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "app/app.h"
+#include "handheld/handheld.h"
+#include "handheld/testing.h"
 #include "support/canvas.h"
 #include "support/device_root.h"
 #include "support/pictures.h"
-#include "handheld/handheld.h"
-#include "handheld/testing.h"
 
 namespace {
 
@@ -82,8 +82,8 @@ TEST_F(StandardPictureTest, NoFilesGiveTheFolderAndABackslash) {
 }
 
 TEST_F(StandardPictureTest, TwoStartsInOneMillisecondPickTheSameFile) {
-  for (const char* name : {"Pictures/1", "Pictures/2", "Pictures/3", "Pictures/4", "Pictures/5", "Pictures/6",
-                           "Pictures/7"})
+  for (const char* name :
+       {"Pictures/1", "Pictures/2", "Pictures/3", "Pictures/4", "Pictures/5", "Pictures/6", "Pictures/7"})
     device_.WriteFile(name, {0});
   handheld::testing::SetTickCount(987654);
   const std::u16string first = Pick(u"\\Pictures");

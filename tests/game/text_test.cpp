@@ -58,7 +58,8 @@ TEST(PictureFolder, FromTheModulePath) {
       {u"a\\", u"Pictures"},
       {u"\\a", u"\\Pictures"},
   };
-  for (const Case& c : cases) EXPECT_EQ(Folder(c.modulePath), c.folder) << std::string(c.modulePath.begin(), c.modulePath.end());
+  for (const Case& c : cases)
+    EXPECT_EQ(Folder(c.modulePath), c.folder) << std::string(c.modulePath.begin(), c.modulePath.end());
 }
 
 TEST(PictureFolder, LongestModulePathStillFits) {

@@ -4,21 +4,21 @@
 #include <random>
 #include <string>
 
-#include "support/canvas.h"
 #include "handheld/handheld.h"
+#include "support/canvas.h"
 
 namespace {
 
 using testsupport::Canvas;
 using testsupport::Colour;
 using testsupport::Paint;
-using testsupport::Read;
 using testsupport::Picture;
+using testsupport::Read;
 
 TEST(Pixels, SetPixelAndGetPixelRoundTrip) {
   Canvas c(3, 2);
-  for (COLORREF colour : {RGB(0, 0, 0), RGB(255, 255, 255), RGB(1, 2, 3), RGB(255, 128, 64), RGB(0, 0, 255),
-                          RGB(153, 153, 213)}) {
+  for (COLORREF colour :
+       {RGB(0, 0, 0), RGB(255, 255, 255), RGB(1, 2, 3), RGB(255, 128, 64), RGB(0, 0, 255), RGB(153, 153, 213)}) {
     EXPECT_EQ(SetPixel(c.dc(), 2, 1, colour), colour);
     EXPECT_EQ(GetPixel(c.dc(), 2, 1), colour) << std::hex << colour;
   }
@@ -156,8 +156,8 @@ TEST(StretchBlt, EnlargeMirrorAndClip) {
     Canvas src(int(k.source[0].size()), int(k.source.size()));
     Paint(src.dc(), k.source);
     Canvas dst(int(k.want[0].size()), int(k.want.size()));
-    EXPECT_TRUE(StretchBlt(dst.dc(), k.x, k.y, k.width, k.height, src.dc(), k.srcX, k.srcY, k.srcWidth,
-                           k.srcHeight, SRCCOPY));
+    EXPECT_TRUE(
+        StretchBlt(dst.dc(), k.x, k.y, k.width, k.height, src.dc(), k.srcX, k.srcY, k.srcWidth, k.srcHeight, SRCCOPY));
     EXPECT_PICTURE(Read(dst), k.want);
   }
 }

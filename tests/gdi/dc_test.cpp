@@ -2,11 +2,11 @@
 
 #include <functional>
 
-#include "support/canvas.h"
 #include "core/handles.h"
 #include "gdi/dc.h"
 #include "handheld/handheld.h"
 #include "handheld/testing.h"
+#include "support/canvas.h"
 
 namespace {
 

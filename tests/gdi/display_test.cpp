@@ -4,10 +4,10 @@
 
 #include <vector>
 
-#include "support/canvas.h"
 #include "device/device.h"
 #include "gdi/dc.h"
 #include "handheld/handheld.h"
+#include "support/canvas.h"
 
 namespace {
 
@@ -112,7 +112,11 @@ TEST_F(DisplayDC, ClipOfSeveralRectangles) {
   testsupport::Canvas src(4, 4);
   testsupport::Paint(src.dc(), {"abcd", "efgh", "ijkl", "mnop"});
   EXPECT_TRUE(StretchBlt(dc, 0, 0, 4, 4, src.dc(), 0, 0, 4, 4, SRCCOPY));
-  EXPECT_EQ(screen(), "ab.." "ef.." "ijkl" "mnop");
+  EXPECT_EQ(screen(),
+            "ab.."
+            "ef.."
+            "ijkl"
+            "mnop");
   // The averaging path clips the same way.
   testsupport::Canvas flat(8, 8);
   RECT all{0, 0, 8, 8};
@@ -120,7 +124,11 @@ TEST_F(DisplayDC, ClipOfSeveralRectangles) {
   FillRect(flat.dc(), &all, z);
   DeleteObject(z);
   EXPECT_TRUE(StretchBlt(dc, 0, 0, 4, 4, flat.dc(), 0, 0, 8, 8, SRCCOPY));
-  EXPECT_EQ(screen(), "zz.." "zz.." "zzzz" "zzzz");
+  EXPECT_EQ(screen(),
+            "zz.."
+            "zz.."
+            "zzzz"
+            "zzzz");
   DeleteDisplayDC(dc);
 }
 

@@ -5,9 +5,9 @@
 #include <functional>
 #include <limits>
 
-#include "support/canvas.h"
 #include "handheld/handheld.h"
 #include "handheld/testing.h"
+#include "support/canvas.h"
 
 namespace {
 

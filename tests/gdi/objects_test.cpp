@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "support/canvas.h"
 #include "gdi/dc.h"
 #include "handheld/handheld.h"
 #include "handheld/testing.h"
+#include "support/canvas.h"
 
 namespace {
 
@@ -64,8 +64,8 @@ TEST(Objects, ObjectTypes) {
 }
 
 TEST(Objects, StockObjectsSurviveDeleteObject) {
-  for (int index : {WHITE_BRUSH, LTGRAY_BRUSH, GRAY_BRUSH, DKGRAY_BRUSH, BLACK_BRUSH, NULL_BRUSH, WHITE_PEN,
-                    BLACK_PEN, NULL_PEN, SYSTEM_FONT}) {
+  for (int index : {WHITE_BRUSH, LTGRAY_BRUSH, GRAY_BRUSH, DKGRAY_BRUSH, BLACK_BRUSH, NULL_BRUSH, WHITE_PEN, BLACK_PEN,
+                    NULL_PEN, SYSTEM_FONT}) {
     HGDIOBJ stock = GetStockObject(index);
     ASSERT_NE(stock, nullptr) << index;
     EXPECT_TRUE(DeleteObject(stock)) << index;
@@ -81,8 +81,8 @@ TEST(Objects, StockObjectsSurviveDeleteObject) {
 }
 
 TEST(Objects, CreateBitmapFromPixelsKeepsEveryPixel) {
-  const uint32_t pixels[] = {RGB(1, 2, 3), RGB(4, 5, 6), RGB(7, 8, 9), RGB(255, 0, 0), RGB(0, 255, 0),
-                             0xFF0000FF /* the flag byte is dropped */};
+  const uint32_t pixels[] = {RGB(1, 2, 3),   RGB(4, 5, 6),   RGB(7, 8, 9),
+                             RGB(255, 0, 0), RGB(0, 255, 0), 0xFF0000FF /* the flag byte is dropped */};
   HBITMAP bitmap = handheld::gdi::CreateBitmapFromPixels(3, 2, pixels);
   ASSERT_NE(bitmap, nullptr);
   HDC dc = CreateCompatibleDC(nullptr);

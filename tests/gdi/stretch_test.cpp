@@ -98,8 +98,8 @@ std::string FirstDifference(const Surface& got, const Surface& want) {
 
 struct StretchCase {
   const char* what;
-  int srcW, srcH;   // the source surface
-  int dstW, dstH;   // the destination surface
+  int srcW, srcH;  // the source surface
+  int dstW, dstH;  // the destination surface
   int x, y, width, height;
   int srcX, srcY, srcWidth, srcHeight;
   std::optional<RECT> clip[2];  // up to two clip rectangles
@@ -136,8 +136,7 @@ TEST(StretchReference, MatchesThePlainWeightsBitForBit) {
       {"destination past the far edges", 64, 48, 10, 10, 6, 5, 16, 12, 0, 0, 64, 48, {}},
       {"clip rectangle", 90, 70, 16, 16, 0, 0, 16, 16, 0, 0, 90, 70, {RECT{3, 2, 11, 13}}},
       {"two clip rectangles", 90, 70, 16, 16, 0, 0, 16, 16, 0, 0, 90, 70, {RECT{0, 0, 5, 4}, RECT{9, 8, 15, 16}}},
-      {"clipped and mirrored", 77, 33, 12, 12, 12, 1, -12, 10, 5, 3, 60, 29,
-       {RECT{2, 0, 7, 12}, RECT{7, 5, 12, 9}}},
+      {"clipped and mirrored", 77, 33, 12, 12, 12, 1, -12, 10, 5, 3, 60, 29, {RECT{2, 0, 7, 12}, RECT{7, 5, 12, 9}}},
   };
   std::mt19937 random(20261222);
   for (const StretchCase& k : cases) {
@@ -148,11 +147,9 @@ TEST(StretchReference, MatchesThePlainWeightsBitForBit) {
       if (r) clip.Add(*r);
     const Region* clipArg = clip.Empty() ? nullptr : &clip;
     Surface got(k.dstW, k.dstH, kUntouched), want(k.dstW, k.dstH, kUntouched);
-    handheld::SurfaceStretch(got, k.x, k.y, k.width, k.height, src, k.srcX, k.srcY, k.srcWidth, k.srcHeight,
-                             clipArg);
+    handheld::SurfaceStretch(got, k.x, k.y, k.width, k.height, src, k.srcX, k.srcY, k.srcWidth, k.srcHeight, clipArg);
     ReferenceStretch(want, k.x, k.y, k.width, k.height, src, k.srcX, k.srcY, k.srcWidth, k.srcHeight, clipArg);
-    EXPECT_TRUE(got.pixels == want.pixels)
-        << FirstDifference(got, want);
+    EXPECT_TRUE(got.pixels == want.pixels) << FirstDifference(got, want);
   }
 }
 
@@ -180,9 +177,9 @@ TEST(StretchReference, RandomRectanglesMatch) {
     handheld::SurfaceStretch(got, x, y, width, height, src, srcX, srcY, srcWidth, srcHeight, clipArg);
     ReferenceStretch(want, x, y, width, height, src, srcX, srcY, srcWidth, srcHeight, clipArg);
     ASSERT_TRUE(got.pixels == want.pixels)
-        << "round " << round << ": " << srcW << "x" << srcH << " (" << srcX << ", " << srcY << ", " << srcWidth
-        << ", " << srcHeight << ") onto " << dstW << "x" << dstH << " (" << x << ", " << y << ", " << width << ", "
-        << height << "); " << FirstDifference(got, want);
+        << "round " << round << ": " << srcW << "x" << srcH << " (" << srcX << ", " << srcY << ", " << srcWidth << ", "
+        << srcHeight << ") onto " << dstW << "x" << dstH << " (" << x << ", " << y << ", " << width << ", " << height
+        << "); " << FirstDifference(got, want);
   }
 }
 
@@ -222,8 +219,7 @@ TEST(StretchReference, LargeShrinkMatches) {
   Surface got(24, 27, kUntouched), want(24, 27, kUntouched);
   handheld::SurfaceStretch(got, 0, 0, 24, 27, src, 0, 0, 1333, 997, nullptr);
   ReferenceStretch(want, 0, 0, 24, 27, src, 0, 0, 1333, 997, nullptr);
-  EXPECT_TRUE(got.pixels == want.pixels)
-      << FirstDifference(got, want);
+  EXPECT_TRUE(got.pixels == want.pixels) << FirstDifference(got, want);
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ TEST(HeadlessDevice, StepsAreTakenOneAWaitAndThenShutdownForEver) {
     DeviceEventKind kind;
     int x, y;
   } expected[] = {
-      {true, DeviceEventKind::StylusDown, 0, 0},  {true, DeviceEventKind::StylusMove, 10, 20},
+      {true, DeviceEventKind::StylusDown, 0, 0},   {true, DeviceEventKind::StylusMove, 10, 20},
       {true, DeviceEventKind::StylusMove, 20, 40}, {true, DeviceEventKind::StylusMove, 30, 60},
       {true, DeviceEventKind::StylusUp, 30, 60},   {false, DeviceEventKind::Shutdown, 0, 0},
       {true, DeviceEventKind::Shutdown, 0, 0},     {true, DeviceEventKind::Shutdown, 0, 0},

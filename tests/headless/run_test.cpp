@@ -111,7 +111,8 @@ LRESULT CALLBACK MainProc(HWND hwnd, UINT m, WPARAM w, LPARAM l) {
       EndPaint(hwnd, &ps);
       return 1;
     }
-    default: return DefWindowProcW(hwnd, m, w, l);
+    default:
+      return DefWindowProcW(hwnd, m, w, l);
   }
 }
 
@@ -125,8 +126,8 @@ int WINAPI TinyWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
   wc.hInstance = instance;
   wc.lpszClassName = u"MainWndClass";
   if (!RegisterClassW(&wc)) return 3;
-  g->main = CreateWindowExW(0, u"MainWndClass", u"Tessarine", WS_VISIBLE, 0, 26, 240, 268, nullptr, nullptr,
-                            instance, nullptr);
+  g->main = CreateWindowExW(0, u"MainWndClass", u"Tessarine", WS_VISIBLE, 0, 26, 240, 268, nullptr, nullptr, instance,
+                            nullptr);
   SetForegroundWindow(g->main);
   MSG m;
   while (GetMessageW(&m, nullptr, 0, 0)) {
@@ -153,14 +154,11 @@ class HeadlessRun : public ::testing::Test {
 TEST_F(HeadlessRun, ScriptedTapsReachTheProgramAndTheScreenCanBeRead) {
   std::vector<COLORREF> seen;
   int tapsAtCheck = -1;
-  int exitCode = Run(HeadlessScript()
-                         .Call([&] { seen.push_back(ScreenPixel(120, 150)); })
-                         .Tap(100, 126)
-                         .Call([&] {
-                           tapsAtCheck = program.taps;
-                           seen.push_back(ScreenPixel(105, 131));
-                           seen.push_back(ScreenPixel(95, 131));
-                         }));
+  int exitCode = Run(HeadlessScript().Call([&] { seen.push_back(ScreenPixel(120, 150)); }).Tap(100, 126).Call([&] {
+    tapsAtCheck = program.taps;
+    seen.push_back(ScreenPixel(105, 131));
+    seen.push_back(ScreenPixel(95, 131));
+  }));
   EXPECT_EQ(exitCode, 0) << "the script ran out";
   EXPECT_TRUE(program.winMainReturned) << "WinMain's loop ended and it returned";
   EXPECT_EQ(tapsAtCheck, 1);
@@ -306,9 +304,11 @@ TEST_F(HeadlessCommandLine, BadInputStopsBeforeTheProgramStarts) {
       {{"--headless", "--script", bell}, bell + ": line 1: bad y '1\\x07' for 'tap' (0 to 319)"},
       {{"--headless", "--script"}, "option --script needs a value"},
       {{"--headless", "--fast"}, "unknown option '--fast'"},
-      {{"--headless", "--\x1b[31m" + std::string(100, 'r')}, "unknown option '--\\x1b[31m" + std::string(53, 'r') + "...'"},
+      {{"--headless", "--\x1b[31m" + std::string(100, 'r')},
+       "unknown option '--\\x1b[31m" + std::string(53, 'r') + "...'"},
       {{"--headless", "--root", Temp("root")}, "the executable lies outside the device root"},
-      {{"--headless", "--root", Temp("no-such-root")}, "--root " + Temp("no-such-root") + ": No such file or directory"},
+      {{"--headless", "--root", Temp("no-such-root")},
+       "--root " + Temp("no-such-root") + ": No such file or directory"},
       {{"--headless", "--root", bad}, "--root " + bad + ": not a folder"},
       {{"--headless", "--root", Temp("root"), "--module", "\\x.exe", "--pictures", bad},
        "--pictures " + bad + ": not a folder"},
@@ -346,16 +346,14 @@ TEST_F(HeadlessCommandLine, FailedShotsNeverBlockAndEndTheRunWithThree) {
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   const std::string good = Temp("good-shot.png");
   std::remove(good.c_str());
-  const std::string script = WriteScript(
-      "shots.txt", "shot " + fifo + "\ntap 50 50\nshot /dev/null\nshot " + Temp("missing/a.png") + "\nshot " +
-                       good + "\ntap 60 60\n");
+  const std::string script = WriteScript("shots.txt", "shot " + fifo + "\ntap 50 50\nshot /dev/null\nshot " +
+                                                          Temp("missing/a.png") + "\nshot " + good + "\ntap 60 60\n");
   EXPECT_EQ(RunArgs({"--headless", "--script", script, "--module", "\\x.exe"}), 3);
   EXPECT_EQ(program.taps, 2) << "the script ran to its end";
   EXPECT_TRUE(program.winMainReturned);
-  for (const std::string& line :
-       {script + ": line 1: cannot write the screenshot '" + fifo + "'\n",
-        script + ": line 3: cannot write the screenshot '/dev/null'\n",
-        script + ": line 4: cannot write the screenshot '" + Temp("missing/a.png") + "'\n"})
+  for (const std::string& line : {script + ": line 1: cannot write the screenshot '" + fifo + "'\n",
+                                  script + ": line 3: cannot write the screenshot '/dev/null'\n",
+                                  script + ": line 4: cannot write the screenshot '" + Temp("missing/a.png") + "'\n"})
     EXPECT_NE(stderrText.find(line), std::string::npos) << line << " in " << stderrText;
   EXPECT_EQ(std::count(stderrText.begin(), stderrText.end(), '\n'), 3) << stderrText;
   EXPECT_TRUE(std::filesystem::is_regular_file(good)) << "the good shot was written";

@@ -9,20 +9,28 @@ namespace {
 
 std::string Describe(const ScriptAction& a) {
   switch (a.kind) {
-    case ScriptActionKind::Press: return "press " + std::to_string(a.x) + " " + std::to_string(a.y);
-    case ScriptActionKind::Move: return "move " + std::to_string(a.x) + " " + std::to_string(a.y);
-    case ScriptActionKind::Release: return "release " + std::to_string(a.x) + " " + std::to_string(a.y);
-    case ScriptActionKind::Tap: return "tap " + std::to_string(a.x) + " " + std::to_string(a.y);
+    case ScriptActionKind::Press:
+      return "press " + std::to_string(a.x) + " " + std::to_string(a.y);
+    case ScriptActionKind::Move:
+      return "move " + std::to_string(a.x) + " " + std::to_string(a.y);
+    case ScriptActionKind::Release:
+      return "release " + std::to_string(a.x) + " " + std::to_string(a.y);
+    case ScriptActionKind::Tap:
+      return "tap " + std::to_string(a.x) + " " + std::to_string(a.y);
     case ScriptActionKind::Drag:
       return "drag " + std::to_string(a.x) + " " + std::to_string(a.y) + " " + std::to_string(a.x2) + " " +
              std::to_string(a.y2) + " " + std::to_string(a.steps);
     case ScriptActionKind::Wheel:
       return "wheel " + std::to_string(a.x) + " " + std::to_string(a.y) + " " + std::to_string(a.notches) +
              (a.horizontal ? " shift" : "");
-    case ScriptActionKind::Wait: return "wait " + std::to_string(a.ms);
-    case ScriptActionKind::Shot: return "shot " + a.file;
-    case ScriptActionKind::Close: return "close";
-    case ScriptActionKind::Call: return "call";
+    case ScriptActionKind::Wait:
+      return "wait " + std::to_string(a.ms);
+    case ScriptActionKind::Shot:
+      return "shot " + a.file;
+    case ScriptActionKind::Close:
+      return "close";
+    case ScriptActionKind::Call:
+      return "call";
   }
   return "?";
 }

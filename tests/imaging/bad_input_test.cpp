@@ -4,8 +4,8 @@
 #include <cstring>
 #include <random>
 
-#include "imaging_test.h"
 #include "hostile.h"
+#include "imaging_test.h"
 
 namespace imaging_test {
 namespace {
@@ -135,16 +135,17 @@ Bytes PngHeader(Bytes b, size_t field, std::initializer_list<uint8_t> bytes) {
   return With(b, 29, {uint8_t(crc >> 24), uint8_t(crc >> 16), uint8_t(crc >> 8), uint8_t(crc)});
 }
 Bytes PngSize(uint32_t width, uint32_t height) {
-  return PngHeader(Png(), 0, {uint8_t(width >> 24), uint8_t(width >> 16), uint8_t(width >> 8), uint8_t(width),
-                              uint8_t(height >> 24), uint8_t(height >> 16), uint8_t(height >> 8), uint8_t(height)});
+  return PngHeader(Png(), 0,
+                   {uint8_t(width >> 24), uint8_t(width >> 16), uint8_t(width >> 8), uint8_t(width),
+                    uint8_t(height >> 24), uint8_t(height >> 16), uint8_t(height >> 8), uint8_t(height)});
 }
 // The image data chunk's compressed stream with a header that no stream has (its check
 // bits wrong), and the chunk's checksum made right: not one row can be inflated.
 Bytes PngBrokenZlib() {
   Bytes b = Png();
   const size_t idat = Find(b, {'I', 'D', 'A', 'T'});
-  const uint32_t length = (uint32_t(b[idat - 4]) << 24) | (uint32_t(b[idat - 3]) << 16) |
-                          (uint32_t(b[idat - 2]) << 8) | b[idat - 1];
+  const uint32_t length =
+      (uint32_t(b[idat - 4]) << 24) | (uint32_t(b[idat - 3]) << 16) | (uint32_t(b[idat - 2]) << 8) | b[idat - 1];
   b = With(b, idat + 4, {0x78, 0x00});
   const uint32_t crc = Crc32(b.data() + idat, length + 4);
   return With(b, idat + 4 + length, {uint8_t(crc >> 24), uint8_t(crc >> 16), uint8_t(crc >> 8), uint8_t(crc)});
@@ -215,7 +216,8 @@ std::vector<BadCase> BadCases() {
       {"PNG interlace method 2", PngHeader(Png(), 12, {2}), E_FAIL},
       {"PNG header checksum wrong", With(Png(), 29, {0, 0, 0, 0}), E_FAIL},
       {"PNG broken compressed data", PngBrokenZlib(), E_FAIL},
-      {"PNG without image data", Concat(Prefix(Png(), 33), {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82}), E_FAIL},
+      {"PNG without image data", Concat(Prefix(Png(), 33), {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82}),
+       E_FAIL},
   };
 }
 
@@ -303,8 +305,9 @@ TEST(BadInput, EndlessReaderIsCutOff) {
     return max;
   };
   uint64_t delivered = 0;
-  DecompressImageInfo info{60, buffer, sizeof buffer, 0, &bitmap, nullptr, 32, reinterpret_cast<LPARAM>(&delivered),
-                           nullptr, 100, 10000, 10000, endless, nullptr, 0xFFFFFFFF};
+  DecompressImageInfo info{
+      60,      buffer, sizeof buffer, 0,     &bitmap, nullptr, 32,        reinterpret_cast<LPARAM>(&delivered),
+      nullptr, 100,    10000,         10000, endless, nullptr, 0xFFFFFFFF};
   EXPECT_TRUE(FAILED(DecompressImageIndirect(&info)));
   EXPECT_EQ(bitmap, nullptr);
   EXPECT_LE(delivered, handheld::imaging::kMaxInputBytes + sizeof buffer);

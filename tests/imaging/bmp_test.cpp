@@ -5,9 +5,9 @@
 namespace imaging_test {
 namespace {
 
+using encoders::BmpRecipe;
 using handheld::imaging::DecodedImage;
 using handheld::imaging::kFillColour;
-using encoders::BmpRecipe;
 
 constexpr int kW = 5;  // odd, so that every depth pads its rows
 constexpr int kH = 3;
@@ -96,10 +96,11 @@ TEST(Bmp, EveryVariantGivesItsPixels) {
 // Written out by hand, so that the reader is not only checked against our own writer.
 TEST(Bmp, HandWrittenFileGivesItsPixels) {
   const Bytes file = {
-      'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,  // file header
+      'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,    // file header
       40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0,  // 2 x 2, 24 bits, bottom-up
-      0, 0, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-      0x00, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0, 0,  // bottom row: red, green (B, G, R order)
+      0, 0, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0,
+      0,                                         // bottom row: red, green (B, G,
+                                                 // R order)
       0xFF, 0x00, 0x00, 0x33, 0x22, 0x11, 0, 0,  // top row: blue, RGB(0x11, 0x22, 0x33)
   };
   DecodedImage image;
@@ -120,24 +121,24 @@ struct RleCase {
 TEST(Bmp, RunLengthEncodedBitmaps) {
   const RleCase cases[] = {
       {"RLE8: runs, absolute run, line ends, delta",
-       8, 1, 4, 3,
-       {3, 1, 1, 2, 0, 0,             // bottom row: 1 1 1 2
-        0, 4, 3, 4, 5, 6, 0, 0,       // middle row, absolute: 3 4 5 6
+       8,
+       1,
+       4,
+       3,
+       {3, 1, 1, 2, 0, 0,               // bottom row: 1 1 1 2
+        0, 4, 3, 4, 5, 6, 0, 0,         // middle row, absolute: 3 4 5 6
         1, 7, 0, 2, 2, 0, 1, 5, 0, 1},  // top row: 7, skip two, 5; end of bitmap
        {7, -1, -1, 5, 3, 4, 5, 6, 1, 1, 1, 2}},
-      {"RLE8: absolute run padded to a word",
-       8, 1, 3, 1,
-       {0, 3, 9, 8, 7, 0, 0, 1},
-       {9, 8, 7}},
+      {"RLE8: absolute run padded to a word", 8, 1, 3, 1, {0, 3, 9, 8, 7, 0, 0, 1}, {9, 8, 7}},
       {"RLE4: alternating run and absolute nibbles",
-       4, 2, 5, 2,
-       {5, 0x12, 0, 0,                  // bottom row: 1 2 1 2 1
+       4,
+       2,
+       5,
+       2,
+       {5, 0x12, 0, 0,                     // bottom row: 1 2 1 2 1
         0, 3, 0x34, 0x50, 2, 0x66, 0, 1},  // top row: 3 4 5, then 6 6
        {3, 4, 5, 6, 6, 1, 2, 1, 2, 1}},
-      {"RLE8: end of bitmap early leaves the rest unset",
-       8, 1, 2, 2,
-       {2, 4, 0, 1},
-       {-1, -1, 4, 4}},
+      {"RLE8: end of bitmap early leaves the rest unset", 8, 1, 2, 2, {2, 4, 0, 1}, {-1, -1, 4, 4}},
   };
   for (const RleCase& c : cases) {
     SCOPED_TRACE(c.name);

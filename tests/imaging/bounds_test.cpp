@@ -1,8 +1,8 @@
 // What a picture may cost: the compression-ratio bound (real and flat art passes, a file
 // that claims far more than its bytes can encode does not), the scan budget of progressive
 // JPEGs, and a decode abandoned from its progress callback.
-#include "imaging_test.h"
 #include "hostile.h"
+#include "imaging_test.h"
 
 namespace imaging_test {
 namespace {
@@ -66,18 +66,20 @@ TEST(Bounds, RealAndFlatArtPassTheRatioBoundAndLiesDoNot) {
     HRESULT want;
   } cases[] = {
       {"flat RLE8 art, 4080 x 1024", flatRle, S_OK},
-      {"flat RLE8 art whose end of bitmap comes after its first row",
-       Concat(Prefix(flatRle, 62 + 34), {0, 1}), E_OUTOFMEMORY},
+      {"flat RLE8 art whose end of bitmap comes after its first row", Concat(Prefix(flatRle, 62 + 34), {0, 1}),
+       E_OUTOFMEMORY},
       {"flat baseline greyscale, 2048 x 2048", FlatJpeg(2048, 2048, false, encoders::JpegColour::Grey), S_OK},
       {"flat progressive greyscale, 2048 x 2048", FlatJpeg(2048, 2048, true, encoders::JpegColour::Grey), S_OK},
       {"flat baseline colour, 2048 x 2048", FlatJpeg(2048, 2048, false, encoders::JpegColour::Rgb), S_OK},
-      {"photograph, 1024 x 768", [] {
+      {"photograph, 1024 x 768",
+       [] {
          encoders::JpegRecipe s;
          s.width = 1024;
          s.height = 768;
          s.pixels = encoders::PhotoLike(1024, 768);
          return encoders::EncodeJpeg(s);
-       }(), S_OK},
+       }(),
+       S_OK},
       {"hand-made flat progressive greyscale, two bits a block", encoders::FlatProgressiveJpeg(1024, 1024, 1, false, 2),
        S_OK},
       {"hand-made flat progressive greyscale, one bit a block (no encoder's output)",
@@ -85,7 +87,8 @@ TEST(Bounds, RealAndFlatArtPassTheRatioBoundAndLiesDoNot) {
       {"stored BMP cut after an eighth of its rows", Prefix(stored, storedPixelsAt + 128 * row), S_OK},
       {"stored BMP cut after a thirty-second of its rows", Prefix(stored, storedPixelsAt + 32 * row), E_OUTOFMEMORY},
       {"small stored BMP cut after one row", Prefix(StoredBmp(200, 200), storedPixelsAt + 600), S_OK},
-      {"flat one-bit grey PNG, 4096 x 2048", [] {
+      {"flat one-bit grey PNG, 4096 x 2048",
+       [] {
          encoders::PngRecipe s;
          s.width = 4096;
          s.height = 2048;
@@ -93,7 +96,8 @@ TEST(Bounds, RealAndFlatArtPassTheRatioBoundAndLiesDoNot) {
          s.bitDepth = 1;
          s.samples.assign(size_t(4096) * 2048, 1);
          return encoders::EncodePng(s);
-       }(), S_OK},
+       }(),
+       S_OK},
   };
   // The same when the picture is asked for small (as the preview pane asks) and a format
   // shrinks it as it decodes: the bound does not depend on the size delivered.
@@ -170,8 +174,9 @@ void CALLBACK ProbeProgress(IImageRender*, BOOL complete, LPARAM lParam) {
 HRESULT DecodeWithProbe(AbandonProbe& probe, HBITMAP& bitmap) {
   BYTE buffer[1024];
   bitmap = nullptr;
-  DecompressImageInfo info{60, buffer, sizeof buffer, 0, &bitmap, nullptr, 32, reinterpret_cast<LPARAM>(&probe),
-                           nullptr, 100, 10000, 10000, ProbeRead, ProbeProgress, 0xFFFFFFFF};
+  DecompressImageInfo info{
+      60,      buffer, sizeof buffer, 0,     &bitmap,   nullptr,       32,        reinterpret_cast<LPARAM>(&probe),
+      nullptr, 100,    10000,         10000, ProbeRead, ProbeProgress, 0xFFFFFFFF};
   return DecompressImageIndirect(&info);
 }
 

@@ -60,22 +60,26 @@ TEST(Decompress, RecordsThatAreNotValidAreRefused) {
       {"negative scale", [](DecompressImageInfo& i) { i.iScale = -100; }},
       {"depth 0", [](DecompressImageInfo& i) { i.iBitDepth = 0; }},
       {"depth 33", [](DecompressImageInfo& i) { i.iBitDepth = 33; }},
-      {"a DC handle that is not one", [](DecompressImageInfo& i) { i.hdc = reinterpret_cast<HDC>(uintptr_t(0x12345)); }},
+      {"a DC handle that is not one",
+       [](DecompressImageInfo& i) { i.hdc = reinterpret_cast<HDC>(uintptr_t(0x12345)); }},
   };
   for (const Case& c : cases) {
     HBITMAP bitmap = reinterpret_cast<HBITMAP>(uintptr_t(0xDEAD));
-    DecompressImageInfo info{60, buffer, sizeof buffer, 0, &bitmap, nullptr, 32, reinterpret_cast<LPARAM>(&calls),
-                             nullptr, 100, 10000, 10000, NeverCalled, nullptr, 0xFFFFFFFF};
+    DecompressImageInfo info{
+        60,      buffer, sizeof buffer, 0,     &bitmap,     nullptr, 32,        reinterpret_cast<LPARAM>(&calls),
+        nullptr, 100,    10000,         10000, NeverCalled, nullptr, 0xFFFFFFFF};
     c.spoil(info);
     EXPECT_EQ(DecompressImageIndirect(&info), E_INVALIDARG) << c.name;
     // A record of the wrong size is not trusted as far as its bitmap field.
-    if (info.dwSize == 60) EXPECT_EQ(bitmap, nullptr) << c.name;
-    else EXPECT_EQ(bitmap, reinterpret_cast<HBITMAP>(uintptr_t(0xDEAD))) << c.name;
+    if (info.dwSize == 60)
+      EXPECT_EQ(bitmap, nullptr) << c.name;
+    else
+      EXPECT_EQ(bitmap, reinterpret_cast<HBITMAP>(uintptr_t(0xDEAD))) << c.name;
   }
   EXPECT_EQ(calls, 0) << "the reader is never asked for data of a refused record";
 
-  DecompressImageInfo noBitmapField{60, buffer, sizeof buffer, 0, nullptr, nullptr, 32, 0,
-                                    nullptr, 100, 10000, 10000, NeverCalled, nullptr, 0xFFFFFFFF};
+  DecompressImageInfo noBitmapField{60,      buffer, sizeof buffer, 0,     nullptr,     nullptr, 32,        0,
+                                    nullptr, 100,    10000,         10000, NeverCalled, nullptr, 0xFFFFFFFF};
   EXPECT_EQ(DecompressImageIndirect(&noBitmapField), E_INVALIDARG);
   EXPECT_EQ(DecompressImageIndirect(nullptr), E_INVALIDARG);
 }
@@ -87,8 +91,20 @@ TEST(Decompress, HostSizedRecordAndARenderRequestAreAccepted) {
   BYTE buffer[256];
   HBITMAP bitmap = nullptr;
   IImageRender* render = reinterpret_cast<IImageRender*>(uintptr_t(0xBEEF));
-  DecompressImageInfo info{sizeof(DecompressImageInfo), buffer, sizeof buffer, 0, &bitmap, &render, 32,
-                           reinterpret_cast<LPARAM>(&reader), nullptr, 100, 10000, 10000, Reader::Get, nullptr,
+  DecompressImageInfo info{sizeof(DecompressImageInfo),
+                           buffer,
+                           sizeof buffer,
+                           0,
+                           &bitmap,
+                           &render,
+                           32,
+                           reinterpret_cast<LPARAM>(&reader),
+                           nullptr,
+                           100,
+                           10000,
+                           10000,
+                           Reader::Get,
+                           nullptr,
                            0xFFFFFFFF};
   EXPECT_EQ(DecompressImageIndirect(&info), S_OK);
   EXPECT_NE(bitmap, nullptr);
@@ -174,8 +190,9 @@ TEST(Decompress, ReaderClaimingMoreThanTheBufferIsClamped) {
   };
   std::vector<BYTE> buffer(64);  // exactly dwBufferMax, so that a read past it shows
   HBITMAP bitmap = nullptr;
-  DecompressImageInfo info{60, buffer.data(), DWORD(buffer.size()), 0, &bitmap, nullptr, 32, 0,
-                           nullptr, 100, 10000, 10000, liar, nullptr, 0xFFFFFFFF};
+  DecompressImageInfo info{
+      60,      buffer.data(), DWORD(buffer.size()), 0, &bitmap, nullptr, 32, 0, nullptr, 100, 10000, 10000, liar,
+      nullptr, 0xFFFFFFFF};
   EXPECT_EQ(DecompressImageIndirect(&info), S_OK);
   EXPECT_NE(bitmap, nullptr);
   DeleteObject(bitmap);
@@ -229,13 +246,13 @@ TEST(Decompress, ScaledSizes) {
       {40, 30, 100, 10000, 10000, 40, 30},
       {40, 30, 50, 10000, 10000, 20, 15},
       {40, 30, 200, 10000, 10000, 80, 60},
-      {40, 30, 100, 10, 100, 10, 8},      // width-limited: 7.5 rounds up
-      {40, 30, 100, 100, 6, 8, 6},        // height-limited
-      {40, 30, 200, 50, 50, 50, 38},      // scaled first, then fitted
-      {40, 30, 100, 20, 15, 20, 15},      // both limits exactly
-      {40, 30, 100, 0, 0, 40, 30},        // no limit
-      {1000, 1, 100, 10, 10, 10, 1},      // never thinner than a pixel
-      {1, 1, 1, 10000, 10000, 1, 1},      // never smaller than a pixel
+      {40, 30, 100, 10, 100, 10, 8},  // width-limited: 7.5 rounds up
+      {40, 30, 100, 100, 6, 8, 6},    // height-limited
+      {40, 30, 200, 50, 50, 50, 38},  // scaled first, then fitted
+      {40, 30, 100, 20, 15, 20, 15},  // both limits exactly
+      {40, 30, 100, 0, 0, 40, 30},    // no limit
+      {1000, 1, 100, 10, 10, 10, 1},  // never thinner than a pixel
+      {1, 1, 1, 10000, 10000, 1, 1},  // never smaller than a pixel
       {4000, 3000, 100, 10000, 10000, 4000, 3000},
       {16384, 16384, INT32_MAX, 10000, 10000, 10000, 10000},  // no overflow on the way
       {16384, 3, INT32_MAX, 0, 0, INT32_MAX, 64424509},       // saturates, for the bound to refuse
@@ -279,7 +296,7 @@ TEST(Decompress, DepthsAndTheirPrecision) {
   struct Case {
     int requested, effective;
   };
-  const Case depths[] = {{1, 1}, {2, 2}, {3, 4}, {4, 4}, {5, 8}, {8, 8}, {12, 16}, {15, 16},
+  const Case depths[] = {{1, 1},   {2, 2},   {3, 4},   {4, 4},   {5, 8}, {8, 8},  {12, 16}, {15, 16},
                          {16, 16}, {24, 24}, {25, 32}, {32, 32}, {0, 0}, {-8, 0}, {33, 0}};
   for (const Case& d : depths) EXPECT_EQ(handheld::imaging::EffectiveDepth(d.requested), d.effective) << d.requested;
 
@@ -294,10 +311,10 @@ TEST(Decompress, DepthsAndTheirPrecision) {
       {Rgb(0x12, 0x34, 0x56), 24, Rgb(0x12, 0x34, 0x56)},
       {Rgb(0x12, 0x34, 0x56), 16, Rgb(0x10, 0x34, 0x52)},  // 5, 6 and 5 bits, widened
       {Rgb(255, 255, 255), 16, Rgb(255, 255, 255)},
-      {Rgb(0x12, 0x34, 0x56), 8, Rgb(0x00, 0x24, 0x55)},   // 3, 3 and 2 bits
+      {Rgb(0x12, 0x34, 0x56), 8, Rgb(0x00, 0x24, 0x55)},  // 3, 3 and 2 bits
       {Rgb(255, 255, 255), 8, Rgb(255, 255, 255)},
       {Rgb(200, 200, 200), 1, Rgb(255, 255, 255)},
-      {Rgb(255, 0, 0), 1, Rgb(0, 0, 0)},                   // dark by luminance
+      {Rgb(255, 0, 0), 1, Rgb(0, 0, 0)},  // dark by luminance
       {Rgb(0, 255, 0), 1, Rgb(255, 255, 255)},
       {Rgb(128, 128, 128), 2, Rgb(170, 170, 170)},
       {Rgb(0x40, 0x40, 0x40), 4, Rgb(0x44, 0x44, 0x44)},

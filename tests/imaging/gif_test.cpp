@@ -5,9 +5,9 @@
 namespace imaging_test {
 namespace {
 
+using encoders::GifRecipe;
 using handheld::imaging::DecodedImage;
 using handheld::imaging::kFillColour;
-using encoders::GifRecipe;
 
 std::vector<uint32_t> Palette(int count) {
   std::vector<uint32_t> p;

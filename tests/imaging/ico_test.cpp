@@ -4,9 +4,9 @@
 namespace imaging_test {
 namespace {
 
+using encoders::IcoEntry;
 using handheld::imaging::DecodeIcoMemory;
 using handheld::imaging::IconImage;
-using encoders::IcoEntry;
 
 // Distinct colours, and an alpha that differs from pixel to pixel.
 std::vector<uint32_t> Argb(int width, int height, bool binaryAlpha) {

@@ -50,7 +50,8 @@ Result Decompress(const Bytes& data, const Options& options) {
     EXPECT_EQ(GetObjectW(bitmap, sizeof bm, &bm), int(sizeof bm));
     result.width = bm.bmWidth;
     result.height = bm.bmHeight;
-    if (const handheld::Surface* s = handheld::gdi::BitmapSurface(bitmap)) result.pixels.assign(s->pixels.begin(), s->pixels.end());
+    if (const handheld::Surface* s = handheld::gdi::BitmapSurface(bitmap))
+      result.pixels.assign(s->pixels.begin(), s->pixels.end());
     EXPECT_TRUE(DeleteObject(bitmap));
   }
   return result;
@@ -60,11 +61,16 @@ bool DecodeBytes(const Bytes& data, handheld::imaging::DecodedImage& out) {
   using namespace handheld::imaging;
   MemorySource source(data.data(), data.size());
   switch (Sniff(data.data(), data.size())) {
-    case ImageFormat::Bmp: return DecodeBmp(source, out);
-    case ImageFormat::Gif: return DecodeGif(source, out);
-    case ImageFormat::Jpeg: return DecodeJpeg(source, out);
-    case ImageFormat::Png: return DecodePng(source, out);
-    default: return false;
+    case ImageFormat::Bmp:
+      return DecodeBmp(source, out);
+    case ImageFormat::Gif:
+      return DecodeGif(source, out);
+    case ImageFormat::Jpeg:
+      return DecodeJpeg(source, out);
+    case ImageFormat::Png:
+      return DecodePng(source, out);
+    default:
+      return false;
   }
 }
 
@@ -83,8 +89,8 @@ bool SamePixels(std::span<const uint32_t> got, std::span<const uint32_t> want, i
 std::string DescribeMismatch(int width, int height, std::span<const uint32_t> got, std::span<const uint32_t> want,
                              int tolerance) {
   std::ostringstream out;
-  out << "got " << got.size() << " pixels, want " << want.size() << " (" << width << " x " << height
-      << ", tolerance " << tolerance << ")\n";
+  out << "got " << got.size() << " pixels, want " << want.size() << " (" << width << " x " << height << ", tolerance "
+      << tolerance << ")\n";
   if (got.size() != want.size() || width <= 0) return out.str();
   char cell[32];
   for (int y = 0; y < height && y < 16; ++y) {

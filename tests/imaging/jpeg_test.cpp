@@ -5,15 +5,15 @@
 namespace imaging_test {
 namespace {
 
-using handheld::imaging::DecodedImage;
-using handheld::imaging::kFillColour;
 using encoders::JpegColour;
 using encoders::JpegRecipe;
+using handheld::imaging::DecodedImage;
+using handheld::imaging::kFillColour;
 
 // Flat 8 x 8 blocks survive JPEG almost unchanged, so each block's colour can be checked
 // with a small tolerance.
-const uint32_t kBlocks[6] = {Rgb(200, 40, 90), Rgb(30, 180, 120), Rgb(90, 60, 220),
-                             Rgb(240, 230, 30), Rgb(20, 20, 20), Rgb(130, 200, 250)};
+const uint32_t kBlocks[6] = {Rgb(200, 40, 90),  Rgb(30, 180, 120), Rgb(90, 60, 220),
+                             Rgb(240, 230, 30), Rgb(20, 20, 20),   Rgb(130, 200, 250)};
 
 // 3 x 2 blocks of 8 x 8 pixels, A B C over D E F.
 std::vector<uint32_t> BlockImage() {
@@ -69,9 +69,11 @@ TEST(Jpeg, VariantsGiveTheirPixels) {
       // Subsampled chroma bleeds across the blocks' edges; their insides must hold.
       for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 24; ++x)
-          if (x % 8 < 2 || x % 8 > 5 || y % 8 < 2 || y % 8 > 5) want[size_t(y) * 24 + x] = image.pixels[size_t(y) * 24 + x];
+          if (x % 8 < 2 || x % 8 > 5 || y % 8 < 2 || y % 8 > 5)
+            want[size_t(y) * 24 + x] = image.pixels[size_t(y) * 24 + x];
     }
-    EXPECT_TRUE(SamePixels(image.pixels, want, c.tolerance)) << DescribeMismatch(24, 16, image.pixels, want, c.tolerance);
+    EXPECT_TRUE(SamePixels(image.pixels, want, c.tolerance))
+        << DescribeMismatch(24, 16, image.pixels, want, c.tolerance);
   }
 }
 

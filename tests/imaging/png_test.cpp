@@ -7,9 +7,9 @@
 namespace imaging_test {
 namespace {
 
-using handheld::imaging::DecodedImage;
 using encoders::PngColour;
 using encoders::PngRecipe;
+using handheld::imaging::DecodedImage;
 
 int Channels(PngColour colour) { return encoders::PngChannels(colour); }
 
@@ -24,7 +24,8 @@ PngRecipe Recipe(int width, int height, PngColour colour, int depth, bool interl
   const uint32_t top = (1u << depth) - 1;
   if (colour == PngColour::Palette) {
     const int entries = int(std::min<uint32_t>(top + 1, 37));
-    for (int i = 0; i < entries; ++i) s.palette.push_back(Rgb((9 + 67 * i) % 256, (200 + 31 * i) % 256, (77 * i) % 256));
+    for (int i = 0; i < entries; ++i)
+      s.palette.push_back(Rgb((9 + 67 * i) % 256, (200 + 31 * i) % 256, (77 * i) % 256));
     for (int i = 0; i < width * height; ++i) s.samples.push_back(uint16_t((i * 7 + i / width) % entries));
   } else {
     const int n = width * height * Channels(colour);
@@ -125,7 +126,7 @@ TEST(Png, AlphaIsCompositedOnTheTransparentColour) {
   s.samples = {200, 100, 0, 255,  // opaque
                200, 100, 0, 0,    // transparent
                200, 100, 0, 128,  // half
-               0, 0, 0, 51};      // a fifth of black
+               0,   0,   0, 51};  // a fifth of black
   const Bytes file = encoders::EncodePng(s);
   struct Case {
     const char* name;

@@ -19,16 +19,13 @@ TEST(ReducedDecode, TheSmallestDctScaleThatStillCoversTheNeed) {
     int width, height, needWidth, needHeight, denominator;
   };
   const std::vector<Case> cases = {
-      {4000, 3000, 240, 268, 8},  // 500 x 375
-      {4000, 3000, 140, 140, 8},
-      {1600, 1200, 240, 268, 4},  // 200 x 150 is too small, 400 x 300 is not
-      {1024, 768, 240, 268, 2},   // 256 x 192 is too low
-      {480, 536, 240, 268, 2},    // exactly half
-      {479, 535, 240, 268, 2},    // libjpeg rounds a side up: 240 x 268
-      {478, 534, 240, 268, 1},    // ... 239 x 267 is not enough
-      {300, 300, 240, 268, 1},
-      {240, 268, 240, 268, 1},
-      {3000, 4000, 268, 240, 8},  // stored on its side
+      {4000, 3000, 240, 268, 8},                             // 500 x 375
+      {4000, 3000, 140, 140, 8}, {1600, 1200, 240, 268, 4},  // 200 x 150 is too small, 400 x 300 is not
+      {1024, 768, 240, 268, 2},                              // 256 x 192 is too low
+      {480, 536, 240, 268, 2},                               // exactly half
+      {479, 535, 240, 268, 2},                               // libjpeg rounds a side up: 240 x 268
+      {478, 534, 240, 268, 1},                               // ... 239 x 267 is not enough
+      {300, 300, 240, 268, 1},   {240, 268, 240, 268, 1},   {3000, 4000, 268, 240, 8},  // stored on its side
   };
   for (const Case& c : cases)
     EXPECT_EQ(ScaleDenominator(c.width, c.height, c.needWidth, c.needHeight), c.denominator)

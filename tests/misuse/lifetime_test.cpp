@@ -183,8 +183,8 @@ TEST_F(Lifetime, ControlsStillAliveAtAResetGoWithTheirWindows) {
   const size_t itemBytesBefore = handheld::controls::treeitems::LiveItemBytes();
   HINSTANCE module = handheld::RegisterModule(TessarineResources(), u"\\Tessarine.exe");
   InitCommonControls();
-  HWND main = CreateWindowExW(0, u"HarmWindow", u"main", WS_VISIBLE, 0, 26, 240, 268, nullptr, nullptr, module,
-                              nullptr);
+  HWND main =
+      CreateWindowExW(0, u"HarmWindow", u"main", WS_VISIBLE, 0, 26, 240, 268, nullptr, nullptr, module, nullptr);
   ASSERT_NE(main, nullptr);
   HWND tree = CreateWindowExW(0, WC_TREEVIEWW, u"", WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_HASLINES, 0, 0, 240,
                               200, main, nullptr, module, nullptr);

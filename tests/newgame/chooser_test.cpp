@@ -11,18 +11,18 @@
 #include "handheld/headless.h"
 #include "handheld/testing.h"
 #include "newgame/newgame.h"
-#include "support/game_run.h"
 #include "shell/shellwin.h"
+#include "support/game_run.h"
 
 namespace {
 
-using testsupport::Rgb;
 using handheld::testing::CountObjects;
 using handheld::testing::ObjectCounts;
 using testsupport::CellX;
 using testsupport::CellY;
 using testsupport::ClientOrigin;
 using testsupport::PressAt;
+using testsupport::Rgb;
 using testsupport::ShownTiles;
 
 std::u16string NavBarText() { return handheld::shell::CurrentNavBarView().text; }

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "app/app.h"
+#include "handheld/handheld.h"
+#include "handheld/headless.h"
 #include "support/canvas.h"
 #include "support/device_root.h"
 #include "support/pictures.h"
-#include "handheld/handheld.h"
-#include "handheld/headless.h"
 
 namespace choice_test {
 

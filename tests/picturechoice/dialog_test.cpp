@@ -23,11 +23,11 @@ COLORREF DialogPixel(int x, int y) { return handheld::ScreenPixel(x, kDialogTop 
 
 TEST_F(ChoiceTest, TheDialogShowsItsBlocksTheTreeAndAWhitePane) {
   RunDialog({[&] {
-    EXPECT_EQ(DialogPixel(230, 5), kGameOrange);     // the block at the top right
-    EXPECT_EQ(DialogPixel(10, 60), kGameOrange);     // left, beside the tree
-    EXPECT_EQ(DialogPixel(10, 250), kGameOrange);    // bottom left, beside the pane
-    EXPECT_EQ(DialogPixel(230, 200), kGameOrange);   // bottom right
-    EXPECT_EQ(DialogPixel(100, 115), kGameWhite);    // between the tree and the pane
+    EXPECT_EQ(DialogPixel(230, 5), kGameOrange);    // the block at the top right
+    EXPECT_EQ(DialogPixel(10, 60), kGameOrange);    // left, beside the tree
+    EXPECT_EQ(DialogPixel(10, 250), kGameOrange);   // bottom left, beside the pane
+    EXPECT_EQ(DialogPixel(230, 200), kGameOrange);  // bottom right
+    EXPECT_EQ(DialogPixel(100, 115), kGameWhite);   // between the tree and the pane
     EXPECT_EQ(DialogPixel(100, 160), kGameWhite) << "the pane is white before a choice";
     // The tree's host, bordered, at (20, 10) and 200 x 100.
     RECT host;
@@ -90,13 +90,13 @@ TEST_F(ChoiceTest, ALongPreviewIsGivenUpWhenThePlayerTapsAgain) {
   device_.WriteFile("big.bmp", testsupport::MakeBmp(1200, 1000, [](int, int) { return kBlue; }));
   RunOpenings({
       {[&] {
-         Expand(Item({u"\\"}));
-         Select(Item({u"\\", u"red.bmp"}));
-         Select(Item({u"\\", u"big.bmp"}));
-         EXPECT_EQ(Chosen(), u"\\big.bmp");
-         EXPECT_EQ(GetApp()->selectPicture->preview.picture.bitmap, nullptr) << "given up";
-         EXPECT_EQ(PanePixel(60, 60), kRed) << "the pane keeps what it showed";
-       }},
+        Expand(Item({u"\\"}));
+        Select(Item({u"\\", u"red.bmp"}));
+        Select(Item({u"\\", u"big.bmp"}));
+        EXPECT_EQ(Chosen(), u"\\big.bmp");
+        EXPECT_EQ(GetApp()->selectPicture->preview.picture.bitmap, nullptr) << "given up";
+        EXPECT_EQ(PanePixel(60, 60), kRed) << "the pane keeps what it showed";
+      }},
       {[&] {
          Expand(Item({u"\\"}));
          Select(Item({u"\\", u"big.bmp"}));
@@ -138,12 +138,12 @@ TEST_F(ChoiceTest, OkWithoutAChoiceBeginsNothingAndASecondOpeningStartsAfresh) {
   RunOpenings({
       {[&] { EXPECT_EQ(Chosen(), u""); }},
       {[&] {
-         EXPECT_EQ(Chosen(), u"");
-         EXPECT_EQ(SendMessageW(Tree(), TVM_GETCOUNT, 0, 0), 1) << "only the root again";
-         Expand(Item({u"\\"}));
-         Select(Item({u"\\", u"red.bmp"}));
-         EXPECT_EQ(PanePixel(60, 60), kRed);
-       }},
+        EXPECT_EQ(Chosen(), u"");
+        EXPECT_EQ(SendMessageW(Tree(), TVM_GETCOUNT, 0, 0), 1) << "only the root again";
+        Expand(Item({u"\\"}));
+        Select(Item({u"\\", u"red.bmp"}));
+        EXPECT_EQ(PanePixel(60, 60), kRed);
+      }},
       {[&] { EXPECT_EQ(DialogPixel(100, 160), kGameWhite) << "a fresh pane"; }},
   });
   // No board in this program: a choice is read, but no game can be dealt.

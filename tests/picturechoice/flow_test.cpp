@@ -31,7 +31,8 @@ class FlowTest : public ChoiceTest {
  protected:
   void SetUp() override {
     ChoiceTest::SetUp();
-    device_.WriteFile("Pictures/start.bmp", testsupport::MakeBmp(4, 4, [](int x, int y) { return StartColour(y * 4 + x); }));
+    device_.WriteFile("Pictures/start.bmp",
+                      testsupport::MakeBmp(4, 4, [](int x, int y) { return StartColour(y * 4 + x); }));
     device_.WriteFile("My Pictures/Chosen.BMP",
                       testsupport::MakeBmp(4, 4, [](int x, int y) { return ChosenColour(y * 4 + x); }));
     // Every draw 0: the start-up picture is the only file, and every deal is the solved order.
@@ -150,9 +151,7 @@ TEST_F(FlowTest, AnInformationScreenOverTheDialogGivesTheForegroundBack) {
       Select(Item({u"\\", u"My Pictures", u"Chosen.BMP"}));
     });
     script.Tap(c.buttonX, 307).Tap(c.entryX, c.entryY);
-    script.Call([&] {
-      screenSeen = GetForegroundWindow() != dialog && GetApp()->selectPicture != nullptr;
-    });
+    script.Call([&] { screenSeen = GetForegroundWindow() != dialog && GetApp()->selectPicture != nullptr; });
     TapOk(script);  // the information screen's ok
     script.Call([&] {
       backToDialog = GetForegroundWindow() == dialog;

@@ -89,12 +89,22 @@ TEST_F(RcTest, CompilesResourcesToTheirBytes) {
        " MENUITEM \"Off\", 2, GRAYED CHECKED END MENUITEM \"Top\", 3 END",
        Id(4), Id(9),
        Bytes()
-           .W(0).W(0)
-           .W(0x10).Text(u"&Game")
-           .W(0).W(40001).Text(u"Exit")
-           .W(0).W(0).Text(u"")
-           .W(0x80 | 0x01 | 0x08).W(2).Text(u"Off")
-           .W(0x80).W(3).Text(u"Top")
+           .W(0)
+           .W(0)
+           .W(0x10)
+           .Text(u"&Game")
+           .W(0)
+           .W(40001)
+           .Text(u"Exit")
+           .W(0)
+           .W(0)
+           .Text(u"")
+           .W(0x80 | 0x01 | 0x08)
+           .W(2)
+           .Text(u"Off")
+           .W(0x80)
+           .W(3)
+           .Text(u"Top")
            .v},
   };
   for (const Case& c : cases) {
@@ -112,9 +122,10 @@ TEST_F(RcTest, CompilesResourcesToTheirBytes) {
 TEST_F(RcTest, MenusCompileToWhatTheLoaderReads) {
   Script script;
   std::string error;
-  ASSERT_TRUE(Compile("1 MENU { POPUP \"A\" { MENUITEM \"x\", 1 POPUP \"Deeper\" { MENUITEM \"y\", 2 } }"
-                      " POPUP \"B\" { MENUITEM \"z\", 3 } }",
-                      script, error))
+  ASSERT_TRUE(
+      Compile("1 MENU { POPUP \"A\" { MENUITEM \"x\", 1 POPUP \"Deeper\" { MENUITEM \"y\", 2 } }"
+              " POPUP \"B\" { MENUITEM \"z\", 3 } }",
+              script, error))
       << error;
   std::vector<resources::MenuItem> items;
   const std::vector<uint8_t>& data = script.resources[0].data;
@@ -205,8 +216,7 @@ TEST_F(RcTest, HostileScriptsAreRefusedWithTheirLine) {
       {"1 RCDATA \"folder.bin\"", 1, "cannot read \"" + dir_ + "/folder.bin\": it is a folder"},
       {"\n1 RCDATA \"fifo.bin\"", 2, "cannot read \"" + dir_ + "/fifo.bin\": it is not a regular file"},
       {"1 RCDATA \"/dev/zero\"", 1, "cannot read \"/dev/zero\": it is not a regular file"},
-      {"1 RCDATA BEGIN " + std::string(100, 'Z') + " END", 1,
-       "undefined name '" + std::string(60, 'Z') + "...'"},
+      {"1 RCDATA BEGIN " + std::string(100, 'Z') + " END", 1, "undefined name '" + std::string(60, 'Z') + "...'"},
       {"1 RCDATA BEGIN 1\x1b END", 1, "unexpected character '\\x1b'"},
   };
   for (const Case& c : cases) {

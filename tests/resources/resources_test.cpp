@@ -93,36 +93,30 @@ class ResourceTest : public ::testing::Test {
   void SetUp() override {
     before_ = CountObjects();
     data_ = {
-        {'a', 'b', 'c'},                  // 0
-        {0xFF, 0xD8, 0xFF, 0xE0},         // 1
-        {'R', 'I', 'F', 'F'},             // 2
-        Utf16(u"Hello"),                  // 3
-        {},                               // 4: an empty string
-        MenuData(),                       // 5
-        MenuBarData(),                    // 6
-        BmpFile24(),                      // 7
-        PackedDib8(),                     // 8
-        {'n', 'o', 't', ' ', 'b', 'm'},   // 9
-        IconFile(),                       // 10
-        {1, 2, 3, 4, 5, 6, 7, 8},         // 11: not an icon
-        Utf16(u"other module"),           // 12
-        IconFile(true),                   // 13
+        {'a', 'b', 'c'},                 // 0
+        {0xFF, 0xD8, 0xFF, 0xE0},        // 1
+        {'R', 'I', 'F', 'F'},            // 2
+        Utf16(u"Hello"),                 // 3
+        {},                              // 4: an empty string
+        MenuData(),                      // 5
+        MenuBarData(),                   // 6
+        BmpFile24(),                     // 7
+        PackedDib8(),                    // 8
+        {'n', 'o', 't', ' ', 'b', 'm'},  // 9
+        IconFile(),                      // 10
+        {1, 2, 3, 4, 5, 6, 7, 8},        // 11: not an icon
+        Utf16(u"other module"),          // 12
+        IconFile(true),                  // 13
     };
     auto at = [&](size_t i) { return data_[i].empty() ? nullptr : data_[i].data(); };
     auto size = [&](size_t i) { return uint32_t(data_[i].size()); };
     entries_ = {
-        {nullptr, 10, nullptr, 5, at(0), size(0)},
-        {u"IMAGE", 0, nullptr, 119, at(1), size(1)},
-        {u"Wave", 0, u"Click", 0, at(2), size(2)},
-        {nullptr, 6, nullptr, 1, at(3), size(3)},
-        {nullptr, 6, nullptr, 2, at(4), size(4)},
-        {nullptr, 4, nullptr, 102, at(5), size(5)},
-        {nullptr, 10, nullptr, 102, at(6), size(6)},
-        {nullptr, 2, nullptr, 107, at(7), size(7)},
-        {nullptr, 2, nullptr, 108, at(8), size(8)},
-        {nullptr, 2, nullptr, 109, at(9), size(9)},
-        {nullptr, 14, nullptr, 101, at(10), size(10)},
-        {nullptr, 14, nullptr, 103, at(11), size(11)},
+        {nullptr, 10, nullptr, 5, at(0), size(0)},     {u"IMAGE", 0, nullptr, 119, at(1), size(1)},
+        {u"Wave", 0, u"Click", 0, at(2), size(2)},     {nullptr, 6, nullptr, 1, at(3), size(3)},
+        {nullptr, 6, nullptr, 2, at(4), size(4)},      {nullptr, 4, nullptr, 102, at(5), size(5)},
+        {nullptr, 10, nullptr, 102, at(6), size(6)},   {nullptr, 2, nullptr, 107, at(7), size(7)},
+        {nullptr, 2, nullptr, 108, at(8), size(8)},    {nullptr, 2, nullptr, 109, at(9), size(9)},
+        {nullptr, 14, nullptr, 101, at(10), size(10)}, {nullptr, 14, nullptr, 103, at(11), size(11)},
         {nullptr, 14, nullptr, 105, at(13), size(13)},
     };
     other_ = {{nullptr, 6, nullptr, 1, at(12), size(12)}};

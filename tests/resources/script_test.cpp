@@ -79,9 +79,9 @@ TEST_F(GameResources, MenuBarHasTheTwoDropDownButtons) {
   for (int i = 0; i < 16; ++i) values.push_back(uint16_t(words[2 * i] | (words[2 * i + 1] << 8)));
   // I_IMAGENONE (-2) is stored as 0xFFFE.
   const std::vector<uint16_t> expected = {
-      102,    2,                                    // the menu, two buttons
-      0xFFFE, 40003, 0x04, 0x18, 40005, 0, 0,       // "Game"
-      0xFFFE, 57670, 0x04, 0x18, 40008, 0, 1,       // "Help"
+      102,    2,                               // the menu, two buttons
+      0xFFFE, 40003, 0x04, 0x18, 40005, 0, 0,  // "Game"
+      0xFFFE, 57670, 0x04, 0x18, 40008, 0, 1,  // "Help"
   };
   EXPECT_EQ(values, expected);
 

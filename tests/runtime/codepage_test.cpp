@@ -16,10 +16,23 @@ std::u16string ToWide(UINT codePage, const std::string& bytes) {
 
 TEST(MultiByteToWideChar, AnsiIsWindows1252) {
   const std::pair<unsigned char, char16_t> cases[] = {
-      {'A', u'A'},     {0x7F, 0x7F},     {0x80, 0x20AC}, {0x82, 0x201A}, {0x8A, 0x0160}, {0x91, 0x2018},
-      {0x99, 0x2122},  {0x9F, 0x0178},   {0xA0, 0x00A0}, {0xE9, 0x00E9}, {0xFF, 0x00FF},
+      {'A', u'A'},
+      {0x7F, 0x7F},
+      {0x80, 0x20AC},
+      {0x82, 0x201A},
+      {0x8A, 0x0160},
+      {0x91, 0x2018},
+      {0x99, 0x2122},
+      {0x9F, 0x0178},
+      {0xA0, 0x00A0},
+      {0xE9, 0x00E9},
+      {0xFF, 0x00FF},
       // The five bytes that the code page leaves undefined keep their value.
-      {0x81, 0x0081},  {0x8D, 0x008D},   {0x8F, 0x008F}, {0x90, 0x0090}, {0x9D, 0x009D},
+      {0x81, 0x0081},
+      {0x8D, 0x008D},
+      {0x8F, 0x008F},
+      {0x90, 0x0090},
+      {0x9D, 0x009D},
   };
   for (auto [byte, expected] : cases) {
     std::string s(1, char(byte));
@@ -71,7 +84,10 @@ TEST(MultiByteToWideChar, Utf8) {
   EXPECT_EQ(ToWide(CP_UTF8, "\xE2\x82\xAC"), u"\u20ac");
   EXPECT_EQ(ToWide(CP_UTF8, "\xF0\x9F\x98\x80"), u"\U0001F600") << "a surrogate pair";
   // Malformed input is replaced, not refused (the codec's table has every kind of it).
-  EXPECT_EQ(ToWide(CP_UTF8, "a\xFF" "b\xE2\x82"), u"a\uFFFDb\uFFFD");
+  EXPECT_EQ(ToWide(CP_UTF8,
+                   "a\xFF"
+                   "b\xE2\x82"),
+            u"a\uFFFDb\uFFFD");
 }
 
 TEST(WideCharToMultiByte, AnsiRoundTripsEveryByte) {
@@ -99,8 +115,7 @@ TEST(WideCharToMultiByte, UnmappableCharactersTakeTheDefault) {
   EXPECT_EQ(out[0], '*');
 
   SetLastError(0);
-  EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, u"a", 1, out, 8, "*", nullptr), 0)
-      << "UTF-8 has no default character";
+  EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, u"a", 1, out, 8, "*", nullptr), 0) << "UTF-8 has no default character";
   EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
 }
 

@@ -109,8 +109,8 @@ TEST(WideStrings, Reverse) {
 struct CompareCase {
   const WCHAR* a;
   const WCHAR* b;
-  int exact;  // sign of wcscmp / lstrcmpW
-  int folded; // sign of _wcsicmp / lstrcmpiW
+  int exact;   // sign of wcscmp / lstrcmpW
+  int folded;  // sign of _wcsicmp / lstrcmpiW
 };
 
 int SignOf(int v) { return (v > 0) - (v < 0); }
@@ -124,9 +124,9 @@ TEST(WideStrings, Comparisons) {
       {u"JPG", u"jpg", -1, 0},
       {u".Jpeg", u".jpeG", -1, 0},
       {u"\u00c9T\u00c9", u"\u00e9t\u00e9", -1, 0},  // Latin-1 letters fold too
-      {u"\u0416", u"\u0436", -1, 0},              // and Cyrillic
-      {u"_", u"A", 1, -1},  // folding goes to lower case: '_' sorts before 'a'
-      {u"\u00d7", u"\u00f7", -1, -1},  // the multiplication sign is no letter
+      {u"\u0416", u"\u0436", -1, 0},                // and Cyrillic
+      {u"_", u"A", 1, -1},                          // folding goes to lower case: '_' sorts before 'a'
+      {u"\u00d7", u"\u00f7", -1, -1},               // the multiplication sign is no letter
   };
   for (const CompareCase& c : cases) {
     SCOPED_TRACE(Narrow(c.a) + " vs " + Narrow(c.b));

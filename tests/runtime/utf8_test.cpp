@@ -63,7 +63,13 @@ TEST(Utf8, DecodesUnderEachPolicy) {
       {"four bytes: a surrogate pair", "\xF0\x9F\x98\x80", u"\U0001F600", u"\U0001F600", true},
       {"the largest code point", "\xF4\x8F\xBF\xBF", u"\U0010FFFF", u"\U0010FFFF", true},
       {"the last before the surrogates", "\xED\x9F\xBF", u"\uD7FF", u"\uD7FF", true},
-      {"a byte never in UTF-8", "a\xFF" "b", u"a\uFFFDb", u"a\xDCFF" u"b", false},
+      {"a byte never in UTF-8",
+       "a\xFF"
+       "b",
+       u"a\uFFFDb",
+       u"a\xDCFF"
+       u"b",
+       false},
       {"lone continuation bytes", "\x80\xBF", u"\uFFFD\uFFFD", u"\xDC80\xDCBF", false},
       {"Latin-1, not UTF-8", "\xE9t\xE9", u"\uFFFDt\uFFFD", u"\xDCE9t\xDCE9", false},
       {"overlong two bytes", "\xC0\xAF", u"\uFFFD\uFFFD", u"\xDCC0\xDCAF", false},
@@ -117,11 +123,14 @@ struct EncodeCase {
 TEST(Utf8, EncodesUnderEachPolicy) {
   const std::u16string highAlone(1, char16_t(0xD800)), lowAlone(1, char16_t(0xDC41));
   const EncodeCase cases[] = {
-      {"a path", u"\\My Documents\\\U0001F600", "\\My Documents\\\xF0\x9F\x98\x80",
-       "\\My Documents\\\xF0\x9F\x98\x80", false},
+      {"a path", u"\\My Documents\\\U0001F600", "\\My Documents\\\xF0\x9F\x98\x80", "\\My Documents\\\xF0\x9F\x98\x80",
+       false},
       {"Latin and the euro", u"\u00E9\u20AC", "\xC3\xA9\xE2\x82\xAC", "\xC3\xA9\xE2\x82\xAC", false},
       {"a lone high surrogate", highAlone, "\xEF\xBF\xBD", "", true},
-      {"a high surrogate before a letter", highAlone + u"a", "\xEF\xBF\xBD" "a", "", true},
+      {"a high surrogate before a letter", highAlone + u"a",
+       "\xEF\xBF\xBD"
+       "a",
+       "", true},
       {"a lone low surrogate no byte makes", lowAlone, "\xEF\xBF\xBD", "", true},
       {"an escaped byte", u"pic\xDCFF.bmp", "pic\xEF\xBF\xBD.bmp", "pic\xFF.bmp", true},
       {"the lowest escape", u"\xDC80", "\xEF\xBF\xBD", "\x80", true},

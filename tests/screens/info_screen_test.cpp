@@ -11,15 +11,15 @@
 #include "handheld/handheld.h"
 #include "handheld/headless.h"
 #include "handheld/testing.h"
-#include "support/game_run.h"
 #include "screens/info_screen.h"
+#include "support/game_run.h"
 
 namespace {
 
-using testsupport::Rgb;
 using handheld::testing::CountObjects;
 using testsupport::kNavOkX;
 using testsupport::kNavOkY;
+using testsupport::Rgb;
 using testsupport::ScreenCount;
 using testsupport::ScreenMismatches;
 
@@ -66,8 +66,7 @@ Seen SeeScreen() {
   const RECT panel = {o.x + 20, o.y, o.x + 240, o.y + 255};
   const RECT leftStrip = {o.x, o.y, o.x + 20, o.y + 268};
   const RECT bottomStrip = {o.x + 20, o.y + 255, o.x + 240, o.y + 268};
-  seen.background = ScreenCount(panel, kGameOrange) == 220 * 255 &&
-                    ScreenCount(leftStrip, kGameWhite) == 20 * 268 &&
+  seen.background = ScreenCount(panel, kGameOrange) == 220 * 255 && ScreenCount(leftStrip, kGameWhite) == 20 * 268 &&
                     ScreenCount(bottomStrip, kGameWhite) == 220 * 13;
   return seen;
 }
@@ -316,8 +315,8 @@ TEST_F(InfoScreen, AboutAndHelpDrawTheirImagesAndText) {
     const POINT o = testsupport::ClientOrigin(OpenScreen());
     for (const Placed& p : about) {
       HBITMAP bitmap = LoadBitmapW(GetApp()->instance, MAKEINTRESOURCE(p.bitmap));
-      mismatches.push_back(ScreenMismatches(o.x + p.x, o.y + p.y,
-                                            testsupport::BitmapPixels(bitmap, p.width, p.height), p.width, p.height));
+      mismatches.push_back(ScreenMismatches(o.x + p.x, o.y + p.y, testsupport::BitmapPixels(bitmap, p.width, p.height),
+                                            p.width, p.height));
       DeleteObject(bitmap);
     }
     webWhite = ScreenCount(RECT{o.x + 50, o.y + 210, o.x + 210, o.y + 225}, kGameWhite);

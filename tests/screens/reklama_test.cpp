@@ -8,15 +8,15 @@
 
 #include "app/app.h"
 #include "app/resources.h"
-#include "support/canvas.h"
-#include "support/device_root.h"
-#include "support/pictures.h"
 #include "handheld/handheld.h"
 #include "handheld/headless.h"
 #include "handheld/testing.h"
 #include "picture/picture.h"
-#include "support/game_run.h"
 #include "screens/reklama.h"
+#include "support/canvas.h"
+#include "support/device_root.h"
+#include "support/game_run.h"
+#include "support/pictures.h"
 
 namespace {
 
@@ -69,8 +69,8 @@ TEST_F(ExitScreenRun, OkAndCloseEndItOtherInputDoesNot) {
       {"a close request", [](auto& s) { s.Close(); }, true},
       {"a tap on the picture", [](auto& s) { s.Tap(120, 150); }, false},
       {"a drag over the picture", [](auto& s) { s.Drag(20, 60, 200, 250, 4); }, false},
-      {"the cancel command",
-       [](auto& s) { s.Call([] { PostMessageW(ExitScreen(), WM_COMMAND, IDCANCEL, 0); }); }, false},
+      {"the cancel command", [](auto& s) { s.Call([] { PostMessageW(ExitScreen(), WM_COMMAND, IDCANCEL, 0); }); },
+       false},
       {"another command", [](auto& s) { s.Call([] { PostMessageW(ExitScreen(), WM_COMMAND, kCommandExit, 0); }); },
        false},
   };
@@ -115,9 +115,8 @@ TEST_F(ExitScreenRun, ShowsThePictureBelowTheNavigationBar) {
     title = text;
     testsupport::Canvas expected(kReklamaWidth, kReklamaHeight, RGB(1, 2, 3));
     Picture picture;
-    ASSERT_EQ(picture.LoadFromResource(expected.dc(), MAKEINTRESOURCE(kPromoImage), kPromoImageType,
-                                       GetApp()->instance),
-              1);
+    ASSERT_EQ(
+        picture.LoadFromResource(expected.dc(), MAKEINTRESOURCE(kPromoImage), kPromoImageType, GetApp()->instance), 1);
     picture.Draw(expected.dc(), 0, 0, kReklamaWidth, kReklamaHeight);
     mismatches = 0;
     for (int y = 0; y < kReklamaHeight; ++y)

@@ -113,8 +113,7 @@ inline std::vector<std::string> Read(const Canvas& c) { return Read(c.dc(), c.wi
 inline std::string SideBySide(const std::vector<std::string>& got, const std::vector<std::string>& want) {
   std::string s = "\n got | want\n";
   for (size_t i = 0; i < std::max(got.size(), want.size()); ++i) {
-    s += " " + (i < got.size() ? got[i] : std::string()) + " | " + (i < want.size() ? want[i] : std::string()) +
-         "\n";
+    s += " " + (i < got.size() ? got[i] : std::string()) + " | " + (i < want.size() ? want[i] : std::string()) + "\n";
   }
   return s;
 }
@@ -122,13 +121,13 @@ inline std::string SideBySide(const std::vector<std::string>& got, const std::ve
 using Picture = std::vector<std::string>;
 inline Picture AsPicture(const Picture& p) { return p; }
 
-inline ::testing::AssertionResult PicturesEqual(const char*, const char*, const Picture& got,
-                                                const Picture& want) {
+inline ::testing::AssertionResult PicturesEqual(const char*, const char*, const Picture& got, const Picture& want) {
   if (got == want) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << SideBySide(got, want);
 }
 
 // EXPECT_PICTURE(Read(canvas), {"ab", "cd"}) compares and shows both on a mismatch.
-#define EXPECT_PICTURE(got, ...) EXPECT_PRED_FORMAT2(testsupport::PicturesEqual, got, testsupport::AsPicture(__VA_ARGS__))
+#define EXPECT_PICTURE(got, ...) \
+  EXPECT_PRED_FORMAT2(testsupport::PicturesEqual, got, testsupport::AsPicture(__VA_ARGS__))
 
 }  // namespace testsupport

@@ -65,7 +65,8 @@ int ScreenCount(const RECT& block, COLORREF colour) {
 
 void GameRunTest::SetUp() {
   *GetApp() = App{};
-  device_.WriteFile("Pictures/cells.bmp", testsupport::MakeBmp(4, 4, [](int x, int y) { return CellColour(y * 4 + x); }));
+  device_.WriteFile("Pictures/cells.bmp",
+                    testsupport::MakeBmp(4, 4, [](int x, int y) { return CellColour(y * 4 + x); }));
   // Every draw 0: the only file, and the solved order, with the blank bottom right.
   handheld::testing::ForceRandValue(0);
   options_.rootDir = device_.host();

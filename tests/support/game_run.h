@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "device/device.h"
-#include "support/device_root.h"
-#include "support/pictures.h"
 #include "handheld/handheld.h"
 #include "handheld/headless.h"
+#include "support/device_root.h"
+#include "support/pictures.h"
 
 namespace testsupport {
 

@@ -13,8 +13,8 @@ namespace user = handheld::user;
 Recorder* Recorder::current = nullptr;
 
 Recorder::Recorder() {
-  ignored = {WM_SIZE, WM_MOVE, WM_SHOWWINDOW, WM_ACTIVATE, WM_SETFOCUS, WM_KILLFOCUS, WM_ENABLE,
-             WM_GETTEXT, WM_GETTEXTLENGTH};
+  ignored = {WM_SIZE,      WM_MOVE,   WM_SHOWWINDOW, WM_ACTIVATE,     WM_SETFOCUS,
+             WM_KILLFOCUS, WM_ENABLE, WM_GETTEXT,    WM_GETTEXTLENGTH};
   current = this;
 }
 
@@ -23,17 +23,34 @@ Recorder::~Recorder() {
 }
 
 std::string MessageName(UINT message) {
-  static const std::map<UINT, const char*> names = {
-      {WM_CREATE, "WM_CREATE"},       {WM_DESTROY, "WM_DESTROY"},       {WM_MOVE, "WM_MOVE"},
-      {WM_SIZE, "WM_SIZE"},           {WM_ACTIVATE, "WM_ACTIVATE"},     {WM_SETFOCUS, "WM_SETFOCUS"},
-      {WM_KILLFOCUS, "WM_KILLFOCUS"}, {WM_ENABLE, "WM_ENABLE"},         {WM_SETTEXT, "WM_SETTEXT"},
-      {WM_GETTEXT, "WM_GETTEXT"},     {WM_PAINT, "WM_PAINT"},           {WM_CLOSE, "WM_CLOSE"},
-      {WM_QUIT, "WM_QUIT"},           {WM_ERASEBKGND, "WM_ERASEBKGND"}, {WM_SHOWWINDOW, "WM_SHOWWINDOW"},
-      {WM_NCCREATE, "WM_NCCREATE"},   {WM_NCDESTROY, "WM_NCDESTROY"},   {WM_INITDIALOG, "WM_INITDIALOG"},
-      {WM_COMMAND, "WM_COMMAND"},     {WM_TIMER, "WM_TIMER"},           {WM_MOUSEMOVE, "WM_MOUSEMOVE"},
-      {WM_LBUTTONDOWN, "WM_LBUTTONDOWN"}, {WM_LBUTTONUP, "WM_LBUTTONUP"}, {WM_CAPTURECHANGED, "WM_CAPTURECHANGED"},
-      {WM_GETTEXTLENGTH, "WM_GETTEXTLENGTH"}, {WM_NOTIFY, "WM_NOTIFY"}, {WM_VSCROLL, "WM_VSCROLL"},
-      {WM_HSCROLL, "WM_HSCROLL"}};
+  static const std::map<UINT, const char*> names = {{WM_CREATE, "WM_CREATE"},
+                                                    {WM_DESTROY, "WM_DESTROY"},
+                                                    {WM_MOVE, "WM_MOVE"},
+                                                    {WM_SIZE, "WM_SIZE"},
+                                                    {WM_ACTIVATE, "WM_ACTIVATE"},
+                                                    {WM_SETFOCUS, "WM_SETFOCUS"},
+                                                    {WM_KILLFOCUS, "WM_KILLFOCUS"},
+                                                    {WM_ENABLE, "WM_ENABLE"},
+                                                    {WM_SETTEXT, "WM_SETTEXT"},
+                                                    {WM_GETTEXT, "WM_GETTEXT"},
+                                                    {WM_PAINT, "WM_PAINT"},
+                                                    {WM_CLOSE, "WM_CLOSE"},
+                                                    {WM_QUIT, "WM_QUIT"},
+                                                    {WM_ERASEBKGND, "WM_ERASEBKGND"},
+                                                    {WM_SHOWWINDOW, "WM_SHOWWINDOW"},
+                                                    {WM_NCCREATE, "WM_NCCREATE"},
+                                                    {WM_NCDESTROY, "WM_NCDESTROY"},
+                                                    {WM_INITDIALOG, "WM_INITDIALOG"},
+                                                    {WM_COMMAND, "WM_COMMAND"},
+                                                    {WM_TIMER, "WM_TIMER"},
+                                                    {WM_MOUSEMOVE, "WM_MOUSEMOVE"},
+                                                    {WM_LBUTTONDOWN, "WM_LBUTTONDOWN"},
+                                                    {WM_LBUTTONUP, "WM_LBUTTONUP"},
+                                                    {WM_CAPTURECHANGED, "WM_CAPTURECHANGED"},
+                                                    {WM_GETTEXTLENGTH, "WM_GETTEXTLENGTH"},
+                                                    {WM_NOTIFY, "WM_NOTIFY"},
+                                                    {WM_VSCROLL, "WM_VSCROLL"},
+                                                    {WM_HSCROLL, "WM_HSCROLL"}};
   auto it = names.find(message);
   if (it != names.end()) return it->second;
   char buf[32];

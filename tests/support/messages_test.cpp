@@ -36,10 +36,14 @@ TEST(ExpectMessages, MatchesInOrderWithOptionalMessagesAllowedToBeMissing) {
       {"other order", {{"a", WM_CREATE}, {"a", WM_PAINT}}, {Seen("a", WM_PAINT), Seen("a", WM_CREATE)}, false},
       {"one missing", {{"a", WM_CREATE}, {"a", WM_PAINT}}, {Seen("a", WM_CREATE)}, false},
       {"one extra", {{"a", WM_CREATE}}, {Seen("a", WM_CREATE), Seen("a", WM_PAINT)}, false},
-      {"optional present", {{"a", WM_CREATE}, Optional({"a", WM_ERASEBKGND}), {"a", WM_PAINT}},
-       {Seen("a", WM_CREATE), Seen("a", WM_ERASEBKGND), Seen("a", WM_PAINT)}, true},
-      {"optional missing", {{"a", WM_CREATE}, Optional({"a", WM_ERASEBKGND}), {"a", WM_PAINT}},
-       {Seen("a", WM_CREATE), Seen("a", WM_PAINT)}, true},
+      {"optional present",
+       {{"a", WM_CREATE}, Optional({"a", WM_ERASEBKGND}), {"a", WM_PAINT}},
+       {Seen("a", WM_CREATE), Seen("a", WM_ERASEBKGND), Seen("a", WM_PAINT)},
+       true},
+      {"optional missing",
+       {{"a", WM_CREATE}, Optional({"a", WM_ERASEBKGND}), {"a", WM_PAINT}},
+       {Seen("a", WM_CREATE), Seen("a", WM_PAINT)},
+       true},
       {"optional last and missing", {{"a", WM_CREATE}, Optional({"a", WM_PAINT})}, {Seen("a", WM_CREATE)}, true},
       {"optional does not excuse an extra", {Optional({"a", WM_PAINT})}, {Seen("a", WM_CLOSE)}, false},
       {"detail compared when given", {Noted("a", "expanding")}, {Noted("a", "expanding")}, true},
@@ -63,10 +67,10 @@ TEST(ExpectMessages, TheDumpShowsBothSidesAndMarksTheDifference) {
   std::string row = "board WM_PAINT";
   row.resize(41, ' ');
   row += " ! board WM_CLOSE";
-  EXPECT_NONFATAL_FAILURE(ExpectMessages({{"board", WM_CREATE}, Optional({"board", WM_ERASEBKGND}),
-                                          {"board", WM_PAINT}},
-                                         {Seen("board", WM_CREATE), Seen("board", WM_CLOSE)}),
-                          row);
+  EXPECT_NONFATAL_FAILURE(
+      ExpectMessages({{"board", WM_CREATE}, Optional({"board", WM_ERASEBKGND}), {"board", WM_PAINT}},
+                     {Seen("board", WM_CREATE), Seen("board", WM_CLOSE)}),
+      row);
 }
 
 }  // namespace

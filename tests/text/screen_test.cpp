@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "fonts.h"
 #include "device/device.h"
+#include "fonts.h"
 
 namespace {
 

@@ -201,12 +201,10 @@ TEST_F(DialogTest, NestedDialogsEachEndTheirOwnLoop) {
     }
     return FALSE;
   };
-  Script(HeadlessScript()
-             .Call([&] { PostMessageW(outer, WM_COMMAND, IDOK, 0); })
-             .Call([&] {
-               EXPECT_FALSE(IsWindowEnabled(outer));
-               PostMessageW(inner, WM_COMMAND, IDOK, 0);
-             }));
+  Script(HeadlessScript().Call([&] { PostMessageW(outer, WM_COMMAND, IDOK, 0); }).Call([&] {
+    EXPECT_FALSE(IsWindowEnabled(outer));
+    PostMessageW(inner, WM_COMMAND, IDOK, 0);
+  }));
   EXPECT_EQ(Run(main, 1), 1);
   EXPECT_EQ(order, (std::vector<std::string>{"outer opens inner", "inner returned 2"}));
   EXPECT_TRUE(IsWindowEnabled(main));
@@ -222,9 +220,7 @@ TEST_F(DialogTest, QuitInANestedLoopEndsItAndIsPassedOutward) {
     if (m == WM_COMMAND && LOWORD(w) == IDOK && d == outer) innerResult = Run(outer, 2);
     return FALSE;
   };
-  Script(HeadlessScript()
-             .Call([&] { PostMessageW(outer, WM_COMMAND, IDOK, 0); })
-             .Call([&] { PostQuitMessage(5); }));
+  Script(HeadlessScript().Call([&] { PostMessageW(outer, WM_COMMAND, IDOK, 0); }).Call([&] { PostQuitMessage(5); }));
   EXPECT_EQ(Run(main, 1), 0) << "the outer dialog ended by the quit passed on";
   EXPECT_EQ(innerResult, 0);
   MSG m;

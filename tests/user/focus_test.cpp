@@ -32,7 +32,8 @@ TEST(ForegroundRule, ThePreviousHolderThenTheOwnerThenTheTopmost) {
       {"nothing visible: nobody", {hidden, bar}, H(4), H(4), nullptr},
       {"no windows at all", {}, H(1), H(2), nullptr},
   };
-  for (const Case& c : cases) EXPECT_EQ(user::ChooseNextForeground(c.topFirst, c.previous, c.owner), c.expected) << c.what;
+  for (const Case& c : cases)
+    EXPECT_EQ(user::ChooseNextForeground(c.topFirst, c.previous, c.owner), c.expected) << c.what;
 }
 
 using FocusTest = UserTest;
@@ -105,14 +106,22 @@ TEST_F(FocusTest, SequencesOfWindowsHandTheForegroundBack) {
           SetForegroundWindow(w);
           break;
         case Op::MakeOwned:
-          w = user::CreateWindowInternal(0, RecordingClass(RGB(0, 0, 0)).c_str(), step.window, WS_VISIBLE | WS_POPUP,
-                                         0, 26, 240, 268, nullptr, windows[step.other], nullptr, nullptr, nullptr);
+          w = user::CreateWindowInternal(0, RecordingClass(RGB(0, 0, 0)).c_str(), step.window, WS_VISIBLE | WS_POPUP, 0,
+                                         26, 240, 268, nullptr, windows[step.other], nullptr, nullptr, nullptr);
           SetForegroundWindow(w);
           break;
-        case Op::Activate: SetForegroundWindow(w); break;
-        case Op::Disable: EnableWindow(w, FALSE); break;
-        case Op::Hide: ShowWindow(w, SW_HIDE); break;
-        case Op::Destroy: DestroyWindow(w); break;
+        case Op::Activate:
+          SetForegroundWindow(w);
+          break;
+        case Op::Disable:
+          EnableWindow(w, FALSE);
+          break;
+        case Op::Hide:
+          ShowWindow(w, SW_HIDE);
+          break;
+        case Op::Destroy:
+          DestroyWindow(w);
+          break;
       }
       const HWND expected = step.expected ? windows[step.expected] : nullptr;
       EXPECT_EQ(name(GetForegroundWindow()), name(expected)) << "after step " << i + 1;
@@ -131,8 +140,7 @@ TEST_F(FocusTest, APressBringsItsTopLevelWindowForwardFirst) {
   HWND front = MakeWindow(u"front", RGB(0, 0, 0), 100, 100, 100, 100);
   SetForegroundWindow(front);
   recorder.log.clear();
-  recorder.ignored = {WM_SIZE, WM_MOVE, WM_SHOWWINDOW, WM_PAINT, WM_ERASEBKGND, WM_SETFOCUS,
-                      WM_KILLFOCUS};
+  recorder.ignored = {WM_SIZE, WM_MOVE, WM_SHOWWINDOW, WM_PAINT, WM_ERASEBKGND, WM_SETFOCUS, WM_KILLFOCUS};
   Script(HeadlessScript().Tap(20, 46).Tap(20, 46));
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0)) DispatchMessageW(&msg);

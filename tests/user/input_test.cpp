@@ -39,7 +39,7 @@ TEST_F(InputTest, PressedWindowGetsTheWholeStrokeWithWrappedCoordinates) {
   Script(HeadlessScript()
              .Press(70, 100)
              .Move(75, 30)
-             .Move(80, 10)    // above the board, over another window
+             .Move(80, 10)  // above the board, over another window
              .Move(250 - 20, 300)
              .Release(5, 0)
              .Move(80, 10));  // no stroke: the window under the stylus

@@ -50,8 +50,7 @@ struct PixelCase {
 };
 
 void ExpectPixels(const std::vector<PixelCase>& cases) {
-  for (const PixelCase& c : cases)
-    EXPECT_EQ(ScreenPixel(c.x, c.y), c.colour) << "at (" << c.x << ", " << c.y << ")";
+  for (const PixelCase& c : cases) EXPECT_EQ(ScreenPixel(c.x, c.y), c.colour) << "at (" << c.x << ", " << c.y << ")";
 }
 
 TEST_F(PaintTest, LaterWindowsLieOnTopAndForegroundBringsOneForward) {
@@ -82,11 +81,11 @@ TEST_F(PaintTest, ParentIsClippedByItsChildrenAndChildrenByTheirSiblings) {
   InvalidateRect(dialog, nullptr, FALSE);
   UpdateWindow(dialog);
   ExpectPixels({
-      {0, 26, kBlack},                 // the dialog's frame
+      {0, 26, kBlack},  // the dialog's frame
       {239, 100, kBlack},
-      {5, 100, kOrange},               // the dialog's own client area
-      {1 + 10, 27 + 10, kRed},         // the lower child, in the dialog's client coordinates
-      {1 + 35, 27 + 35, kBlue},        // the overlap belongs to the child above
+      {5, 100, kOrange},         // the dialog's own client area
+      {1 + 10, 27 + 10, kRed},   // the lower child, in the dialog's client coordinates
+      {1 + 35, 27 + 35, kBlue},  // the overlap belongs to the child above
       {1 + 59, 27 + 59, kBlue},
       {1 + 79, 27 + 79, kBlue},
       {1 + 81, 27 + 81, kOrange},
@@ -116,7 +115,7 @@ TEST_F(PaintTest, UncoveringInvalidatesExactlyTheCoveredPart) {
   EXPECT_EQ(update.top, 90 - 26);
   EXPECT_EQ(update.right, 210);
   EXPECT_EQ(update.bottom, 210 - 26);
-  ExpectPixels({{100, 150, kBlue}}) ;  // nothing is restored until the board paints
+  ExpectPixels({{100, 150, kBlue}});  // nothing is restored until the board paints
   PaintAll();
   EXPECT_TRUE(lastErase == FALSE) << "the background was erased by the class brush";
   ExpectPixels({{100, 150, kRed}, {30, 90, kRed}});

@@ -255,8 +255,8 @@ TEST(PollWait, TableOfWaits) {
   struct Case {
     int idle, untilTimer, wait, next;
   };
-  for (const Case& c : std::vector<Case>{{5, -1, 5, 10}, {80, -1, 80, 100}, {100, -1, 100, 100}, {40, 0, 0, 80},
-                                         {40, 7, 7, 80}, {40, 400, 40, 80}}) {
+  for (const Case& c : std::vector<Case>{
+           {5, -1, 5, 10}, {80, -1, 80, 100}, {100, -1, 100, 100}, {40, 0, 0, 80}, {40, 7, 7, 80}, {40, 400, 40, 80}}) {
     EXPECT_EQ(user::PollWaitMs(c.idle, c.untilTimer), c.wait) << c.idle << ", " << c.untilTimer;
     EXPECT_EQ(user::NextIdleWaitMs(c.idle), c.next) << c.idle;
   }

@@ -31,8 +31,8 @@ HWND MakeShellWindow() {
     options.outOfProcess = true;
     user::RegisterSystemClass(wc, options);
   }
-  return user::CreateWindowInternal(WS_EX_TOPMOST, u"TestShellBar", u"", WS_POPUP | WS_VISIBLE, 0, 0, 240, 26,
-                                    nullptr, nullptr, nullptr, nullptr, nullptr);
+  return user::CreateWindowInternal(WS_EX_TOPMOST, u"TestShellBar", u"", WS_POPUP | WS_VISIBLE, 0, 0, 240, 26, nullptr,
+                                    nullptr, nullptr, nullptr, nullptr);
 }
 
 TEST_F(WmTest, ListenersHearOfTopLevelChanges) {
@@ -53,9 +53,8 @@ TEST_F(WmTest, ListenersHearOfTopLevelChanges) {
   MakeWindow(u"unheard", RGB(0, 0, 0), 0, 0, 1, 1);
   using E = user::WmEvent;
   std::vector<std::pair<E, HWND>> expected = {
-      {E::Created, main}, {E::Shown, main},      {E::ZOrder, main},     {E::Foreground, main},
-      {E::Text, main},    {E::Style, main},      {E::Moved, main},      {E::Moved, main},
-      {E::Destroyed, main},  {E::Foreground, nullptr}};
+      {E::Created, main}, {E::Shown, main}, {E::ZOrder, main}, {E::Foreground, main}, {E::Text, main},
+      {E::Style, main},   {E::Moved, main}, {E::Moved, main},  {E::Destroyed, main},  {E::Foreground, nullptr}};
   EXPECT_EQ(g_events, expected);
 }
 
@@ -71,8 +70,8 @@ TEST_F(WmTest, ForegroundPassesOverTheShellsWindows) {
     user::RegisterSystemClass(wc, options);
   }
   HWND main = MakeWindow(u"main", RGB(0, 0, 0), 0, 26, 240, 268);
-  HWND bar = user::CreateWindowInternal(0, u"TestMenuBar", u"", WS_POPUP | WS_VISIBLE, 0, 294, 240, 26, nullptr,
-                                        main, nullptr, nullptr, nullptr);
+  HWND bar = user::CreateWindowInternal(0, u"TestMenuBar", u"", WS_POPUP | WS_VISIBLE, 0, 294, 240, 26, nullptr, main,
+                                        nullptr, nullptr, nullptr);
   ASSERT_NE(bar, nullptr);
   HWND chooser = MakeWindow(u"chooser", RGB(0, 0, 0), 30, 90, 180, 120);
   SetForegroundWindow(bar);  // the bar asked for itself, as a tap on it may

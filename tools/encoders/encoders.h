@@ -46,17 +46,17 @@ struct BmpRecipe {
   int width = 0;
   int height = 0;
   int bitCount = 24;
-  uint32_t compression = 0;     // 0 BI_RGB, 1 RLE8, 2 RLE4, 3 BI_BITFIELDS
-  uint32_t headerSize = 40;     // 12 (OS/2 1.x), 16..64 (OS/2 2.x), 40, 52, 56, 108, 124
+  uint32_t compression = 0;  // 0 BI_RGB, 1 RLE8, 2 RLE4, 3 BI_BITFIELDS
+  uint32_t headerSize = 40;  // 12 (OS/2 1.x), 16..64 (OS/2 2.x), 40, 52, 56, 108, 124
   bool topDown = false;
-  bool fileHeader = true;       // false: a packed DIB as a resource holds it
-  std::vector<uint32_t> palette;      // COLORREF entries, for 1..8 bits a pixel
-  std::vector<uint8_t> indices;       // width * height palette indices, top-down
-  std::vector<uint32_t> pixels;       // width * height colours, top-down, for 16..32 bits
-  std::vector<uint8_t> alpha;         // optional, for 32 bits
-  uint32_t masks[4] = {0, 0, 0, 0};   // BI_BITFIELDS: red, green, blue, alpha
-  Bytes rle;                          // RLE data, written as it is
-  bool storeImageSize = false;        // biSizeImage filled in (uncompressed data only)
+  bool fileHeader = true;            // false: a packed DIB as a resource holds it
+  std::vector<uint32_t> palette;     // COLORREF entries, for 1..8 bits a pixel
+  std::vector<uint8_t> indices;      // width * height palette indices, top-down
+  std::vector<uint32_t> pixels;      // width * height colours, top-down, for 16..32 bits
+  std::vector<uint8_t> alpha;        // optional, for 32 bits
+  uint32_t masks[4] = {0, 0, 0, 0};  // BI_BITFIELDS: red, green, blue, alpha
+  Bytes rle;                         // RLE data, written as it is
+  bool storeImageSize = false;       // biSizeImage filled in (uncompressed data only)
 };
 
 Bytes EncodeBmp(const BmpRecipe& recipe);
@@ -73,8 +73,8 @@ struct GifRecipe {
   bool interlace = false;
   int transparentIndex = -1;
   bool gif89 = true;
-  int colourResolution = 8;                      // bits a primary colour, as the screen declares it
-  bool secondFrame = false;                      // a second frame that must be ignored
+  int colourResolution = 8;  // bits a primary colour, as the screen declares it
+  bool secondFrame = false;  // a second frame that must be ignored
 };
 
 Bytes EncodeGif(const GifRecipe& recipe);
@@ -90,8 +90,8 @@ struct JpegRecipe {
   int quality = 95;
   bool progressive = false;
   JpegColour colour = JpegColour::Rgb;
-  int restartRows = 0;          // a restart marker every this many MCU rows
-  int orientation = 0;          // 1..8: an EXIF APP1 with this orientation; 0: none
+  int restartRows = 0;  // a restart marker every this many MCU rows
+  int orientation = 0;  // 1..8: an EXIF APP1 with this orientation; 0: none
   bool bigEndianExif = false;
   bool fullChroma = true;       // 4:4:4, so that small test images keep their colours
   bool optimizeCoding = false;  // Huffman tables made for the image

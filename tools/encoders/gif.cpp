@@ -28,7 +28,8 @@ Bytes EncodeGif(const GifRecipe& s) {
     colours.push_back(GifColorType{GifByteType(Red(c)), GifByteType(Green(c)), GifByteType(Blue(c))});
   ColorMapObject* map = GifMakeMapObject(int(colours.size()), colours.data());
   EGifSetGifVersion(gif, s.gif89);
-  bool ok = EGifPutScreenDesc(gif, s.screenWidth, s.screenHeight, s.colourResolution, 0, s.localPalette ? nullptr : map) == GIF_OK;
+  bool ok = EGifPutScreenDesc(gif, s.screenWidth, s.screenHeight, s.colourResolution, 0,
+                              s.localPalette ? nullptr : map) == GIF_OK;
   if (ok && s.transparentIndex >= 0) {
     GraphicsControlBlock gcb{};
     gcb.DisposalMode = DISPOSAL_UNSPECIFIED;
@@ -38,7 +39,8 @@ Bytes EncodeGif(const GifRecipe& s) {
     ok = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, int(len), ext) == GIF_OK;
   }
   auto putFrame = [&](const std::vector<uint8_t>& indices) {
-    ok = ok && EGifPutImageDesc(gif, s.left, s.top, s.width, s.height, s.interlace, s.localPalette ? map : nullptr) == GIF_OK;
+    ok = ok &&
+         EGifPutImageDesc(gif, s.left, s.top, s.width, s.height, s.interlace, s.localPalette ? map : nullptr) == GIF_OK;
     std::vector<GifPixelType> line(size_t(s.width));
     auto put = [&](int row) {
       std::memcpy(line.data(), indices.data() + size_t(row) * s.width, line.size());

@@ -188,8 +188,7 @@ inline std::vector<HostileFile> HostileFiles() {
       {"rle4-bomb.bmp", "RLE4 BMP declaring 16384 x 4096, one run, then the end of the bitmap", RleBombBmp()},
       {"one-row.bmp", "24-bit BMP declaring 16384 x 4096, one real row", OneRowBmp()},
       {"tiny-frame.gif", "GIF, a 1 x 1 frame on a 16384 x 4096 logical screen", TinyFrameGif()},
-      {"scan-bomb.jpg", "progressive grey JPEG, 16384 x 4096, 499 scans",
-       FlatProgressiveJpeg(16384, 4096, 498, false)},
+      {"scan-bomb.jpg", "progressive grey JPEG, 16384 x 4096, 499 scans", FlatProgressiveJpeg(16384, 4096, 498, false)},
       {"claims-16000x4000.jpg", "a 640 x 480 photograph's JPEG whose header claims 16000 x 4000", ClaimingJpeg()},
       {"claims-8192x8192.png", "an interlaced 5 x 4 PNG whose header claims 8192 x 8192", ClaimingPng()},
   };

@@ -42,7 +42,8 @@ Bytes EncodeIco(const std::vector<IcoEntry>& entries) {
   Put16(out, 1);
   Put16(out, uint32_t(entries.size()));
   std::vector<Bytes> images;
-  for (const IcoEntry& e : entries) images.push_back(e.png ? EncodePng(e.width, e.height, e.argb, true, e.srgbPng) : IconDib(e));
+  for (const IcoEntry& e : entries)
+    images.push_back(e.png ? EncodePng(e.width, e.height, e.argb, true, e.srgbPng) : IconDib(e));
   uint32_t offset = uint32_t(6 + 16 * entries.size());
   for (size_t i = 0; i < entries.size(); ++i) {
     const IcoEntry& e = entries[i];

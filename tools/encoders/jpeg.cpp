@@ -13,20 +13,37 @@ namespace encoders {
 Bytes ExifPayload(int orientation, bool bigEndian) {
   Bytes b = {'E', 'x', 'i', 'f', 0, 0};
   auto p16 = [&](uint32_t v) {
-    if (bigEndian) Append(b, {uint8_t(v >> 8), uint8_t(v)});
-    else Append(b, {uint8_t(v), uint8_t(v >> 8)});
+    if (bigEndian)
+      Append(b, {uint8_t(v >> 8), uint8_t(v)});
+    else
+      Append(b, {uint8_t(v), uint8_t(v >> 8)});
   };
   auto p32 = [&](uint32_t v) {
-    if (bigEndian) { p16(v >> 16); p16(v & 0xFFFF); }
-    else { p16(v & 0xFFFF); p16(v >> 16); }
+    if (bigEndian) {
+      p16(v >> 16);
+      p16(v & 0xFFFF);
+    } else {
+      p16(v & 0xFFFF);
+      p16(v >> 16);
+    }
   };
-  if (bigEndian) Append(b, {'M', 'M'});
-  else Append(b, {'I', 'I'});
+  if (bigEndian)
+    Append(b, {'M', 'M'});
+  else
+    Append(b, {'I', 'I'});
   p16(42);
   p32(8);
   p16(2);  // two entries: a resolution unit first, then the orientation
-  p16(0x0128); p16(3); p32(1); p16(2); p16(0);
-  p16(0x0112); p16(3); p32(1); p16(uint32_t(orientation)); p16(0);
+  p16(0x0128);
+  p16(3);
+  p32(1);
+  p16(2);
+  p16(0);
+  p16(0x0112);
+  p16(3);
+  p32(1);
+  p16(uint32_t(orientation));
+  p16(0);
   p32(0);
   return b;
 }
@@ -48,7 +65,8 @@ Bytes EncodeJpeg(const JpegRecipe& s) {
   if (s.colour == JpegColour::Ycck) jpeg_set_colorspace(&cinfo, JCS_YCCK);
   jpeg_set_quality(&cinfo, s.quality, TRUE);
   if (s.fullChroma)
-    for (int c = 0; c < cinfo.num_components; ++c) cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
+    for (int c = 0; c < cinfo.num_components; ++c)
+      cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
   if (s.progressive) jpeg_simple_progression(&cinfo);
   if (s.optimizeCoding) cinfo.optimize_coding = TRUE;
   if (s.restartRows > 0) cinfo.restart_in_rows = s.restartRows;

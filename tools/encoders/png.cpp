@@ -56,11 +56,15 @@ Bytes EncodePng(int width, int height, const std::vector<uint32_t>& argb, bool a
 
 int PngChannels(PngColour colour) {
   switch (colour) {
-    case PngColour::Rgba: return 4;
-    case PngColour::Rgb: return 3;
-    case PngColour::GreyAlpha: return 2;
+    case PngColour::Rgba:
+      return 4;
+    case PngColour::Rgb:
+      return 3;
+    case PngColour::GreyAlpha:
+      return 2;
     case PngColour::Grey:
-    case PngColour::Palette: break;
+    case PngColour::Palette:
+      break;
   }
   return 1;
 }
@@ -78,7 +82,8 @@ Bytes EncodePng(const PngRecipe& s) {
                s.interlace ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
   std::vector<png_color> palette;
-  for (uint32_t c : s.palette) palette.push_back(png_color{png_byte(c & 0xFF), png_byte((c >> 8) & 0xFF), png_byte((c >> 16) & 0xFF)});
+  for (uint32_t c : s.palette)
+    palette.push_back(png_color{png_byte(c & 0xFF), png_byte((c >> 8) & 0xFF), png_byte((c >> 16) & 0xFF)});
   if (!palette.empty()) png_set_PLTE(png, info, palette.data(), int(palette.size()));
   std::vector<png_byte> alpha(s.paletteAlpha.begin(), s.paletteAlpha.end());
   if (!alpha.empty()) png_set_tRNS(png, info, alpha.data(), int(alpha.size()), nullptr);

@@ -37,9 +37,9 @@ inline void Decompress(const uint8_t* data, size_t size) {
   Input in{data, size, 0};
   HBITMAP bitmap = nullptr;
   DecompressImageInfoEx info{};
-  static_cast<DecompressImageInfo&>(info) = {60, buffer, bufferMax, 0, &bitmap, nullptr, last % 3 == 0 ? 16 : 32,
-                                             reinterpret_cast<LPARAM>(&in), nullptr, 100, 10000, 10000, Read, nullptr,
-                                             0xFFFFFFFF};
+  static_cast<DecompressImageInfo&>(info) = {
+      60,  buffer, bufferMax, 0,    &bitmap, nullptr,   last % 3 == 0 ? 16 : 32, reinterpret_cast<LPARAM>(&in), nullptr,
+      100, 10000,  10000,     Read, nullptr, 0xFFFFFFFF};
   if (last & 0x40) {
     info.dwSize = sizeof(DecompressImageInfoEx);
     info.iMinWidth = 1 + (last >> 3) % 4;

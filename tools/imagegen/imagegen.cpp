@@ -18,7 +18,8 @@ namespace {
 
 std::vector<uint32_t> Distinct(int width, int height) {
   std::vector<uint32_t> px(size_t(width) * height);
-  for (int i = 0; i < width * height; ++i) px[size_t(i)] = Rgb((20 + 37 * i) % 256, (90 + 53 * i) % 256, (160 + 71 * i) % 256);
+  for (int i = 0; i < width * height; ++i)
+    px[size_t(i)] = Rgb((20 + 37 * i) % 256, (90 + 53 * i) % 256, (160 + 71 * i) % 256);
   return px;
 }
 
@@ -39,14 +40,17 @@ BmpRecipe Bmp(int bitCount, uint32_t compression = 0, uint32_t headerSize = 40, 
   s.topDown = topDown;
   if (bitCount <= 8) {
     const int colours = 1 << bitCount;
-    for (int i = 0; i < colours; ++i) s.palette.push_back(Rgb(i * 255 / colours, 255 - i * 255 / colours, (i * 77) % 256));
+    for (int i = 0; i < colours; ++i)
+      s.palette.push_back(Rgb(i * 255 / colours, 255 - i * 255 / colours, (i * 77) % 256));
     for (int i = 0; i < s.width * s.height; ++i) s.indices.push_back(uint8_t((i * 7 + i / 9) % colours));
   } else {
     s.pixels = Distinct(s.width, s.height);
   }
   if (compression == 3) {
-    if (bitCount == 16) s.masks[0] = 0xF800, s.masks[1] = 0x07E0, s.masks[2] = 0x001F;
-    else s.masks[0] = 0xFF0000, s.masks[1] = 0xFF00, s.masks[2] = 0xFF;
+    if (bitCount == 16)
+      s.masks[0] = 0xF800, s.masks[1] = 0x07E0, s.masks[2] = 0x001F;
+    else
+      s.masks[0] = 0xFF0000, s.masks[1] = 0xFF00, s.masks[2] = 0xFF;
   }
   return s;
 }
@@ -55,7 +59,8 @@ GifRecipe Gif(int colours) {
   GifRecipe s;
   s.screenWidth = s.width = 10;
   s.screenHeight = s.height = 9;
-  for (int i = 0; i < colours; ++i) s.palette.push_back(Rgb(i * 255 / colours, (i * 91) % 256, 255 - i * 255 / colours));
+  for (int i = 0; i < colours; ++i)
+    s.palette.push_back(Rgb(i * 255 / colours, (i * 91) % 256, 255 - i * 255 / colours));
   for (int i = 0; i < s.width * s.height; ++i) s.indices.push_back(uint8_t((i * 5 + i / 10) % colours));
   return s;
 }
@@ -71,12 +76,14 @@ PngRecipe Png(PngColour colour, int depth, bool interlace = false) {
   const uint32_t top = (1u << depth) - 1;
   if (colour == PngColour::Palette) {
     const int entries = int(std::min<uint32_t>(top + 1, 20));
-    for (int i = 0; i < entries; ++i) s.palette.push_back(Rgb((30 + 41 * i) % 256, (200 + 17 * i) % 256, (9 * i) % 256));
+    for (int i = 0; i < entries; ++i)
+      s.palette.push_back(Rgb((30 + 41 * i) % 256, (200 + 17 * i) % 256, (9 * i) % 256));
     for (int i = 0; i < s.width * s.height; ++i) s.samples.push_back(uint16_t((i * 7 + i / 11) % entries));
     return s;
   }
   const int channels = PngChannels(colour);
-  for (int i = 0; i < s.width * s.height * channels; ++i) s.samples.push_back(uint16_t((uint64_t(i) * 2654435761u) % (top + 1)));
+  for (int i = 0; i < s.width * s.height * channels; ++i)
+    s.samples.push_back(uint16_t((uint64_t(i) * 2654435761u) % (top + 1)));
   return s;
 }
 
@@ -106,7 +113,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string dir = argv[1];
-  for (const char* sub : {"", "/fuzz_bmp", "/fuzz_gif", "/fuzz_jpeg", "/fuzz_png", "/fuzz_ico"}) mkdir((dir + sub).c_str(), 0755);
+  for (const char* sub : {"", "/fuzz_bmp", "/fuzz_gif", "/fuzz_jpeg", "/fuzz_png", "/fuzz_ico"})
+    mkdir((dir + sub).c_str(), 0755);
   bool ok = true;
   auto put = [&](const std::string& name, const Bytes& data) { ok = Write(dir + "/" + name, data) && ok; };
 

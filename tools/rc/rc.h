@@ -31,8 +31,8 @@
 //
 // Files are looked up in the -I directories in order, then beside the script; only regular
 // files are read. Errors name the script and the line. Expressions nest at most 256 deep,
-// and a value that leaves the 64-bit range while it is worked out is an error. The output depends only on the script and the files: entries
-// appear in script order, so the same input always gives the same source.
+// and a value that leaves the 64-bit range while it is worked out is an error. The output depends only on the script
+// and the files: entries appear in script order, so the same input always gives the same source.
 #pragma once
 
 #include <cstdint>

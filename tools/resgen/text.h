@@ -7,9 +7,9 @@
 namespace resgen {
 
 struct TextMask {
-    int width = 0, height = 0;
-    int baseline = 0;  // rows from the mask's top to the baseline
-    std::vector<float> cover;
+  int width = 0, height = 0;
+  int baseline = 0;  // rows from the mask's top to the baseline
+  std::vector<float> cover;
 };
 
 enum class Face { Regular, Bold };

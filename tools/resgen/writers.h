@@ -11,15 +11,15 @@
 namespace resgen {
 
 struct PaletteEntry {
-    uint8_t r, g, b;
-    bool operator==(const PaletteEntry&) const = default;
+  uint8_t r, g, b;
+  bool operator==(const PaletteEntry&) const = default;
 };
 
 // An indexed image: one palette index a pixel, top row first.
 struct Indexed {
-    int width = 0, height = 0;
-    std::vector<uint8_t> index;
-    std::vector<PaletteEntry> palette;
+  int width = 0, height = 0;
+  std::vector<uint8_t> index;
+  std::vector<PaletteEntry> palette;
 };
 
 // The image's own colours as a palette when it has at most maxColours of them; empty

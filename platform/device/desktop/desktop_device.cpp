@@ -67,7 +67,9 @@ std::unique_ptr<DesktopDevice> DesktopDevice::Open(const DesktopOptions& options
   std::unique_ptr<DesktopDevice> device(new DesktopDevice);
   SDL_Rect usable{0, 0, 0, 0};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = SDL_Rect{0, 0, 0, 0};
-  const int wanted = std::clamp(options.zoom > 0 ? options.zoom : usable.w > 0 ? DefaultZoom(usable.w, usable.h) : 1,
+  const int wanted = std::clamp(options.zoom > 0 ? options.zoom
+                                : usable.w > 0   ? DefaultZoom(usable.w, usable.h)
+                                                 : 1,
                                 1, kMaxZoom);
   const int zoom = FitZoom(wanted, usable.w, usable.h);
   if (zoom != wanted)
@@ -141,13 +143,15 @@ void DesktopDevice::Present() {
     // Any other layout: zoomed at 32 bits first, then converted by SDL.
     const int w = (rect.right - rect.left) * layout.zoom, h = (rect.bottom - rect.top) * layout.zoom;
     zoomed_.resize(size_t(w) * size_t(h));
-    ZoomRect(screen.pixels.data(), screen.width, rect, layout.zoom, PixelLayout{}, reinterpret_cast<uint8_t*>(zoomed_.data()),
-             w * 4, w, h, -rect.left * layout.zoom, -rect.top * layout.zoom, zoomRow_);
+    ZoomRect(screen.pixels.data(), screen.width, rect, layout.zoom, PixelLayout{},
+             reinterpret_cast<uint8_t*>(zoomed_.data()), w * 4, w, h, -rect.left * layout.zoom, -rect.top * layout.zoom,
+             zoomRow_);
     const int x0 = std::max(0, layout.x + int(rect.left) * layout.zoom);
     const int y0 = std::max(0, layout.y + int(rect.top) * layout.zoom);
     const int x1 = std::min(surface->w, layout.x + int(rect.right) * layout.zoom);
     const int y1 = std::min(surface->h, layout.y + int(rect.bottom) * layout.zoom);
-    const int skipX = x0 - (layout.x + int(rect.left) * layout.zoom), skipY = y0 - (layout.y + int(rect.top) * layout.zoom);
+    const int skipX = x0 - (layout.x + int(rect.left) * layout.zoom),
+              skipY = y0 - (layout.y + int(rect.top) * layout.zoom);
     if (x1 > x0 && y1 > y0)
       SDL_ConvertPixels(x1 - x0, y1 - y0, SDL_PIXELFORMAT_RGB888, zoomed_.data() + size_t(skipY) * w + skipX, w * 4,
                         format->format, pixels + size_t(y0) * surface->pitch + size_t(x0) * format->BytesPerPixel,

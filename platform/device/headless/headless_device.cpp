@@ -6,9 +6,12 @@ namespace handheld::headless {
 
 int StepCount(const ScriptAction& action) {
   switch (action.kind) {
-    case ScriptActionKind::Tap: return 2;
-    case ScriptActionKind::Drag: return (action.steps > 0 ? action.steps : 1) + 2;
-    default: return 1;
+    case ScriptActionKind::Tap:
+      return 2;
+    case ScriptActionKind::Drag:
+      return (action.steps > 0 ? action.steps : 1) + 2;
+    default:
+      return 1;
   }
 }
 
@@ -17,10 +20,18 @@ DeviceEvent StepEvent(const ScriptAction& a, int index) {
   e.x = a.x;
   e.y = a.y;
   switch (a.kind) {
-    case ScriptActionKind::Press: e.kind = DeviceEventKind::StylusDown; break;
-    case ScriptActionKind::Move: e.kind = DeviceEventKind::StylusMove; break;
-    case ScriptActionKind::Release: e.kind = DeviceEventKind::StylusUp; break;
-    case ScriptActionKind::Tap: e.kind = index == 0 ? DeviceEventKind::StylusDown : DeviceEventKind::StylusUp; break;
+    case ScriptActionKind::Press:
+      e.kind = DeviceEventKind::StylusDown;
+      break;
+    case ScriptActionKind::Move:
+      e.kind = DeviceEventKind::StylusMove;
+      break;
+    case ScriptActionKind::Release:
+      e.kind = DeviceEventKind::StylusUp;
+      break;
+    case ScriptActionKind::Tap:
+      e.kind = index == 0 ? DeviceEventKind::StylusDown : DeviceEventKind::StylusUp;
+      break;
     case ScriptActionKind::Drag: {
       const int steps = a.steps > 0 ? a.steps : 1;
       if (index == 0) {
@@ -41,7 +52,10 @@ DeviceEvent StepEvent(const ScriptAction& a, int index) {
       e.notches = a.notches;
       e.horizontal = a.horizontal;
       break;
-    default: e.kind = DeviceEventKind::Close; e.x = e.y = 0; break;
+    default:
+      e.kind = DeviceEventKind::Close;
+      e.x = e.y = 0;
+      break;
   }
   return e;
 }
@@ -99,7 +113,9 @@ void HeadlessDevice::TakeStep(DeviceEvent& event, bool& isEvent) {
   const int index = currentStep_++;
   isEvent = false;
   switch (current_.kind) {
-    case ScriptActionKind::Wait: AdvanceClock(current_.ms); break;
+    case ScriptActionKind::Wait:
+      AdvanceClock(current_.ms);
+      break;
     case ScriptActionKind::Shot:
       if (!WriteScreenPng(current_.file)) shotErrors_.push_back(ShotError{current_.line, current_.file});
       break;
@@ -127,8 +143,10 @@ bool HeadlessDevice::PollInput(DeviceEvent& out) {
   switch (current_.kind) {
     case ScriptActionKind::Wait:
     case ScriptActionKind::Shot:
-    case ScriptActionKind::Call: return false;
-    default: break;
+    case ScriptActionKind::Call:
+      return false;
+    default:
+      break;
   }
   bool isEvent;
   TakeStep(out, isEvent);

@@ -63,8 +63,8 @@ bool ParseScriptLine(const std::string& line, std::vector<ScriptAction>& out, st
   };
   if (name == "press" || name == "move" || name == "release" || name == "tap") {
     if (!wantArgs(2, 2, "X Y") || !coordinate(1, false, a.x) || !coordinate(2, true, a.y)) return false;
-    a.kind = name == "press" ? ScriptActionKind::Press
-             : name == "move" ? ScriptActionKind::Move
+    a.kind = name == "press"     ? ScriptActionKind::Press
+             : name == "move"    ? ScriptActionKind::Move
              : name == "release" ? ScriptActionKind::Release
                                  : ScriptActionKind::Tap;
   } else if (name == "drag") {
@@ -167,7 +167,8 @@ bool ForEachScriptLine(const std::string& text, Take take, std::string& error) {
 
 bool ParseScript(const std::string& text, std::vector<ScriptAction>& actions, std::string& error) {
   actions.clear();
-  if (!ForEachScriptLine(text, [&](ScriptAction&& a) { actions.push_back(std::move(a)); }, error)) {
+  if (!ForEachScriptLine(
+          text, [&](ScriptAction&& a) { actions.push_back(std::move(a)); }, error)) {
     actions.clear();
     return false;
   }
@@ -177,7 +178,8 @@ bool ParseScript(const std::string& text, std::vector<ScriptAction>& actions, st
 namespace headless {
 
 bool CheckScript(const std::string& text, std::string& error) {
-  return ForEachScriptLine(text, [](ScriptAction&&) {}, error);
+  return ForEachScriptLine(
+      text, [](ScriptAction&&) {}, error);
 }
 
 std::string QuoteText(const std::string& text) {
@@ -189,17 +191,22 @@ std::string QuoteText(const std::string& text) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
     if (c < 0x20 || c == 0x7F) {
       static const char kHex[] = "0123456789abcdef";
-      if (c == '\t') out += "\\t";
-      else if (c == '\n') out += "\\n";
-      else if (c == '\r') out += "\\r";
-      else out += std::string("\\x") + kHex[c >> 4] + kHex[c & 15];
+      if (c == '\t')
+        out += "\\t";
+      else if (c == '\n')
+        out += "\\n";
+      else if (c == '\r')
+        out += "\\r";
+      else
+        out += std::string("\\x") + kHex[c >> 4] + kHex[c & 15];
       ++i;
       continue;
     }
     // One character, with the continuation bytes of its UTF-8 sequence.
     out.push_back(char(c));
     ++i;
-    while (c >= 0xC0 && i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) out.push_back(text[i++]);
+    while (c >= 0xC0 && i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
+      out.push_back(text[i++]);
   }
   if (i < text.size()) out += "...";
   return out;

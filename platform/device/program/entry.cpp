@@ -17,7 +17,6 @@
 #include "handheld/program.h"
 #include "runtime/debug.h"
 
-
 namespace handheld::desktop {
 namespace {
 

@@ -26,15 +26,15 @@ enum class ScriptActionKind { Press, Move, Release, Tap, Drag, Wheel, Wait, Shot
 
 struct ScriptAction {
   ScriptActionKind kind = ScriptActionKind::Wait;
-  int x = 0, y = 0;    // press, move, release, tap, wheel; drag's start
-  int x2 = 0, y2 = 0;  // drag's end
-  int steps = 10;      // drag: the number of equal moves between the two points
-  int notches = 0;     // wheel: positive down, negative up
-  bool horizontal = false;  // wheel: sideways, as with Shift held
-  uint32_t ms = 0;     // wait
-  std::string file;    // shot
+  int x = 0, y = 0;            // press, move, release, tap, wheel; drag's start
+  int x2 = 0, y2 = 0;          // drag's end
+  int steps = 10;              // drag: the number of equal moves between the two points
+  int notches = 0;             // wheel: positive down, negative up
+  bool horizontal = false;     // wheel: sideways, as with Shift held
+  uint32_t ms = 0;             // wait
+  std::string file;            // shot
   std::function<void()> call;  // Call: runs while the program waits for input
-  int line = 0;        // the script line it came from, 0 when made in code
+  int line = 0;                // the script line it came from, 0 when made in code
 };
 
 // Parses a script. On the first bad line returns false with error "line N: what is wrong";
@@ -64,9 +64,9 @@ class HeadlessScript {
 };
 
 struct HeadlessOptions {
-  std::string rootDir;         // the host folder that is the device's "\"; empty: keep the current
-  std::u16string modulePath;   // the program's device path; empty: "\Tessarine.exe"
-  uint32_t startTickMs = 1000; // the device clock when the program starts
+  std::string rootDir;          // the host folder that is the device's "\"; empty: keep the current
+  std::u16string modulePath;    // the program's device path; empty: "\Tessarine.exe"
+  uint32_t startTickMs = 1000;  // the device clock when the program starts
 };
 
 // Runs WinMain in this process on a fresh headless device with the script. Returns

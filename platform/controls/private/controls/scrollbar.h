@@ -42,8 +42,8 @@ ScrollBarPoint HitScrollBars(const ScrollBarLayout& layout, POINT point);
 // thumb, and the thumb.
 enum class ScrollPart { None, LineBack, PageBack, Thumb, PageForward, LineForward };
 struct ScrollBarGeometry {
-  int length = 0;      // the bar's length in pixels, arrows included
-  int thumbStart = 0;  // from the bar's start
+  int length = 0;       // the bar's length in pixels, arrows included
+  int thumbStart = 0;   // from the bar's start
   int thumbLength = 0;  // 0: nothing to scroll, no thumb
 };
 // position runs from 0 to total - visible (all three in the bar's units: rows or pixels).

@@ -48,18 +48,19 @@ extern const char kInstalledPicturesFromBindir[];
 // Where the program's standard pictures are on the host, given the executable's host path:
 // a Pictures folder beside the executable (a build tree) or, failing that, the installed
 // folder at installedFromBindir from the executable's folder (none when that is empty).
-std::string StandardPicturesFolder(const std::string& executable, const std::function<bool(const std::string&)>& isFolder,
+std::string StandardPicturesFolder(const std::string& executable,
+                                   const std::function<bool(const std::string&)>& isFolder,
                                    std::string_view installedFromBindir = kInstalledPicturesFromBindir);
 
 // What the desktop device's table is made of.
 struct DesktopPlaces {
-  std::string home;            // $HOME
-  std::string xdgDataHome;     // $XDG_DATA_HOME as given; empty or relative: ~/.local/share
-  std::string user;            // $USER, for the removable media folders
-  std::string executable;      // the executable's host path
-  std::u16string modulePath;   // the program's device path
+  std::string home;           // $HOME
+  std::string xdgDataHome;    // $XDG_DATA_HOME as given; empty or relative: ~/.local/share
+  std::string user;           // $USER, for the removable media folders
+  std::string executable;     // the executable's host path
+  std::u16string modulePath;  // the program's device path
   std::string standardPictures;
-  std::string pictures;        // --pictures DIR; empty: the merged standard and player's folders
+  std::string pictures;  // --pictures DIR; empty: the merged standard and player's folders
 };
 // The desktop device's tree: "\My Documents" is the home folder; the module's folder
 // holds the module and its Pictures folder (the player's pictures merged over the
@@ -76,9 +77,9 @@ bool SplitDevicePath(const char16_t* devicePath, std::vector<std::u16string>& pa
 
 // Where a device path leads.
 struct Resolution {
-  bool inMount = false;       // a mount holds the path: host is its host path
-  std::string host;           // the host path of the first host where it exists (else the first's)
-  bool exists = false;        // host exists
+  bool inMount = false;              // a mount holds the path: host is its host path
+  std::string host;                  // the host path of the first host where it exists (else the first's)
+  bool exists = false;               // host exists
   std::vector<std::string> folders;  // every host folder that lists under the path, in order
   // Names of the device's own entries directly below the path: the next component of
   // each mount below it, with the mount's host when the mount is that entry itself.

@@ -49,11 +49,11 @@ std::string Describe(const ObjectCounts& counts);
 
 // Every PlaySoundW call since the last clear, in order.
 struct SoundRequest {
-  uint16_t resourceId = 0;       // the sound's number, or 0 when it was given by name
-  std::u16string resourceName;   // the sound's name when it was given by name
-  uint32_t flags = 0;            // the flags passed
-  uint32_t tickMs = 0;           // the device clock when the call was made
-  bool played = false;           // whether the device took the sound
+  uint16_t resourceId = 0;      // the sound's number, or 0 when it was given by name
+  std::u16string resourceName;  // the sound's name when it was given by name
+  uint32_t flags = 0;           // the flags passed
+  uint32_t tickMs = 0;          // the device clock when the call was made
+  bool played = false;          // whether the device took the sound
 };
 std::vector<SoundRequest> SoundRequests();
 void ClearSoundRequests();

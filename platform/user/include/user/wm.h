@@ -55,17 +55,17 @@ struct Window {
   DWORD style = 0;
   DWORD exStyle = 0;
   std::u16string text;
-  HWND parent = nullptr;        // a window with a parent lies in its client area
-  HWND owner = nullptr;         // top-level windows only
-  std::vector<HWND> children;   // z-order, topmost first
-  RECT rect{};                  // in the parent's client coordinates, or the screen's
+  HWND parent = nullptr;       // a window with a parent lies in its client area
+  HWND owner = nullptr;        // top-level windows only
+  std::vector<HWND> children;  // z-order, topmost first
+  RECT rect{};                 // in the parent's client coordinates, or the screen's
   HINSTANCE instance = nullptr;
-  uint64_t serial = 0;          // creation order over the whole process
+  uint64_t serial = 0;  // creation order over the whole process
   UINT_PTR id = 0;
   LONG userData = 0;
-  std::vector<uint8_t> extra;   // cbWndExtra bytes
-  Region update;                // client coordinates
-  bool erase = false;           // the update region wants WM_ERASEBKGND
+  std::vector<uint8_t> extra;  // cbWndExtra bytes
+  Region update;               // client coordinates
+  bool erase = false;          // the update region wants WM_ERASEBKGND
   bool destroying = false;
   std::unique_ptr<DialogState> dialog;
   std::unique_ptr<WindowState> classState;  // the window's class keeps its record here
@@ -176,9 +176,9 @@ WORD RegisterProgramClass(const WNDCLASSW& wc);
 std::shared_ptr<WindowClass> FindClass(LPCWSTR name);
 
 // Creates a window with an owner (the dialogs' and the shell's popups).
-HWND CreateWindowInternal(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD style, int x, int y,
-                          int width, int height, HWND parent, HWND owner, HMENU menu, HINSTANCE instance,
-                          LPVOID param, std::unique_ptr<DialogState> dialog = nullptr);
+HWND CreateWindowInternal(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD style, int x, int y, int width,
+                          int height, HWND parent, HWND owner, HMENU menu, HINSTANCE instance, LPVOID param,
+                          std::unique_ptr<DialogState> dialog = nullptr);
 bool IsDialog(HWND hwnd);
 // Registers the platform's own classes ("Dialog") if they are not yet.
 void EnsurePlatformClasses();

@@ -16,12 +16,12 @@ struct DeviceOptions {
   bool debug = false;
   bool haveScript = false;
   std::string script;
-  bool haveRoot = false;   // --root: the device's "\" is one host folder
-  std::string root;        // its host folder
-  std::string pictures;    // --pictures: the program's Pictures folder; empty: the usual one
-  std::string module;      // UTF-8 device path; empty: the executable's own
-  int zoom = 0;            // 0: the largest that fits the display
-  std::string error;       // what was wrong with the options, empty when they were fine
+  bool haveRoot = false;  // --root: the device's "\" is one host folder
+  std::string root;       // its host folder
+  std::string pictures;   // --pictures: the program's Pictures folder; empty: the usual one
+  std::string module;     // UTF-8 device path; empty: the executable's own
+  int zoom = 0;           // 0: the largest that fits the display
+  std::string error;      // what was wrong with the options, empty when they were fine
 };
 
 DeviceOptions ParseDeviceOptions(int argc, char** argv);

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "device/desktop/layout.h"
-#include "device/device.h"
 #include "device/desktop_module.h"
+#include "device/device.h"
 #include "handheld/types.h"
 
 struct SDL_Window;
@@ -79,8 +79,8 @@ class DesktopDevice : public Device {
   std::vector<uint32_t> zoomed_;
   bool penDown_ = false;
   int quitRequests_ = 0;
-  bool soundOff_ = false;           // Ctrl+M
-  unsigned long x11Window_ = 0;     // the X window, when the display is an X server
+  bool soundOff_ = false;        // Ctrl+M
+  unsigned long x11Window_ = 0;  // the X window, when the display is an X server
 
   // The opening thread sets audioState_ once it is done; until then only it touches the
   // fields below, and afterwards only the program's thread does.
@@ -93,7 +93,7 @@ class DesktopDevice : public Device {
     bool noWait = false;
   };
   std::vector<PendingSound> pending_;  // asked for before the device was open
-  uint32_t audio_ = 0;  // SDL_AudioDeviceID, 0 when there is no sound
+  uint32_t audio_ = 0;                 // SDL_AudioDeviceID, 0 when there is no sound
   int audioRate_ = 0;
   int audioChannels_ = 0;
   uint32_t audioLatencyMs_ = 0;
