@@ -382,10 +382,12 @@ TEST_F(DesktopGame, ADraggedTileMovesIntoTheBlankAndTheBarCountsIt) {
   ASSERT_EQ(Click(20, popupTop + 12), 0);
 
   // The exit screen comes up with an OK button in the bar; OK, or a second one if the first
-  // came too early, ends the program.
+  // came too early, ends the program. A loaded machine may take seconds to unwind the game,
+  // so the rounds go on until a deadline, not for a fixed count.
   int code = -1;
   bool ended = false;
-  for (int attempt = 0; attempt < 3 && !ended; ++attempt) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kScreenTimeoutMs);
+  for (int attempt = 0; !ended && std::chrono::steady_clock::now() < deadline; ++attempt) {
     if (game_.Wait(1500, code)) {
       ended = true;
       break;
@@ -441,8 +443,11 @@ TEST_F(DesktopGame, TheWindowFitsTheDisplayAndKeepsItsKeys) {
   EXPECT_TRUE(WaitForScreen([&](const Screen& s) {
     return Differences(s, 0, 0, *dealt, 0, 0, 240, kNavBarHeight) > 0;
   })) << "Ctrl+Q did not bring up the exit screen";
+  // The second request is sent again each second until the game has ended, within a
+  // deadline that a loaded machine's slow unwinding stays inside.
   int code = -1;
-  for (int attempt = 0; attempt < 3 && !game_.Wait(1000, code); ++attempt) Keys({"ctrl+q"});
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kScreenTimeoutMs);
+  while (!game_.Wait(1000, code) && std::chrono::steady_clock::now() < deadline) Keys({"ctrl+q"});
   ASSERT_FALSE(game_.Running()) << "the game is still running after two close requests";
   EXPECT_EQ(code, 0);
 }
