@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/memory_source.h"
 #include "handheld/handheld.h"
 #include "hostile.h"
 
@@ -25,20 +26,7 @@ constexpr double kMaxMs = 100;
 constexpr double kMaxMiB = 64;
 constexpr int kRuns = 5;
 
-struct Reader {
-  const encoders::Bytes* data;
-  size_t pos;
-};
-
-DWORD CALLBACK Read(LPSTR buffer, DWORD bufferMax, LPARAM lParam) {
-  Reader* r = reinterpret_cast<Reader*>(lParam);
-  size_t n = std::min<size_t>(bufferMax, r->data->size() - r->pos);
-  if (n > 0) std::memcpy(buffer, r->data->data() + r->pos, n);
-  r->pos += n;
-  return DWORD(n);
-}
-
-void CALLBACK IgnoreProgress(IImageRender*, BOOL, LPARAM) {}
+using bench::MemorySource;
 
 struct Outcome {
   HRESULT hr;
@@ -47,11 +35,9 @@ struct Outcome {
 
 Outcome Decode(const encoders::Bytes& file) {
   BYTE buffer[1024] = {};
-  Reader reader{&file, 0};
+  MemorySource reader{&file};
   HBITMAP bitmap = nullptr;
-  DecompressImageInfo info{
-      60,      buffer, 1024,  0,     &bitmap, nullptr,        32,        reinterpret_cast<LPARAM>(&reader),
-      nullptr, 100,    10000, 10000, Read,    IgnoreProgress, 0xFFFFFFFF};
+  DecompressImageInfo info = bench::PictureRecord(buffer, sizeof buffer, &bitmap, &reader);
   Outcome out{DecompressImageIndirect(&info), 0, 0};
   BITMAP bm = {};
   if (bitmap && GetObjectW(bitmap, sizeof bm, &bm)) {

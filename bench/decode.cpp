@@ -13,6 +13,7 @@
 #include <map>
 #include <string>
 
+#include "bench/memory_source.h"
 #include "bench/support.h"
 #include "encoders.h"
 #include "handheld/handheld.h"
@@ -42,29 +43,14 @@ const Picture& Small() {
   return p;
 }
 
-struct Reader {
-  const encoders::Bytes* data;
-  size_t pos;
-};
-
-DWORD CALLBACK Read(LPSTR buffer, DWORD bufferMax, LPARAM lParam) {
-  Reader* r = reinterpret_cast<Reader*>(lParam);
-  size_t n = std::min<size_t>(bufferMax, r->data->size() - r->pos);
-  if (n > 0) std::memcpy(buffer, r->data->data() + r->pos, n);
-  r->pos += n;
-  return DWORD(n);
-}
-
-void CALLBACK IgnoreProgress(IImageRender*, BOOL, LPARAM) {}
+using bench::MemorySource;
 
 // The Picture's record, field by field.
 HBITMAP Decode(const encoders::Bytes& file) {
   BYTE buffer[1024] = {};
-  Reader reader{&file, 0};
+  MemorySource reader{&file};
   HBITMAP bitmap = nullptr;
-  DecompressImageInfo info{
-      60,      buffer, 1024,  0,     &bitmap, nullptr,        32,        reinterpret_cast<LPARAM>(&reader),
-      nullptr, 100,    10000, 10000, Read,    IgnoreProgress, 0xFFFFFFFF};
+  DecompressImageInfo info = bench::PictureRecord(buffer, sizeof buffer, &bitmap, &reader);
   DecompressImageIndirect(&info);
   return bitmap;
 }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/memory_source.h"
 #include "encoders.h"
 #include "gdi/objects.h"
 #include "gdi/surface.h"
@@ -25,22 +26,12 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-struct Reader {
-  const Bytes* data;
-  size_t at = 0;
-  static DWORD CALLBACK Get(LPSTR buffer, DWORD size, LPARAM param) {
-    auto* r = reinterpret_cast<Reader*>(param);
-    const size_t n = std::min<size_t>(size, r->data->size() - r->at);
-    std::copy_n(r->data->data() + r->at, n, reinterpret_cast<uint8_t*>(buffer));
-    r->at += n;
-    return DWORD(n);
-  }
-};
+using bench::MemorySource;
 
 // The picture decoded with the documented record (the full size) or the extended one asking
 // for at least need; empty when it does not decode.
 handheld::Surface Decode(const Bytes& data, SIZE need) {
-  Reader reader{&data};
+  MemorySource reader{&data};
   std::vector<BYTE> buffer(4096);
   HBITMAP bitmap = nullptr;
   DecompressImageInfoEx info{};
@@ -53,7 +44,7 @@ handheld::Surface Decode(const Bytes& data, SIZE need) {
   info.iBitDepth = 24;
   info.lParam = reinterpret_cast<LPARAM>(&reader);
   info.iScale = 100;
-  info.pfnGetData = Reader::Get;
+  info.pfnGetData = MemorySource::Read;
   info.crTransparentOverride = 0xFFFFFFFF;
   handheld::Surface out;
   if (DecompressImageIndirect(&info) != S_OK || bitmap == nullptr) return out;
