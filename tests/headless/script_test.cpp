@@ -94,6 +94,8 @@ TEST(ScriptParser, BadLinesNameTheLineAndWhatIsWrong) {
       {"wheel 1 2 1001", "line 1: bad number of notches '1001' for 'wheel' (1 to 1000, negative up)"},
       {"wheel 1 2 -1 ctrl", "line 1: bad word 'ctrl' for 'wheel' (only 'shift' may follow N)"},
       {"wheel 1 400 1", "line 1: bad y '400' for 'wheel' (0 to 319)"},
+      {"wheel 1 2 m\x01", "line 1: bad number of notches 'm\\x01' for 'wheel' (1 to 1000, negative up)"},
+      {"wheel 1 2 1 s\x1b", "line 1: bad word 's\\x1b' for 'wheel' (only 'shift' may follow N)"},
       {"shot", "line 1: too few values for 'shot' (FILE.png)"},
       {"close now", "line 1: too many values for 'close' (no values)"},
   };

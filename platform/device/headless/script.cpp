@@ -84,12 +84,12 @@ bool ParseScriptLine(const std::string& line, std::vector<ScriptAction>& out, st
     if (!wantArgs(3, 4, "X Y N [shift]") || !coordinate(1, false, a.x) || !coordinate(2, true, a.y)) return false;
     long notches;
     if (!Number(w[3], -kMaxWheelNotches, kMaxWheelNotches, notches) || notches == 0) {
-      error = "bad number of notches '" + w[3] + "' for 'wheel' (1 to " + std::to_string(kMaxWheelNotches) +
+      error = "bad number of notches '" + QuoteText(w[3]) + "' for 'wheel' (1 to " + std::to_string(kMaxWheelNotches) +
               ", negative up)";
       return false;
     }
     if (args == 4 && w[4] != "shift") {
-      error = "bad word '" + w[4] + "' for 'wheel' (only 'shift' may follow N)";
+      error = "bad word '" + QuoteText(w[4]) + "' for 'wheel' (only 'shift' may follow N)";
       return false;
     }
     a.kind = ScriptActionKind::Wheel;
