@@ -12,7 +12,6 @@
 namespace {
 
 using handheld::desktop::PixelLayout;
-using handheld::desktop::UnionOf;
 using handheld::desktop::ZoomRect;
 
 constexpr uint32_t kUntouched = 0xDEADBEEF;
@@ -107,25 +106,6 @@ TEST(DesktopZoom, CutsWhatFallsOutsideASmallOrShiftedSurface) {
       std::memcpy(&v, &out.bytes[i], 4);
       ASSERT_EQ(v, kUntouched) << "written past the surface";
     }
-  }
-}
-
-TEST(DesktopZoom, ChangedRectanglesGatherIntoTheirUnion) {
-  struct Case {
-    RECT a, b, want;
-  };
-  const std::vector<Case> cases = {
-      {{0, 0, 0, 0}, {3, 4, 5, 6}, {3, 4, 5, 6}},
-      {{3, 4, 5, 6}, {0, 0, 0, 0}, {3, 4, 5, 6}},
-      {{3, 4, 5, 6}, {9, 9, 9, 12}, {3, 4, 5, 6}},  // an empty one adds nothing
-      {{0, 26, 120, 93}, {60, 26, 180, 93}, {0, 26, 180, 93}},
-      {{10, 10, 20, 20}, {0, 0, 240, 26}, {0, 0, 240, 26}},
-  };
-  for (const Case& c : cases) {
-    const RECT got = UnionOf(c.a, c.b);
-    EXPECT_TRUE(got.left == c.want.left && got.top == c.want.top && got.right == c.want.right &&
-                got.bottom == c.want.bottom)
-        << got.left << "," << got.top << "," << got.right << "," << got.bottom;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "device/dirty_rects.h"
 #include "device/web/web_rules.h"
 
 // Beside RECT, where the comparisons of vectors of rectangles find it.
@@ -14,8 +15,8 @@ static bool operator==(const RECT& a, const RECT& b) {
 
 namespace {
 
+using handheld::DirtyRects;
 using handheld::web::Clock;
-using handheld::web::DirtyRects;
 using handheld::web::PollBackoff;
 
 std::vector<RECT> After(const std::vector<RECT>& added) {

@@ -11,10 +11,10 @@
 
 #include "device/headless/headless_device.h"
 #include "device/options.h"
+#include "device/run.h"
 #include "files/mapping.h"
 #include "files/paths.h"
 #include "handheld/headless.h"
-#include "user/wm.h"
 
 namespace handheld {
 namespace {
@@ -47,26 +47,21 @@ bool ReadScriptFile(const std::string& path, std::string& text) {
 
 // Runs winMain on a fresh headless device, its script set by load. Failed screenshots are
 // reported after the run, each naming its script line, and make the result 3.
-int RunOnDevice(WINMAINPROC winMain, const ResourceTable& resources, const HeadlessOptions& options,
-                const std::string& scriptName, const std::function<void(headless::HeadlessDevice&)>& load) {
+int RunOnHeadlessDevice(WINMAINPROC winMain, const ResourceTable& resources, const HeadlessOptions& options,
+                        const std::string& scriptName, const std::function<void(headless::HeadlessDevice&)>& load) {
   if (winMain == nullptr) return 2;
   headless::HeadlessDevice device;
   device.SetClock(options.startTickMs);
   load(device);
   const files::MountTable previousTable = files::CurrentMountTable();
   if (!options.rootDir.empty()) files::SetDeviceRoot(options.rootDir);
-  SetCurrentDevice(&device);
-  ResetWindowSystem();
 
   std::u16string modulePath = options.modulePath.empty() ? kDefaultModulePath : options.modulePath;
   HINSTANCE instance = RegisterModule(resources, modulePath.c_str());
-  static WCHAR emptyCommandLine[1] = {0};
-  int result = winMain(instance, nullptr, emptyCommandLine, SW_SHOW);
-  bool scriptRanOut = user::ShuttingDown();
+  bool scriptRanOut = false;
+  const int result = RunOnDevice(device, instance, winMain, &scriptRanOut);
 
-  ResetWindowSystem();
   UnregisterModule(instance);
-  SetCurrentDevice(nullptr);
   files::SetMountTable(previousTable);
   for (const headless::ShotError& e : device.ShotErrors()) {
     const std::string where =
@@ -82,8 +77,8 @@ int RunOnDevice(WINMAINPROC winMain, const ResourceTable& resources, const Headl
 
 int RunHeadless(WINMAINPROC winMain, const ResourceTable& resources, const HeadlessOptions& options,
                 const std::vector<ScriptAction>& script) {
-  return RunOnDevice(winMain, resources, options, std::string(),
-                     [&](headless::HeadlessDevice& device) { device.SetScript(script); });
+  return RunOnHeadlessDevice(winMain, resources, options, std::string(),
+                             [&](headless::HeadlessDevice& device) { device.SetScript(script); });
 }
 
 int RunHeadlessCommandLine(int argc, char** argv, WINMAINPROC winMain, const ResourceTable& resources) {
@@ -114,8 +109,9 @@ int RunHeadlessCommandLine(int argc, char** argv, WINMAINPROC winMain, const Res
     std::fprintf(stderr, "tessarine: %s\n", filesError.c_str());
     return 2;
   }
-  const int result = RunOnDevice(winMain, resources, options, line.script,
-                                 [&](headless::HeadlessDevice& device) { device.SetScriptText(std::move(text)); });
+  const int result =
+      RunOnHeadlessDevice(winMain, resources, options, line.script,
+                          [&](headless::HeadlessDevice& device) { device.SetScriptText(std::move(text)); });
   files::SetMountTable(previousTable);
   return result;
 }
