@@ -44,6 +44,8 @@
 #include <thread>
 #include <vector>
 
+#include "handheld/screen.h"
+
 extern char** environ;
 
 namespace {
@@ -52,9 +54,9 @@ using Clock = std::chrono::steady_clock;
 
 constexpr char kGame[] = TESS_BINARY_DIR "/tessarine";
 constexpr char kPeer[] = "/usr/games/sgt-fifteen";
-constexpr int kScreenWidth = 240;
-constexpr int kScreenHeight = 320;
-constexpr int kBoardTop = 26;
+using handheld::kScreenHeight;
+using handheld::kScreenWidth;
+constexpr int kBoardTop = handheld::kWorkArea.top;
 constexpr int kCellWidth = 60;
 constexpr int kCellHeight = 67;
 

@@ -11,74 +11,24 @@
 #include "handheld/handheld.h"
 #include "handheld/headless.h"
 #include "handheld/testing.h"
-#include "shell/shellwin.h"
 #include "support/canvas.h"
 #include "support/device_root.h"
-#include "support/pictures.h"
+#include "support/game_run.h"
 
 namespace {
 
+using testsupport::BoardCells;
+using testsupport::CellColour;
+using testsupport::CellX;
+using testsupport::CellY;
+using testsupport::Clicks;
 using testsupport::DeviceFolder;
-using testsupport::MakeBmp;
+using testsupport::kBoardTop;
+using testsupport::NavBarText;
 using testsupport::Rgb;
+using testsupport::ShownTiles;
 
-constexpr int kBoardTop = 26;  // the board window's top on the screen
-
-COLORREF CellColour(int cell) { return RGB(30 + cell * 13, 230 - cell * 12, 40 + (cell % 4) * 50); }
-
-// The screen point in the middle of cell i of the board.
-int CellX(int cell) { return (cell % 4) * kCellWidth + kCellWidth / 2; }
-int CellY(int cell) { return kBoardTop + (cell / 4) * kCellHeight + kCellHeight / 2; }
-
-std::u16string NavBarText() { return handheld::shell::CurrentNavBarView().text; }
-
-class GameRun : public ::testing::Test {
- protected:
-  void SetUp() override {
-    *GetApp() = App{};
-    device_.WriteFile("Pictures/cells.bmp", MakeBmp(4, 4, [](int x, int y) { return CellColour(y * 4 + x); }));
-    // Every draw 0: the only file, and the solved order, with the blank bottom right.
-    handheld::testing::ForceRandValue(0);
-    handheld::testing::ClearSoundRequests();
-    options_.rootDir = device_.host();
-  }
-  void TearDown() override {
-    handheld::testing::ClearForcedRand();
-    handheld::testing::FailAllocation(-1);
-    *GetApp() = App{};
-  }
-
-  int Run(const handheld::HeadlessScript& script) {
-    return handheld::RunHeadless(WinMain, TessarineResources(), options_, script.Actions());
-  }
-
-  // What the screen shows in the middle of each cell, as tile ids (-1: neither a tile's
-  // colour nor black).
-  static std::vector<int> ShownTiles() {
-    std::vector<int> shown;
-    for (int cell = 0; cell < kCellCount; ++cell) {
-      const COLORREF c = handheld::ScreenPixel(CellX(cell), CellY(cell));
-      int tile = c == RGB(0, 0, 0) ? kBlankTile : -1;
-      for (int t = 0; t < kBlankTile; ++t)
-        if (c == CellColour(t)) tile = t;
-      shown.push_back(tile);
-    }
-    return shown;
-  }
-  static std::vector<int> Cells() {
-    const Ecran* board = GetApp()->board;
-    return board ? std::vector<int>(board->cells, board->cells + kCellCount) : std::vector<int>();
-  }
-  static size_t Clicks() {
-    size_t clicks = 0;
-    for (const auto& r : handheld::testing::SoundRequests())
-      if (r.resourceId == kClickSound && r.flags == (SND_RESOURCE | SND_NOWAIT)) ++clicks;
-    return clicks;
-  }
-
-  DeviceFolder device_;
-  handheld::HeadlessOptions options_;
-};
+class GameRun : public testsupport::GameRunTest {};
 
 const std::vector<int> kSolved = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
 
@@ -88,7 +38,7 @@ TEST_F(GameRun, FirstPaintShowsTheDealtBoard) {
   handheld::HeadlessScript script;
   script.Call([&] {
     shown = ShownTiles();
-    cells = Cells();
+    cells = BoardCells();
     folder = GetApp()->pictureFolder;
     nav = NavBarText();
   });
@@ -112,7 +62,7 @@ TEST_F(GameRun, ADragMovesATileIntoTheBlank) {
   script.Release(CellX(14) + 45, CellY(14));
   script.Call([&] {
     shown = ShownTiles();
-    cells = Cells();
+    cells = BoardCells();
     nav = NavBarText();
     moves = GetApp()->moveCount;
     clicks = Clicks();
@@ -144,7 +94,7 @@ TEST_F(GameRun, MovesAreCountedOneByOne) {
   script.Drag(CellX(11), CellY(11), CellX(11), CellY(11) + 50, 5).Release(CellX(11), CellY(11) + 50);
   script.Call([&] {
     nav = NavBarText();
-    cells = Cells();
+    cells = BoardCells();
   });
   EXPECT_EQ(Run(script), 0);
   std::vector<int> expected = kSolved;
@@ -179,7 +129,7 @@ TEST_F(GameRun, ACancelledStrokeClicksOnce) {
   script.Press(CellX(14), CellY(14)).Move(CellX(14) + 20, CellY(14)).Move(CellX(14) + 25, kBoardTop + 266);
   script.Move(CellX(14) + 40, CellY(14)).Release(CellX(14) + 40, CellY(14));
   std::vector<int> cells;
-  script.Call([&] { cells = Cells(); });
+  script.Call([&] { cells = BoardCells(); });
   EXPECT_EQ(Run(script), 0);
   EXPECT_EQ(Clicks(), 1u);
   EXPECT_EQ(cells, kSolved);
@@ -309,7 +259,7 @@ TEST_F(GameRun, MenuBarButtonsAndUnknownCommandsChangeNothing) {
     for (WPARAM id : {40003, 57670, 12345}) SendMessageW(GetApp()->mainWindow, WM_COMMAND, id, 0);
   });
   script.Call([&] {
-    cells = Cells();
+    cells = BoardCells();
     alive = IsWindow(GetApp()->mainWindow);
   });
   EXPECT_EQ(Run(script), 0);
@@ -325,7 +275,7 @@ TEST_F(GameRun, WithoutAPictureTheNumberedBoardIsDealt) {
   COLORREF blank = 0;
   handheld::HeadlessScript script;
   script.Call([&] {
-    cells = Cells();
+    cells = BoardCells();
     blank = handheld::ScreenPixel(CellX(15), CellY(15));
   });
   EXPECT_EQ(Run(script), 0);

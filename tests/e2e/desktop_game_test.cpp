@@ -36,16 +36,16 @@
 #include "newgame/directory_view.h"
 #include "newgame/newgame.h"
 #include "newgame/select_picture.h"
-#include "process.h"
+#include "support/process.h"
 #include "user/wm.h"
 #include "xwd.h"
 
 namespace {
 
-using e2e::ChildProcess;
 using e2e::Image;
-using e2e::RunTool;
-using e2e::TempFolder;
+using testsupport::ChildProcess;
+using testsupport::RunTool;
+using testsupport::TempFolder;
 
 constexpr int kZoom = 2;
 constexpr int kNavBarHeight = SHELL_NAVBAR_HEIGHT;  // the board starts below it
@@ -136,9 +136,9 @@ NavBars HeadlessNavBars() {
 class DesktopGame : public ::testing::Test {
  protected:
   void SetUp() override {
-    xvfb_ = e2e::FindProgram("Xvfb");
-    xdotool_ = e2e::FindProgram("xdotool");
-    xwd_ = e2e::FindProgram("xwd");
+    xvfb_ = testsupport::FindProgram("Xvfb");
+    xdotool_ = testsupport::FindProgram("xdotool");
+    xwd_ = testsupport::FindProgram("xwd");
     if (xvfb_.empty() || xdotool_.empty() || xwd_.empty())
       GTEST_SKIP() << "needs Xvfb, xdotool and xwd (tools/setup.sh installs them)";
     ASSERT_EQ(access(kExecutable.c_str(), X_OK), 0) << kExecutable << " is not built";
@@ -227,7 +227,7 @@ class DesktopGame : public ::testing::Test {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kScreenTimeoutMs);
     while (std::chrono::steady_clock::now() < deadline) {
       if (ReadText(gameLog_).find(text) != std::string::npos) return true;
-      e2e::SleepMs(50);
+      testsupport::SleepMs(50);
     }
     return false;
   }
@@ -283,7 +283,7 @@ class DesktopGame : public ::testing::Test {
       if (!game_.Running()) return {};
       std::optional<Screen> s = Shot();
       if (s && ready(*s)) return s;
-      e2e::SleepMs(100);
+      testsupport::SleepMs(100);
     }
     return {};
   }

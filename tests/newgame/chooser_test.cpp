@@ -18,19 +18,14 @@ namespace {
 
 using handheld::testing::CountObjects;
 using handheld::testing::ObjectCounts;
+using testsupport::BoardCells;
 using testsupport::CellX;
 using testsupport::CellY;
 using testsupport::ClientOrigin;
+using testsupport::NavBarText;
 using testsupport::PressAt;
 using testsupport::Rgb;
 using testsupport::ShownTiles;
-
-std::u16string NavBarText() { return handheld::shell::CurrentNavBarView().text; }
-
-std::vector<int> Cells() {
-  const Ecran* board = GetApp()->board;
-  return board ? std::vector<int>(board->cells, board->cells + kCellCount) : std::vector<int>();
-}
 
 // The deal that a forced draw of 1 gives: every draw takes the second of the tiles left.
 const std::vector<int> kDealOfOnes = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0};
@@ -180,7 +175,7 @@ TEST_F(Chooser, StandardPictureClosesFirstAndPaintsTheNewDealAtOnce) {
     watch.Install();
     PressAt(window, 90, 40);
     watch.Remove();
-    cells = Cells();
+    cells = BoardCells();
     shown = ShownTiles();
     chooserAfter = GetApp()->chooser;
     windowAlive = IsWindow(window);

@@ -7,20 +7,16 @@
 #include "newgame/directory_view.h"
 #include "newgame/newgame.h"
 #include "newgame/select_picture.h"
+#include "support/game_run.h"
 #include "user/wm.h"
 
 namespace choice_test {
 namespace {
 
-constexpr int kBoardTop = 26;
-
 COLORREF StartColour(int cell) { return RGB(30 + cell * 13, 230 - cell * 12, 40 + (cell % 4) * 50); }
 COLORREF ChosenColour(int cell) { return RGB(250 - cell * 11, 20 + cell * 7, 200 - (cell % 4) * 40); }
 
-COLORREF CellCentre(int cell) {
-  return handheld::ScreenPixel((cell % 4) * kCellWidth + kCellWidth / 2,
-                               kBoardTop + (cell / 4) * kCellHeight + kCellHeight / 2);
-}
+COLORREF CellCentre(int cell) { return handheld::ScreenPixel(testsupport::CellX(cell), testsupport::CellY(cell)); }
 
 void TapScreen(POINT p) {
   handheld::user::DeliverStylus(handheld::user::StylusAction::Down, p.x, p.y);

@@ -18,13 +18,13 @@
 
 #include "handheld/handheld.h"
 #include "handheld/headless.h"
-#include "process.h"
+#include "support/process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using e2e::RunTool;
-using e2e::TempFolder;
+using testsupport::RunTool;
+using testsupport::TempFolder;
 
 const std::string kBuild = TESS_BINARY_DIR;
 const std::string kSource = TESS_SOURCE_DIR;
@@ -162,7 +162,7 @@ TEST(Install, TheValidatorsAcceptTheDesktopEntryTheMetainfoAndTheManualPage) {
       {"sh", {"-c", "man --warnings -E UTF-8 -l \"$0\" 2>&1 >/dev/null", share + "/man/man6/tessarine.6"}, true},
   };
   for (const Check& check : checks) {
-    const std::string tool = e2e::FindProgram(check.tool);
+    const std::string tool = testsupport::FindProgram(check.tool);
     if (tool.empty()) {
       ADD_FAILURE() << "no " << check.tool << " (tools/setup.sh test installs it)";
       continue;
@@ -304,7 +304,7 @@ TEST(Package, TheDebHoldsTheInstallWithItsLibrariesAsDependenciesAndLintianFinds
   ASSERT_TRUE(PackagerBuild(output)) << output;
   const std::string deb = TheDeb();
   ASSERT_FALSE(deb.empty()) << "cpack made no .deb in " << kPackager << "/deb";
-  const std::string dpkgDeb = e2e::FindProgram("dpkg-deb");
+  const std::string dpkgDeb = testsupport::FindProgram("dpkg-deb");
   ASSERT_FALSE(dpkgDeb.empty()) << "no dpkg-deb";
 
   // The contents: every path, without the "./" that dpkg-deb puts first.
@@ -347,7 +347,7 @@ TEST(Package, TheDebHoldsTheInstallWithItsLibrariesAsDependenciesAndLintianFinds
     EXPECT_NE((", " + output).find(std::string(", ") + package), std::string::npos)
         << package << " is not among the dependencies: " << output;
 
-  const std::string lintian = e2e::FindProgram("lintian");
+  const std::string lintian = testsupport::FindProgram("lintian");
   ASSERT_FALSE(lintian.empty()) << "no lintian (tools/setup.sh test installs it)";
   const int code = RunTool({lintian, "--tag-display-limit", "0", deb}, {}, 280000, &output);
   std::istringstream said(output);

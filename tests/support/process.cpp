@@ -17,7 +17,7 @@
 
 extern char** environ;
 
-namespace e2e {
+namespace testsupport {
 
 namespace {
 
@@ -156,4 +156,4 @@ int RunTool(const std::vector<std::string>& argv, const std::vector<std::string>
 
 void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-}  // namespace e2e
+}  // namespace testsupport

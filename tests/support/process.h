@@ -1,6 +1,6 @@
-// Child processes for the end-to-end test: the X server, the game and the X tools, each
-// with a bounded wait and killed when its owner goes away, so that a failing test leaves
-// nothing running.
+// Child processes for the end-to-end and package tests: the X server, the game and the
+// tools, each with a bounded wait and killed when its owner goes away, so that a failing
+// test leaves nothing running.
 #pragma once
 
 #include <sys/types.h>
@@ -10,7 +10,7 @@
 
 #include "support/device_root.h"
 
-namespace e2e {
+namespace testsupport {
 
 // The full path of a program found on PATH, empty when there is none.
 std::string FindProgram(const std::string& name);
@@ -47,8 +47,6 @@ class ChildProcess {
 int RunTool(const std::vector<std::string>& argv, const std::vector<std::string>& environment, int timeoutMs,
             std::string* output = nullptr);
 
-using testsupport::TempFolder;
-
 void SleepMs(int ms);
 
-}  // namespace e2e
+}  // namespace testsupport

@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "bytes.h"
 #include "gdi/dc.h"
 #include "handheld/handheld.h"
 #include "handheld/program.h"
 #include "handheld/testing.h"
 #include "resources/icons.h"
 #include "resources/menus.h"
+#include "support/bytes.h"
 
 namespace handheld::testing {
 namespace {

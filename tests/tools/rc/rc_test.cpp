@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "bytes.h"
 #include "rc.h"
 #include "resources/menus.h"
+#include "support/bytes.h"
 #include "support/device_root.h"
 
 namespace handheld::testing {
