@@ -7,6 +7,8 @@
 #include "newgame/directory_view.h"
 #include "newgame/select_picture.h"
 #include "shell/look.h"
+#include "support/messages.h"
+#include "support/tree_view.h"
 #include "user/wm.h"
 
 namespace choice_test {
@@ -22,21 +24,6 @@ int WINAPI ChoiceMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
   app->instance = instance;
   for (int i = 0; i < g_openings; ++i) startResults.push_back(StartGame(app, kStartCustom));
   return 0;
-}
-
-HTREEITEM Next(UINT flag, HTREEITEM item) {
-  return reinterpret_cast<HTREEITEM>(SendMessageW(Tree(), TVM_GETNEXTITEM, flag, reinterpret_cast<LPARAM>(item)));
-}
-
-std::u16string Text(HTREEITEM item) {
-  WCHAR buffer[MAX_PATH] = {};
-  TVITEMW tv{};
-  tv.mask = TVIF_TEXT;
-  tv.hItem = item;
-  tv.pszText = buffer;
-  tv.cchTextMax = MAX_PATH;
-  SendMessageW(Tree(), TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&tv));
-  return buffer;
 }
 
 TVITEMW Read(HTREEITEM item) {
@@ -79,20 +66,11 @@ HWND Tree() {
   return record && record->directoryView ? record->directoryView->treeView : nullptr;
 }
 
-HTREEITEM Item(const std::vector<std::u16string>& path) {
-  HTREEITEM item = nullptr;
-  for (const std::u16string& name : path) {
-    HTREEITEM c = Next(TVGN_CHILD, item ? item : TVI_ROOT);
-    while (c && Text(c) != name) c = Next(TVGN_NEXT, c);
-    if (!c) return nullptr;
-    item = c;
-  }
-  return item;
-}
+HTREEITEM Item(const std::vector<std::u16string>& path) { return testsupport::TreeItemAt(Tree(), path); }
 
 std::vector<std::string> Children(HTREEITEM item) {
   std::vector<std::string> out;
-  for (HTREEITEM c = Next(TVGN_CHILD, item); c; c = Next(TVGN_NEXT, c)) out.push_back(Narrow(Text(c)));
+  for (const std::u16string& text : testsupport::TreeChildren(Tree(), item)) out.push_back(testsupport::Narrow(text));
   return out;
 }
 
@@ -128,14 +106,7 @@ void WheelTree(int x, int y, int notches, bool horizontal) {
   handheld::user::DeliverWheel(p.x, p.y, notches, horizontal);
 }
 
-RECT LabelRect(HTREEITEM item) {
-  RECT rect{};
-  std::memcpy(&rect, &item, sizeof item);
-  SendMessageW(Tree(), TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&rect));
-  return rect;
-}
-
-std::string Narrow(const std::u16string& s) { return std::string(s.begin(), s.end()); }
+RECT LabelRect(HTREEITEM item) { return testsupport::TreeItemRect(Tree(), item); }
 
 std::vector<uint8_t> Solid(COLORREF colour) {
   return testsupport::MakeBmp(8, 8, [colour](int, int) { return colour; });

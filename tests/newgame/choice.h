@@ -15,10 +15,12 @@
 #include "handheld/headless.h"
 #include "support/canvas.h"
 #include "support/device_root.h"
+#include "support/messages.h"
 #include "support/pictures.h"
 
 namespace choice_test {
 
+using testsupport::Narrow;
 using Step = std::function<void()>;
 
 class ChoiceTest : public ::testing::Test {
@@ -53,7 +55,6 @@ void TapTree(int x, int y);
 void WheelTree(int x, int y, int notches, bool horizontal = false);
 RECT LabelRect(HTREEITEM item);
 
-std::string Narrow(const std::u16string& s);
 // A 8 x 8 BMP of one colour.
 std::vector<uint8_t> Solid(COLORREF colour);
 

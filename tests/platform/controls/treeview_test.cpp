@@ -17,6 +17,7 @@
 #include "handheld/headless.h"
 #include "handheld/testing.h"
 #include "support/messages.h"
+#include "support/tree_view.h"
 
 namespace {
 
@@ -26,6 +27,10 @@ using handheld::controls::kTreeIndentPx;
 using testsupport::ExpectMessages;
 using testsupport::Narrow;
 using testsupport::Rec;
+using testsupport::TreeChildren;
+using testsupport::TreeItemRect;
+using testsupport::TreeNext;
+using testsupport::TreeText;
 
 std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
@@ -102,25 +107,11 @@ class TreeViewTest : public ::testing::Test {
     return reinterpret_cast<HTREEITEM>(SendMessageW(tree_, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
   }
 
-  std::string Text(HTREEITEM item) const {
-    if (!item) return "";
-    WCHAR buffer[300] = {};
-    TVITEMW tv{};
-    tv.mask = TVIF_TEXT;
-    tv.hItem = item;
-    tv.pszText = buffer;
-    tv.cchTextMax = 300;
-    if (!SendMessageW(tree_, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&tv))) return "<invalid>";
-    return Narrow(buffer);
-  }
-
-  HTREEITEM Next(UINT flag, HTREEITEM item) const {
-    return reinterpret_cast<HTREEITEM>(SendMessageW(tree_, TVM_GETNEXTITEM, flag, reinterpret_cast<LPARAM>(item)));
-  }
-
+  std::string Text(HTREEITEM item) const { return Narrow(TreeText(tree_, item)); }
+  HTREEITEM Next(UINT flag, HTREEITEM item) const { return TreeNext(tree_, flag, item); }
   std::vector<std::string> Children(HTREEITEM parent) const {
     std::vector<std::string> out;
-    for (HTREEITEM c = Next(TVGN_CHILD, parent); c; c = Next(TVGN_NEXT, c)) out.push_back(Text(c));
+    for (const std::u16string& text : TreeChildren(tree_, parent)) out.push_back(Narrow(text));
     return out;
   }
 
@@ -140,12 +131,7 @@ class TreeViewTest : public ::testing::Test {
     return BOOL(SendMessageW(tree_, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item)));
   }
 
-  RECT ItemRect(HTREEITEM item, bool labelOnly = true) const {
-    RECT rect{};
-    std::memcpy(&rect, &item, sizeof item);
-    if (!SendMessageW(tree_, TVM_GETITEMRECT, labelOnly, reinterpret_cast<LPARAM>(&rect))) return RECT{-1, -1, -1, -1};
-    return rect;
-  }
+  RECT ItemRect(HTREEITEM item, bool labelOnly = true) const { return TreeItemRect(tree_, item, labelOnly); }
 
   void Press(int x, int y) {
     SendMessageW(tree_, WM_LBUTTONDOWN, 0, MAKELPARAM(x, y));
