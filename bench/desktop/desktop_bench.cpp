@@ -17,6 +17,10 @@
 // Usage: bench_desktop [startup|drag|idle|all] [--runs N] [--events N] [--seconds N] [--no-glx]
 // --no-glx starts the X server without GLX.
 // The game is the tessarine of the build this was built in; the peer /usr/games/sgt-fifteen.
+// Before Xlib, whose macros (None, Bool) would break the names of the test framework
+// under the harness.
+#include "e2e/desktop_session.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -69,47 +73,6 @@ double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
 }
-
-// An X server of our own, on the first free display, gone with this object.
-struct XServer {
-  // Without GLX, toolkits that probe for OpenGL at start (GTK does) find none and load no
-  // GL library, as on a server that lacks it.
-  explicit XServer(bool glx) {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    const std::string fd = std::to_string(fds[1]);
-    std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
-    if (!glx) args.insert(args.end(), {"-extension", "GLX"});
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    if (posix_spawnp(&pid, "Xvfb", &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    char number[32] = {};
-    size_t got = 0;
-    while (pid > 0 && got < sizeof number - 1) {
-      const ssize_t n = read(fds[0], number + got, sizeof number - 1 - got);
-      if (n <= 0) break;
-      got += size_t(n);
-      if (std::memchr(number, '\n', got)) break;
-    }
-    close(fds[0]);
-    if (got > 0) display = ":" + std::to_string(std::atoi(number));
-  }
-  ~XServer() {
-    if (pid > 0) {
-      kill(pid, SIGTERM);
-      waitpid(pid, nullptr, 0);
-    }
-  }
-  pid_t pid = -1;
-  std::string display;
-};
 
 // CPU time of every thread of a process so far, from the scheduler (nanoseconds), and the
 // number of times its threads were switched out (each one a wake-up to come).
@@ -303,14 +266,14 @@ struct Launch {
 
 // One start of a program: to its first drawing, then `settleMs` more (start-up's own work
 // that follows the first drawing counts towards the peak), then ended.
-Launch LaunchOnce(const XServer& server, const std::vector<std::string>& command, double settleMs) {
+Launch LaunchOnce(const e2e::XServer& server, const std::vector<std::string>& command, double settleMs) {
   Launch out;
-  Session session(server.display);
+  Session session(server.display());
   if (!session.ok()) {
-    std::fprintf(stderr, "cannot watch the X server %s\n", server.display.c_str());
+    std::fprintf(stderr, "cannot watch the X server %s\n", server.display().c_str());
     return out;
   }
-  if (!session.Start(command, server.display)) {
+  if (!session.Start(command, server.display())) {
     std::fprintf(stderr, "cannot start %s\n", command[0].c_str());
     return out;
   }
@@ -324,7 +287,7 @@ Launch LaunchOnce(const XServer& server, const std::vector<std::string>& command
   return out;
 }
 
-void RunStartup(const XServer& server, int runs) {
+void RunStartup(const e2e::XServer& server, int runs) {
   std::vector<double> gameMs, peerMs, gameRss, peerRss, ratios;
   // One start of each first, unmeasured, so that both find their files in the page cache.
   LaunchOnce(server, {kGame}, 200);
@@ -375,14 +338,14 @@ Placement PlacementOf(Display* display, Window window) {
   return p;
 }
 
-void RunDrag(const XServer& server, int events) {
+void RunDrag(const e2e::XServer& server, int events) {
   XTest xtest;
   if (!xtest.ok()) {
     std::printf("drag: no XTest library\n");
     return;
   }
-  Session session(server.display);
-  if (!session.ok() || !session.Start({kGame, "--zoom", "2", "--mute"}, server.display)) return;
+  Session session(server.display());
+  if (!session.ok() || !session.Start({kGame, "--zoom", "2", "--mute"}, server.display())) return;
   session.Pump(10000, [&] { return session.firstDrawMs() >= 0; });
   session.Pump(1500);
   Display* d = session.display();
@@ -477,10 +440,10 @@ void MeasureIdle(Session& session, const char* what, int seconds) {
               (after.cpuMs - before.cpuMs) / (seconds * 10.0));
 }
 
-void RunIdle(const XServer& server, int seconds) {
+void RunIdle(const e2e::XServer& server, int seconds) {
   {
-    Session session(server.display);
-    if (!session.ok() || !session.Start({kGame}, server.display)) return;
+    Session session(server.display());
+    if (!session.ok() || !session.Start({kGame}, server.display())) return;
     session.Pump(10000, [&] { return session.firstDrawMs() >= 0; });
     session.Pump(2000);
     MeasureIdle(session, "game window", seconds);
@@ -498,8 +461,8 @@ void RunIdle(const XServer& server, int seconds) {
     session.Pump(2000);
     MeasureIdle(session, "exit screen", seconds);
   }
-  Session peer(server.display);
-  if (!peer.ok() || !peer.Start({kPeer}, server.display)) return;
+  Session peer(server.display());
+  if (!peer.ok() || !peer.Start({kPeer}, server.display())) return;
   peer.Pump(10000, [&] { return peer.firstDrawMs() >= 0; });
   peer.Pump(2000);
   MeasureIdle(peer, "sgt-fifteen", seconds);
@@ -530,9 +493,16 @@ int main(int argc, char** argv) {
     }
   }
   if (access(kPeer, X_OK) != 0) std::printf("note: %s is missing (tools/setup.sh installs it)\n", kPeer);
-  XServer server(glx);
-  if (server.display.empty()) {
-    std::fprintf(stderr, "bench_desktop: cannot start Xvfb\n");
+  // Without GLX, toolkits that probe for OpenGL at start (GTK does) find none and load no
+  // GL library, as on a server that lacks it.
+  e2e::XServer server;
+  e2e::XServer::Options options;
+  options.width = 1280;
+  options.height = 1024;
+  options.glx = glx;
+  std::string error;
+  if (!server.Start(options, error)) {
+    std::fprintf(stderr, "bench_desktop: cannot start Xvfb: %s\n", error.c_str());
     return 1;
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
