@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -245,14 +246,13 @@ TEST_F(DesktopTree, TheTreeShowsTheDevicesFoldersAndDealsAPictureFromHome) {
     ASSERT_FALSE(step.compare.empty());
     std::string differences;
     std::optional<Screen> shown = WaitForScreen([&](const Screen& s) {
-      differences.clear();
+      std::ostringstream found;
       for (const RECT& r : step.compare) {
         const int n = Differences(s, r.left, r.top, step.expected, r.left, r.top, r.right - r.left, r.bottom - r.top);
         if (n > 0)
-          differences += " " + std::to_string(n) + " pixels of (" + std::to_string(r.left) + ", " +
-                         std::to_string(r.top) + ")-(" + std::to_string(r.right) + ", " + std::to_string(r.bottom) +
-                         ")";
+          found << " " << n << " pixels of (" << r.left << ", " << r.top << ")-(" << r.right << ", " << r.bottom << ")";
       }
+      differences = found.str();
       return differences.empty();
     });
     if (!shown) Keep("tree-" + std::to_string(shot));
