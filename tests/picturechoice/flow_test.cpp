@@ -1,5 +1,7 @@
 // The whole game on the headless device: New Game, "Custom picture", the tree, the
 // preview, OK, and the board dealt from the chosen picture.
+#include <algorithm>
+
 #include "app/resources.h"
 #include "board/ecran.h"
 #include "choice.h"
@@ -7,6 +9,7 @@
 #include "newgame/directory_view.h"
 #include "newgame/newgame.h"
 #include "newgame/select_picture.h"
+#include "shell/shellwin.h"
 #include "user/wm.h"
 
 namespace choice_test {
@@ -195,6 +198,44 @@ TEST_F(FlowTest, ATapOnTheDialogBringsItForward) {
   TapOk(script);
   script.Call([&] { dealt = GetApp()->selectPicture == nullptr && CellCentre(5) == ChosenColour(5); });
   Run(script);
+  EXPECT_TRUE(dealt);
+}
+
+// New Game from the menu while the dialog runs brings the chooser forward over it; a tap on
+// the dialog beside the chooser makes the dialog the foreground again, with its ok in the
+// navigation bar, and leaves the chooser drawn over it; ok then deals the chosen picture.
+TEST_F(FlowTest, ATapOnTheDialogUnderTheChooserGivesItBackItsOk) {
+  handheld::HeadlessScript script;
+  bool chooserOver = false, dialogBack = false, dealt = false;
+  NewGameThenCustom(script);
+  script.Call([] {
+    Expand(Item({u"\\"}));
+    Expand(Item({u"\\", u"My Pictures"}));
+    Select(Item({u"\\", u"My Pictures", u"Chosen.BMP"}));
+  });
+  script.Tap(20, 307).Tap(30, 264);  // Game, New Game
+  const auto above = [](HWND a, HWND b) {
+    const std::vector<HWND> order = handheld::user::TopLevelWindows();
+    return std::find(order.begin(), order.end(), a) < std::find(order.begin(), order.end(), b);
+  };
+  script.Call([&] {
+    ASSERT_NE(GetApp()->chooser, nullptr);
+    chooserOver = GetForegroundWindow() == GetApp()->chooser->window &&
+                  above(GetApp()->chooser->window, GetApp()->selectPicture->dialog);
+  });
+  script.Tap(120, 26 + 230);  // the dialog's orange block, below the preview and the chooser
+  script.Call([&] {
+    HWND dialog = GetApp()->selectPicture->dialog;
+    dialogBack = GetForegroundWindow() == dialog && handheld::shell::NavBarClaimant() == dialog &&
+                 handheld::shell::CurrentNavBarView().okButton && above(GetApp()->chooser->window, dialog);
+  });
+  TapOk(script);
+  script.Call([&] {
+    dealt = GetApp()->selectPicture == nullptr && GetApp()->chooser == nullptr && CellCentre(5) == ChosenColour(5);
+  });
+  Run(script);
+  EXPECT_TRUE(chooserOver) << "New Game did not bring the chooser over the dialog";
+  EXPECT_TRUE(dialogBack) << "the tap did not give the dialog back the foreground and its ok";
   EXPECT_TRUE(dealt);
 }
 
