@@ -202,6 +202,9 @@ int PollWaitMs(int idleWaitMs, int msUntilNextTimer);
 // The idle wait after a poll that found nothing.
 int NextIdleWaitMs(int idleWaitMs);
 
+// The most input events that GetQueueStatus takes from the device ahead of the loops.
+constexpr size_t kArrivedLimit = 256;
+
 struct QueueState {
   std::deque<MSG> posted;
   // Input that GetQueueStatus took from the device: handed out, before the device is asked
