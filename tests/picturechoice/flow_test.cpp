@@ -1,16 +1,13 @@
 // The whole game on the headless device: New Game, "Custom picture", the tree, the
 // preview, OK, and the board dealt from the chosen picture.
-#include <unistd.h>
-
 #include <algorithm>
+#include <array>
 #include <filesystem>
-#include <fstream>
-#include <memory>
+#include <stdexcept>
 
 #include "app/resources.h"
 #include "board/ecran.h"
 #include "choice.h"
-#include "encoders.h"
 #include "handheld/testing.h"
 #include "newgame/directory_view.h"
 #include "newgame/newgame.h"
@@ -268,13 +265,11 @@ TEST_F(FlowTest, OkWithNothingChosenBeginsNoGameAndLeavesTheChooserOpen) {
 
 // Photographs of 2, 12 and 24 megapixels in each format the tree lists: four flat
 // quadrants, each picture's own colours, so that the pane and the board show which picture
-// they hold. Made once for the build folder (every test runs in a process of its own), each
-// file written under another name and renamed into place, so that processes that make
-// them at the same time each find whole files.
+// they hold. Made once for the build folder, as every test runs in a process of its own.
 struct LargePicture {
   std::string name;
   int width, height;
-  COLORREF quadrants[4];  // top left, top right, bottom left, bottom right
+  std::array<COLORREF, 4> quadrants;  // top left, top right, bottom left, bottom right
   bool lossy;
 };
 
@@ -303,70 +298,21 @@ class LargePictures {
       int width, height;
       const char* size;
     } sizes[] = {{1600, 1250, "2mp"}, {4000, 3000, "12mp"}, {6000, 4000, "24mp"}};
-    const char* formats[] = {"png", "gif", "bmp", "jpg"};
     int n = 0;
     for (const auto& size : sizes)
-      for (const char* format : formats) {
+      for (const std::string format : {"png", "gif", "bmp", "jpg"}) {
         LargePicture p;
         p.name = std::string(size.size) + "." + format;
         p.width = size.width;
         p.height = size.height;
         for (int q = 0; q < 4; ++q)
-          p.quadrants[q] =
+          p.quadrants[size_t(q)] =
               RGB(40 + ((n * 37 + q * 61) % 180), 40 + ((n * 71 + q * 23) % 180), 40 + ((n * 13 + q * 97) % 180));
-        p.lossy = std::string(format) == "jpg";
-        if (!std::filesystem::exists(folder_ + "/" + p.name)) Write(p, format);
+        p.lossy = format == "jpg";
+        testsupport::MakeQuadrantPicture(folder_ + "/" + p.name, p.width, p.height, p.quadrants);
         all.push_back(p);
         ++n;
       }
-  }
-
-  void Write(const LargePicture& p, const std::string& format) const {
-    const auto quadrant = [&](int x, int y) { return (y >= p.height / 2 ? 2 : 0) + (x >= p.width / 2 ? 1 : 0); };
-    encoders::Bytes bytes;
-    if (format == "gif") {
-      encoders::GifRecipe gif;
-      gif.screenWidth = gif.width = p.width;
-      gif.screenHeight = gif.height = p.height;
-      gif.palette.assign(p.quadrants, p.quadrants + 4);
-      gif.indices.resize(size_t(p.width) * size_t(p.height));
-      for (int y = 0; y < p.height; ++y)
-        for (int x = 0; x < p.width; ++x)
-          gif.indices[size_t(y) * size_t(p.width) + size_t(x)] = uint8_t(quadrant(x, y));
-      bytes = encoders::EncodeGif(gif);
-    } else {
-      std::vector<uint32_t> pixels(size_t(p.width) * size_t(p.height));
-      for (int y = 0; y < p.height; ++y)
-        for (int x = 0; x < p.width; ++x) {
-          const COLORREF c = p.quadrants[quadrant(x, y)];
-          // PNG takes 0xAARRGGBB; the others COLORREF.
-          pixels[size_t(y) * size_t(p.width) + size_t(x)] =
-              format == "png"
-                  ? 0xFF000000u | (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c)
-                  : c;
-        }
-      if (format == "png") {
-        bytes = encoders::EncodePng(p.width, p.height, pixels, false);
-      } else if (format == "bmp") {
-        encoders::BmpRecipe bmp;
-        bmp.width = p.width;
-        bmp.height = p.height;
-        bmp.pixels = std::move(pixels);
-        bytes = encoders::EncodeBmp(bmp);
-      } else {
-        encoders::JpegRecipe jpeg;
-        jpeg.width = p.width;
-        jpeg.height = p.height;
-        jpeg.pixels = std::move(pixels);
-        jpeg.progressive = true;
-        jpeg.quality = 90;
-        bytes = encoders::EncodeJpeg(jpeg);
-      }
-    }
-    const std::string part = folder_ + "/" + p.name + "." + std::to_string(getpid());
-    std::ofstream(part, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    std::filesystem::rename(part, folder_ + "/" + p.name);
   }
 
   // Named for what the pictures are: a change to them needs a new name.
