@@ -107,7 +107,7 @@ TEST_F(FlowTest, CustomPictureDealsTheGameFromThePictureChosenInTheTree) {
 
 // The menu bar stays usable under the dialog, and New Game brings the open chooser
 // forward: its "Custom picture" must not start a second dialog, nor take the running one's
-// record from it.
+// record from it, and brings the running dialog forward again.
 TEST_F(FlowTest, CustomPictureWhileTheDialogRunsIsTurnedAway) {
   handheld::HeadlessScript script;
   bool dealt = false;
@@ -118,6 +118,11 @@ TEST_F(FlowTest, CustomPictureWhileTheDialogRunsIsTurnedAway) {
   script.Call([&] {
     EXPECT_EQ(GetApp()->selectPicture, running);
     ASSERT_NE(running, nullptr);
+    EXPECT_EQ(GetForegroundWindow(), running->dialog);
+    const std::vector<HWND> order = handheld::user::TopLevelWindows();
+    EXPECT_LT(std::find(order.begin(), order.end(), running->dialog),
+              std::find(order.begin(), order.end(), GetApp()->chooser->window))
+        << "the running dialog did not come forward over the chooser";
     ASSERT_NE(Tree(), nullptr);
     Expand(Item({u"\\"}));
     Expand(Item({u"\\", u"My Pictures"}));
