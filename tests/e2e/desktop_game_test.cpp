@@ -685,6 +685,28 @@ void MountDesktopTree(const std::string& home) {
   handheld::files::SetMountTable(handheld::files::DesktopMounts(places, isFolder));
 }
 
+// Runs the game on the headless device over the device tree mounted, every draw 0.
+void RunOnTheDesktopTree(const handheld::HeadlessScript& script) {
+  handheld::testing::ForceRandValue(0);
+  handheld::HeadlessOptions options;
+  options.modulePath = handheld::kDesktopModulePath;
+  handheld::RunHeadless(WinMain, TessarineResources(), options, script.Actions());
+  handheld::testing::ClearForcedRand();
+  *GetApp() = App{};
+}
+
+// How the screen's rectangles differ from the expected screen's: empty when they do not.
+std::string RegionDifferences(const Screen& s, const Screen& expected, const std::vector<RECT>& rects) {
+  std::string differences;
+  for (const RECT& r : rects) {
+    const int n = Differences(s, r.left, r.top, expected, r.left, r.top, r.right - r.left, r.bottom - r.top);
+    if (n > 0)
+      differences += " " + std::to_string(n) + " pixels of (" + std::to_string(r.left) + ", " + std::to_string(r.top) +
+                     ")-(" + std::to_string(r.right) + ", " + std::to_string(r.bottom) + ")";
+  }
+  return differences;
+}
+
 HeadlessWay WalkHeadless(const std::string& home) {
   HeadlessWay way;
   MountDesktopTree(home);
@@ -768,12 +790,7 @@ HeadlessWay WalkHeadless(const std::string& home) {
     for (int c = 0; c < kCellCount; ++c) cells += CellCentre(s, c) == HomeColour(c) ? 1 : 0;
     way.dealt = way.dealt && cells == kCellCount - 1;  // the solved order, the last cell blank
   });
-  handheld::testing::ForceRandValue(0);
-  handheld::HeadlessOptions options;
-  options.modulePath = handheld::kDesktopModulePath;
-  handheld::RunHeadless(WinMain, TessarineResources(), options, script.Actions());
-  handheld::testing::ClearForcedRand();
-  *GetApp() = App{};
+  RunOnTheDesktopTree(script);
   return way;
 }
 
@@ -808,14 +825,7 @@ TEST_F(DesktopGame, TheTreeShowsTheDevicesFoldersAndDealsAPictureFromHome) {
     ASSERT_FALSE(step.compare.empty());
     std::string differences;
     std::optional<Screen> shown = WaitForScreen([&](const Screen& s) {
-      differences.clear();
-      for (const RECT& r : step.compare) {
-        const int n = Differences(s, r.left, r.top, step.expected, r.left, r.top, r.right - r.left, r.bottom - r.top);
-        if (n > 0)
-          differences += " " + std::to_string(n) + " pixels of (" + std::to_string(r.left) + ", " +
-                         std::to_string(r.top) + ")-(" + std::to_string(r.right) + ", " + std::to_string(r.bottom) +
-                         ")";
-      }
+      differences = RegionDifferences(s, step.expected, step.compare);
       return differences.empty();
     });
     if (!shown) Keep("tree-" + std::to_string(shot));
@@ -1057,12 +1067,7 @@ std::vector<TapsStep> WalkToTheLargePictures(const std::string& home, POINT& pan
                               TreePoint({"\\", "My Documents", "Pictures", "c.bmp"}, false)};
   });
   script.Call(keep);
-  handheld::testing::ForceRandValue(0);
-  handheld::HeadlessOptions options;
-  options.modulePath = handheld::kDesktopModulePath;
-  handheld::RunHeadless(WinMain, TessarineResources(), options, script.Actions());
-  handheld::testing::ClearForcedRand();
-  *GetApp() = App{};
+  RunOnTheDesktopTree(script);
   return steps;
 }
 
@@ -1102,14 +1107,7 @@ TEST_F(DesktopGame, ALargePictureTappedInTheTreeShowsInThePaneAndOkDealsIt) {
     ASSERT_EQ(Xdotool(commands), 0) << "xdotool failed";
     std::string differences;
     std::optional<Screen> shown = WaitForScreen([&](const Screen& s) {
-      differences.clear();
-      for (const RECT& r : step.compare) {
-        const int n = Differences(s, r.left, r.top, step.expected, r.left, r.top, r.right - r.left, r.bottom - r.top);
-        if (n > 0)
-          differences += " " + std::to_string(n) + " pixels of (" + std::to_string(r.left) + ", " +
-                         std::to_string(r.top) + ")-(" + std::to_string(r.right) + ", " + std::to_string(r.bottom) +
-                         ")";
-      }
+      differences = RegionDifferences(s, step.expected, step.compare);
       return differences.empty();
     });
     if (!shown) Keep("large-" + std::to_string(shot));

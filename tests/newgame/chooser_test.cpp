@@ -314,26 +314,17 @@ TEST_F(Chooser, TheBoardIsPlayedUnderTheChooserWhichStaysOverIt) {
     std::vector<int> cells;  // the board after it
   };
   // The solved deal, blank in cell 15. Cell 11 lies partly under the chooser.
+  const std::vector<int> solved = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+  const std::vector<int> elevenDown = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 15, 12, 13, 14, 11};
+  const std::vector<int> fourteenRight = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 15, 14};
   const Stroke strokes[] = {
-      {"tile 11 down, from beside the chooser",
-       225,
-       200,
-       225,
-       245,
-       1,
-       {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 15, 12, 13, 14, 11}},
-      {"a tap on tile 0, which cannot move", 15, 40, 15, 40, 1, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 15, 12, 13, 14, 11}},
-      {"tile 11 back up", 225, 265, 225, 220, 2, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}},
-      {"tile 14 right, below the chooser",
-       150,
-       260,
-       200,
-       260,
-       3,
-       {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 15, 14}},
+      {"tile 11 down, from beside the chooser", 225, 200, 225, 245, 1, elevenDown},
+      {"a tap on tile 0, which cannot move", 15, 40, 15, 40, 1, elevenDown},
+      {"tile 11 back up", 225, 265, 225, 220, 2, solved},
+      {"tile 14 right, below the chooser", 150, 260, 200, 260, 3, fourteenRight},
       // The board keeps its last stroke: the caption tap's release, which reaches the board
       // once the chooser has gone, finds this tile, which cannot move, and does nothing.
-      {"a tap on tile 0 again", 15, 40, 15, 40, 3, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 15, 14}},
+      {"a tap on tile 0 again", 15, 40, 15, 40, 3, fourteenRight},
   };
   std::vector<COLORREF> chooserPixels;
   std::vector<std::string> problems;
