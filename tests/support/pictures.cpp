@@ -1,5 +1,7 @@
 #include "pictures.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -23,8 +25,10 @@ std::vector<uint8_t> MakeBmp(int width, int height, const std::function<COLORREF
   return encoders::EncodeBmp(recipe);
 }
 
-void MakeQuadrantPicture(const std::string& path, int width, int height, const std::array<COLORREF, 4>& quadrants) {
-  if (std::filesystem::exists(path)) return;
+namespace {
+
+encoders::Bytes EncodeQuadrants(const std::string& path, int width, int height,
+                                const std::array<COLORREF, 4>& quadrants) {
   const std::string format = path.substr(path.rfind('.') + 1);
   const auto quadrant = [&](int x, int y) { return (y >= height / 2 ? 2 : 0) + (x >= width / 2 ? 1 : 0); };
   const size_t count = size_t(width) * size_t(height);
@@ -68,10 +72,23 @@ void MakeQuadrantPicture(const std::string& path, int width, int height, const s
       throw std::invalid_argument("MakeQuadrantPicture: no format for " + path);
     }
   }
-  const std::string part = path + "." + std::to_string(getpid());
-  std::ofstream(part, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  std::filesystem::rename(part, path);
+  return bytes;
+}
+
+}  // namespace
+
+void MakeQuadrantPicture(const std::string& path, int width, int height, const std::array<COLORREF, 4>& quadrants) {
+  // One process makes the file while the others wait for it.
+  const int lock = open((path + ".lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0644);
+  if (lock >= 0) flock(lock, LOCK_EX);
+  if (!std::filesystem::exists(path)) {
+    const encoders::Bytes bytes = EncodeQuadrants(path, width, height, quadrants);
+    const std::string part = path + "." + std::to_string(getpid());
+    std::ofstream(part, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::filesystem::rename(part, path);
+  }
+  if (lock >= 0) close(lock);
 }
 
 std::string Rgb(COLORREF c) {

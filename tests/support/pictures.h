@@ -16,9 +16,9 @@ std::vector<uint8_t> MakeBmp(int width, int height, const std::function<COLORREF
 
 // A photograph-sized picture of four flat quadrants (top left, top right, bottom left,
 // bottom right) in the format that path's extension names: .png, .gif, .bmp, or .jpg
-// (progressive), made unless a file is at path already. It is written under another name
-// and renamed into place, so that test processes that make it at the same time (a folder
-// of them kept for a whole build) each find a whole file.
+// (progressive), made unless a file is at path already. Test processes that ask for it at
+// the same time (a folder of them kept for a whole build) wait while one of them makes it,
+// under another name renamed into place, so that none finds a part of a file.
 void MakeQuadrantPicture(const std::string& path, int width, int height, const std::array<COLORREF, 4>& quadrants);
 
 // "RGB(r, g, b)".
