@@ -24,6 +24,7 @@
     firstPaintMs: null, runs: 0, ended: false, failed: null,
     handlingMs: [], handlingKinds: [],  // each event's time, and its kind (0 press, 1 move, 2 release)
     waits: 0, idle: false, pointerType: null, soundsStarted: 0, synced: false,
+    audioState: null,  // the audio context's, once there is one
   };
 
   function fail(text) {
@@ -168,6 +169,8 @@
       var Context = window.AudioContext || window.webkitAudioContext;
       if (!Context) return null;
       try { audio = new Context(); } catch (err) { return null; }
+      stats.audioState = audio.state;
+      audio.onstatechange = function () { stats.audioState = audio.state; };
     }
     return audio;
   }
