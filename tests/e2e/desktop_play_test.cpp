@@ -150,5 +150,119 @@ TEST_F(DesktopPlay, LaunchesDealDifferentFirstBoards) {
   EXPECT_GE(boards.size(), 5u) << "of " << kLaunches << " launches";
 }
 
+constexpr RECT kChooserOnScreen{30, 90, 210, 210};
+
+bool InChooser(int x, int y) {
+  return x >= kChooserOnScreen.left - 2 && x < kChooserOnScreen.right + 2 && y >= kChooserOnScreen.top - 2 &&
+         y < kChooserOnScreen.bottom + 2;
+}
+
+int ChooserDifferences(const Screen& a, const Screen& b) {
+  return Differences(a, kChooserOnScreen.left, kChooserOnScreen.top, b, kChooserOnScreen.left, kChooserOnScreen.top,
+                     kChooserOnScreen.right - kChooserOnScreen.left, kChooserOnScreen.bottom - kChooserOnScreen.top);
+}
+
+// The headless device's screens for the same play: the chooser just opened by New Game,
+// and the navigation bar after 0, 1 and 2 moves made under it.
+struct ChooserScreens {
+  Screen opened;
+  std::array<Screen, 3> bars;
+};
+
+ChooserScreens HeadlessChooserScreens() {
+  ChooserScreens screens;
+  TempFolder root("e2e");
+  *GetApp() = App{};
+  handheld::testing::ForceRandValue(0);  // the solved board: tile 14 slides right and back
+  const int x = CellLeft(14) + 30, y = CellTop(14) + 33;
+  handheld::HeadlessScript script;
+  script.Tap(20, kMenuBarTop + 13).Tap(30, 264);  // Game, New Game
+  script.Call([&] { screens.opened = screens.bars[0] = HeadlessScreen(); });
+  script.Drag(x, y, x + 50, y, 5).Call([&] { screens.bars[1] = HeadlessScreen(); });
+  script.Drag(x + 60, y, x + 10, y, 5).Call([&] { screens.bars[2] = HeadlessScreen(); });
+  handheld::HeadlessOptions options;
+  options.rootDir = root.path();
+  handheld::RunHeadless(WinMain, TessarineResources(), options, script.Actions());
+  handheld::testing::ClearForcedRand();
+  *GetApp() = App{};
+  return screens;
+}
+
+// A point of the cell that the chooser does not cover and the board's cancel bands leave
+// alone, or (-1, -1) when the chooser covers the whole cell.
+POINT PressPointOutsideTheChooser(int cell) {
+  for (int dy : {33, 8, 59})
+    for (int dx : {30, 8, 52}) {
+      const int x = CellLeft(cell) + dx, y = std::clamp(CellTop(cell) + dy, kNavBarHeight + 8, kMenuBarTop - 8);
+      if (!InChooser(x, y)) return POINT{x, y};
+    }
+  return POINT{-1, -1};
+}
+
+// New Game from the menu, then two whole moves on the board beside the chooser: the
+// chooser stays drawn over the board as the headless device draws it, unchanged, and the
+// bar counts the moves from 0; then "Standart picture" deals a new board.
+TEST_F(DesktopPlay, TheChooserStaysOverTheBoardWhileTheBoardIsPlayed) {
+  const ChooserScreens expected = HeadlessChooserScreens();
+  ASSERT_TRUE(StartGame()) << "cannot start " << kExecutable;
+  ASSERT_TRUE(FindWindow());
+  std::optional<Screen> board = WaitForScreen([](const Screen& s) { return BlackCells(s).size() == 1; });
+  ASSERT_TRUE(board) << "no dealt board appeared";
+  int blank = BlackCells(*board)[0];
+
+  ASSERT_EQ(Click(20, kMenuBarTop + 13), 0);
+  ASSERT_TRUE(WaitForScreen([](const Screen& s) { return s.At(4, kMenuBarTop - 1) == kBlack; }))
+      << "the Game menu did not open";
+  ASSERT_EQ(Click(30, 264), 0);
+  const auto barIs = [&](const Screen& s, int moves) {
+    return Differences(s, 0, 0, expected.bars[size_t(moves)], 0, 0, 240, kNavBarHeight) == 0;
+  };
+  std::optional<Screen> opened =
+      WaitForScreen([&](const Screen& s) { return ChooserDifferences(s, expected.opened) == 0 && barIs(s, 0); });
+  if (!opened) Keep("chooser-opened");
+  ASSERT_TRUE(opened) << "the chooser and \"0 moves\" are not shown as the headless device shows them";
+
+  for (int moves = 1; moves <= 2; ++moves) {
+    SCOPED_TRACE("move " + std::to_string(moves));
+    // A neighbour of the blank that can be pressed beside the chooser.
+    int tile = -1;
+    POINT from{-1, -1};
+    const int neighbours[] = {blank % kColumns < kColumns - 1 ? blank + 1 : -1, blank - kColumns,
+                              blank % kColumns > 0 ? blank - 1 : -1, blank + kColumns};
+    for (int n : neighbours) {
+      if (n < 0 || n >= kCellCount || tile >= 0) continue;
+      from = PressPointOutsideTheChooser(n);
+      if (from.x >= 0) tile = n;
+    }
+    ASSERT_GE(tile, 0) << "no neighbour of the blank in cell " << blank << " lies beside the chooser";
+    const int toX = int(from.x) + (CellLeft(blank) - CellLeft(tile)) * 5 / 6;
+    const int toY = int(from.y) + (CellTop(blank) - CellTop(tile)) * 5 / 6;
+    ASSERT_EQ(DragMouse(int(from.x), int(from.y), toX, toY, 10), 0) << "xdotool failed";
+    std::optional<Screen> after = WaitForScreen([&](const Screen& s) { return barIs(s, moves); });
+    if (!after) Keep("chooser-move-" + std::to_string(moves));
+    ASSERT_TRUE(after) << "the bar does not count the move from 0";
+    EXPECT_EQ(ChooserDifferences(*after, *opened), 0) << "the chooser changed or went under the board";
+    blank = tile;
+  }
+
+  // A tap on a tile that cannot move, so that the board's last stroke is not a move: the
+  // caption tap's release reaches the board once the chooser has gone, and would repeat it.
+  for (int cell = 0; cell < kCellCount; ++cell) {
+    const bool beside = cell == blank - kColumns || cell == blank + kColumns ||
+                        (cell == blank - 1 && blank % kColumns > 0) ||
+                        (cell == blank + 1 && blank % kColumns < kColumns - 1);
+    const POINT p = PressPointOutsideTheChooser(cell);
+    if (cell == blank || beside || p.x < 0) continue;
+    ASSERT_EQ(Click(int(p.x), int(p.y)), 0);
+    break;
+  }
+  // "Standart picture": the chooser closes and a board is dealt where it was.
+  ASSERT_EQ(Click(kChooserOnScreen.left + 1 + 90, kChooserOnScreen.top + 1 + 40), 0);
+  std::optional<Screen> dealt = WaitForScreen(
+      [&](const Screen& s) { return ChooserDifferences(s, *opened) > 0 && BlackCells(s).size() == 1 && barIs(s, 2); });
+  if (!dealt) Keep("chooser-dealt");
+  ASSERT_TRUE(dealt) << "the caption did not start a new game";
+}
+
 }  // namespace
 }  // namespace e2e

@@ -10,10 +10,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/app.h"
+#include "app/resources.h"
 #include "board/ecran.h"
 #include "device/options.h"
 #include "files/mapping.h"
 #include "handheld/headless.h"
+#include "handheld/testing.h"
 #include "xwd.h"
 
 namespace e2e {
@@ -125,6 +128,26 @@ void MountDesktopTree(const std::string& home) {
   handheld::files::SetMountTable(handheld::files::DesktopMounts(places, isFolder));
 }
 
+std::string RegionDifferences(const Screen& s, const Screen& expected, const std::vector<RECT>& rects) {
+  std::ostringstream differences;
+  for (const RECT& r : rects) {
+    const int n = Differences(s, r.left, r.top, expected, r.left, r.top, r.right - r.left, r.bottom - r.top);
+    if (n > 0)
+      differences << " " << n << " pixels of (" << r.left << ", " << r.top << ")-(" << r.right << ", " << r.bottom
+                  << ")";
+  }
+  return differences.str();
+}
+
+void RunOnTheDesktopTree(const handheld::HeadlessScript& script) {
+  handheld::testing::ForceRandValue(0);
+  handheld::HeadlessOptions options;
+  options.modulePath = handheld::kDesktopModulePath;
+  handheld::RunHeadless(WinMain, TessarineResources(), options, script.Actions());
+  handheld::testing::ClearForcedRand();
+  *GetApp() = App{};
+}
+
 void DesktopSession::SetUp() {
   xdotool_ = testsupport::FindProgram("xdotool");
   xwd_ = testsupport::FindProgram("xwd");
@@ -167,7 +190,7 @@ bool DesktopSession::StartDesktopTree(const std::string& home) {
   return game_.Start({kExecutable, "--zoom", std::to_string(kZoom), "--mute"}, environment, gameLog_);
 }
 
-bool DesktopSession::StartGame(int zoom, const std::vector<std::string>& environment) {
+bool DesktopSession::StartGame(int zoom, const std::vector<std::string>& environment, bool mute) {
   const std::string root = folder_.path() + "/root";
   std::error_code error;
   std::filesystem::create_directories(root, error);
@@ -177,11 +200,13 @@ bool DesktopSession::StartGame(int zoom, const std::vector<std::string>& environ
     return false;
   }
   gameLog_ = folder_.path() + "/game.log";
-  std::vector<std::string> all = Environment();
-  all.insert(all.end(), environment.begin(), environment.end());
-  return game_.Start(
-      {kExecutable, "--zoom", std::to_string(zoom), "--mute", "--root", root, "--module", "\\Tessarine.exe"}, all,
-      gameLog_);
+  std::vector<std::string> all = environment;
+  const std::vector<std::string> own = Environment();
+  all.insert(all.end(), own.begin(), own.end());
+  std::vector<std::string> argv{kExecutable, "--zoom",   std::to_string(zoom), "--root",
+                                root,        "--module", "\\Tessarine.exe"};
+  if (mute) argv.push_back("--mute");
+  return game_.Start(argv, all, gameLog_);
 }
 
 bool DesktopSession::LogShows(const std::string& text) {

@@ -15,6 +15,7 @@
 
 #include "device/desktop/layout.h"
 #include "handheld/handheld.h"
+#include "handheld/headless.h"
 #include "support/device_root.h"
 #include "support/process.h"
 #include "xwd.h"
@@ -87,9 +88,14 @@ std::string ReadText(const std::string& path);
 
 // The screen of the headless device in this process, as it stands.
 Screen HeadlessScreen();
+// How the screen's rectangles differ from the expected screen's: empty when they do not.
+std::string RegionDifferences(const Screen& s, const Screen& expected, const std::vector<RECT>& rects);
+
 // The device tree that the executable makes for a player's home folder, here in this
 // process.
 void MountDesktopTree(const std::string& home);
+// Runs the game on the headless device over the device tree mounted, every draw 0.
+void RunOnTheDesktopTree(const handheld::HeadlessScript& script);
 
 // The game on the desktop device in a private X server, one for each test.
 class DesktopSession : public ::testing::Test {
@@ -102,8 +108,9 @@ class DesktopSession : public ::testing::Test {
   // The game on the desktop device with its own tree of folders, a player's home folder
   // as given.
   bool StartDesktopTree(const std::string& home);
-  // The game on the desktop device, its device root a copy of the build's picture folder.
-  bool StartGame(int zoom = kZoom, const std::vector<std::string>& environment = {});
+  // The game on the desktop device, its device root a copy of the build's picture folder;
+  // `environment` comes before (and so overrides) the fixture's own.
+  bool StartGame(int zoom = kZoom, const std::vector<std::string>& environment = {}, bool mute = true);
   // Waits for the game's output to hold `text`.
   bool LogShows(const std::string& text);
   // Finds the game's window by its name.

@@ -4,12 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,9 @@
 #include "newgame/directory_view.h"
 #include "newgame/newgame.h"
 #include "newgame/select_picture.h"
+#include "support/canvas.h"
 #include "support/messages.h"
+#include "support/pictures.h"
 #include "support/tree_view.h"
 #include "user/wm.h"
 
@@ -204,12 +207,7 @@ HeadlessWay WalkHeadless(const std::string& home) {
     for (int c = 0; c < kCellCount; ++c) cells += CellCentre(s, c) == HomeColour(c) ? 1 : 0;
     way.dealt = way.dealt && cells == kCellCount - 1;  // the solved order, the last cell blank
   });
-  handheld::testing::ForceRandValue(0);
-  handheld::HeadlessOptions options;
-  options.modulePath = handheld::kDesktopModulePath;
-  handheld::RunHeadless(WinMain, TessarineResources(), options, script.Actions());
-  handheld::testing::ClearForcedRand();
-  *GetApp() = App{};
+  RunOnTheDesktopTree(script);
   return way;
 }
 
@@ -246,13 +244,7 @@ TEST_F(DesktopTree, TheTreeShowsTheDevicesFoldersAndDealsAPictureFromHome) {
     ASSERT_FALSE(step.compare.empty());
     std::string differences;
     std::optional<Screen> shown = WaitForScreen([&](const Screen& s) {
-      std::ostringstream found;
-      for (const RECT& r : step.compare) {
-        const int n = Differences(s, r.left, r.top, step.expected, r.left, r.top, r.right - r.left, r.bottom - r.top);
-        if (n > 0)
-          found << " " << n << " pixels of (" << r.left << ", " << r.top << ")-(" << r.right << ", " << r.bottom << ")";
-      }
-      differences = found.str();
+      differences = RegionDifferences(s, step.expected, step.compare);
       return differences.empty();
     });
     if (!shown) Keep("tree-" + std::to_string(shot));
@@ -272,6 +264,148 @@ TEST_F(DesktopTree, TheTreeShowsTheDevicesFoldersAndDealsAPictureFromHome) {
   });
   Keep("tree-dealt");
   ASSERT_TRUE(dealt) << "the board is not dealt from a.png";
+}
+
+// Pictures of 24, 24 and 2 megapixels in the player's home, four flat quadrants each, made
+// once for the build folder.
+struct HomePicture {
+  const char* name;
+  int width, height;
+  std::array<COLORREF, 4> quadrants;
+};
+const HomePicture kHomePictures[] = {
+    {"a.png", 6000, 4000, {RGB(200, 40, 60), RGB(40, 180, 70), RGB(30, 60, 190), RGB(220, 200, 40)}},
+    {"b.jpg", 6000, 4000, {RGB(120, 30, 160), RGB(250, 140, 20), RGB(20, 160, 160), RGB(90, 90, 90)}},
+    {"c.bmp", 1600, 1250, {RGB(10, 90, 40), RGB(240, 100, 180), RGB(160, 200, 250), RGB(110, 60, 20)}},
+};
+
+void MakeHomeWithLargePictures(const std::string& home) {
+  const std::string made = std::string(TESS_BINARY_DIR) + "/test-pictures/home-2";
+  std::filesystem::create_directories(made);
+  std::filesystem::create_directories(home + "/Pictures");
+  for (const HomePicture& p : kHomePictures) {
+    testsupport::MakeQuadrantPicture(made + "/" + p.name, p.width, p.height, p.quadrants);
+    std::filesystem::create_symlink(made + "/" + p.name, home + "/Pictures/" + p.name);
+  }
+}
+
+// Taps one after the other, then the part of the screen that must show what the headless
+// device showed.
+struct TapsStep {
+  std::string name;
+  std::vector<POINT> taps;
+  std::vector<RECT> compare;
+  Screen expected;
+};
+
+// The way to the pictures on the headless device over the same tree: the menu, the chooser,
+// the folders down to Pictures, a plain tap on b.jpg, then a tap on a.png followed at once by
+// one on c.bmp.
+std::vector<TapsStep> WalkToTheLargePictures(const std::string& home, POINT& pane) {
+  std::vector<TapsStep> steps;
+  MountDesktopTree(home);
+  *GetApp() = App{};
+  handheld::HeadlessScript script;
+  const auto keep = [&steps] {
+    steps.back().compare = AboveTheMainWindow();
+    steps.back().expected = HeadlessScreen();
+  };
+  const auto menu = [&](const std::string& name, POINT p) {
+    script.Call([&steps, keep, name, p] {
+      if (!steps.empty()) keep();
+      steps.push_back(TapsStep{name, {p}, {}, {}});
+    });
+    script.Tap(int(p.x), int(p.y));
+  };
+  const auto step = [&](const std::string& name, std::function<std::vector<POINT>()> next) {
+    script.Call([&steps, keep, name, next] {
+      keep();
+      steps.push_back(TapsStep{name, next(), {}, {}});
+      for (POINT p : steps.back().taps) TapAt(p);
+    });
+  };
+  menu("the Game menu", POINT{20, kMenuBarTop + 13});
+  menu("New Game", POINT{30, 264});
+  step("Custom picture", [] {
+    POINT p{(kCustomCaptionRect.left + kCustomCaptionRect.right) / 2,
+            (kCustomCaptionRect.top + kCustomCaptionRect.bottom) / 2};
+    if (GetApp()->chooser) ClientToScreen(GetApp()->chooser->window, &p);
+    return std::vector<POINT>{p};
+  });
+  step("\\ expanded", [&pane] {
+    pane = POINT{0, 0};
+    if (GetApp()->selectPicture) ClientToScreen(GetApp()->selectPicture->preview.paneWindow, &pane);
+    return std::vector<POINT>{TreePoint({"\\"}, true)};
+  });
+  step("My Documents expanded", [] { return std::vector<POINT>{TreePoint({"\\", "My Documents"}, true)}; });
+  step("Pictures expanded", [] { return std::vector<POINT>{TreePoint({"\\", "My Documents", "Pictures"}, true)}; });
+  step("b.jpg tapped", [] {
+    return std::vector<POINT>{TreePoint({"\\", "My Documents", "Pictures", "b.jpg"}, false)};
+  });
+  step("a.png, then c.bmp at once", [] {
+    return std::vector<POINT>{TreePoint({"\\", "My Documents", "Pictures", "a.png"}, false),
+                              TreePoint({"\\", "My Documents", "Pictures", "c.bmp"}, false)};
+  });
+  script.Call(keep);
+  RunOnTheDesktopTree(script);
+  return steps;
+}
+
+// Large pictures tapped in the tree on the desktop: a plain tap on one shows it in the pane,
+// its release arriving while it decodes; a tap on another during a slow decode shows the
+// other; ok deals the picture shown. After each step the window shows what the headless
+// device shows.
+TEST_F(DesktopTree, ALargePictureTappedInTheTreeShowsInThePaneAndOkDealsIt) {
+  const std::string home = folder_.path() + "/home";
+  MakeHomeWithLargePictures(home);
+  POINT pane{};
+  const std::vector<TapsStep> steps = WalkToTheLargePictures(home, pane);
+  ASSERT_EQ(steps.size(), 8u);
+  // The headless device's pane shows b.jpg, then c.bmp, in the middle of each quadrant (the
+  // JPEG's colours within a few steps).
+  for (const auto& [step, picture] : {std::pair{6, 1}, std::pair{7, 2}})
+    for (int q = 0; q < 4; ++q) {
+      const COLORREF shown =
+          steps[size_t(step)].expected.At(int(pane.x) + 35 + (q % 2) * 70, int(pane.y) + 35 + (q / 2) * 70);
+      const COLORREF want = kHomePictures[picture].quadrants[size_t(q)];
+      for (int shift : {0, 8, 16})
+        ASSERT_LE(std::abs(int((shown >> shift) & 0xFF) - int((want >> shift) & 0xFF)), 8)
+            << steps[size_t(step)].name << ", quadrant " << q << ": " << testsupport::Rgb(shown);
+    }
+
+  ASSERT_TRUE(StartDesktopTree(home)) << "cannot start " << kExecutable;
+  ASSERT_TRUE(FindWindow());
+  ASSERT_TRUE(WaitForScreen([](const Screen& s) { return BlackCells(s).size() == 1; })) << "no first deal";
+  int shot = 0;
+  for (const TapsStep& step : steps) {
+    SCOPED_TRACE(step.name);
+    std::vector<std::vector<std::string>> commands;
+    for (POINT p : step.taps) {
+      commands.push_back(MoveTo(int(p.x), int(p.y)));
+      commands.insert(commands.end(), {{"mousedown", "1"}, {"sleep", "0.05"}, {"mouseup", "1"}});
+    }
+    ASSERT_EQ(Xdotool(commands), 0) << "xdotool failed";
+    std::string differences;
+    std::optional<Screen> shown = WaitForScreen([&](const Screen& s) {
+      differences = RegionDifferences(s, step.expected, step.compare);
+      return differences.empty();
+    });
+    if (!shown) Keep("large-" + std::to_string(shot));
+    ASSERT_TRUE(shown) << "after " << step.name << ", these differ from the headless device's:" << differences;
+    ++shot;
+  }
+
+  // ok: the board is cut from c.bmp, the picture shown.
+  const std::array<COLORREF, 4>& shownQuadrants = kHomePictures[2].quadrants;
+  ASSERT_EQ(Click(219, 13), 0);
+  std::optional<Screen> dealt = WaitForScreen([&](const Screen& s) {
+    int fromShown = 0;
+    for (int c = 0; c < kCellCount; ++c)
+      fromShown += std::count(shownQuadrants.begin(), shownQuadrants.end(), CellCentre(s, c)) > 0 ? 1 : 0;
+    return BlackCells(s).size() == 1 && fromShown == kCellCount - 1;
+  });
+  if (!dealt) Keep("large-dealt");
+  ASSERT_TRUE(dealt) << "the board is not dealt from c.bmp";
 }
 
 }  // namespace
