@@ -128,6 +128,9 @@ void MountDesktopTree(const std::string& home) {
   handheld::files::SetMountTable(handheld::files::DesktopMounts(places, isFolder));
 }
 
+namespace {
+
+// How the screen's rectangles differ from the expected screen's: empty when they do not.
 std::string RegionDifferences(const Screen& s, const Screen& expected, const std::vector<RECT>& rects) {
   std::ostringstream differences;
   for (const RECT& r : rects) {
@@ -138,6 +141,8 @@ std::string RegionDifferences(const Screen& s, const Screen& expected, const std
   }
   return differences.str();
 }
+
+}  // namespace
 
 void RunOnTheDesktopTree(const handheld::HeadlessScript& script) {
   handheld::testing::ForceRandValue(0);
@@ -270,6 +275,15 @@ std::optional<Screen> DesktopSession::WaitForScreen(const std::function<bool(con
     testsupport::SleepMs(100);
   }
   return {};
+}
+
+bool DesktopSession::ShowsAsHeadless(const Screen& expected, const std::vector<RECT>& rects, std::string& differences) {
+  differences = "the window could not be read";
+  return WaitForScreen([&](const Screen& s) {
+           differences = RegionDifferences(s, expected, rects);
+           return differences.empty();
+         })
+      .has_value();
 }
 
 std::vector<std::string> DesktopSession::MoveTo(int x, int y) const {

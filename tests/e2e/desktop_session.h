@@ -88,9 +88,6 @@ std::string ReadText(const std::string& path);
 
 // The screen of the headless device in this process, as it stands.
 Screen HeadlessScreen();
-// How the screen's rectangles differ from the expected screen's: empty when they do not.
-std::string RegionDifferences(const Screen& s, const Screen& expected, const std::vector<RECT>& rects);
-
 // The device tree that the executable makes for a player's home folder, here in this
 // process.
 void MountDesktopTree(const std::string& home);
@@ -123,6 +120,9 @@ class DesktopSession : public ::testing::Test {
   std::optional<Screen> Shot(const std::string& keepAs = "");
   // Screenshots until `ready` holds, within the timeout.
   std::optional<Screen> WaitForScreen(const std::function<bool(const Screen&)>& ready);
+  // Screenshots until the window shows in the rectangles what the headless device showed,
+  // within the timeout; false, with how they differed last in differences, when it never does.
+  bool ShowsAsHeadless(const Screen& expected, const std::vector<RECT>& rects, std::string& differences);
   // Keeps a screenshot in kShotsFolder, for looking at after a failure.
   void Keep(const std::string& name) { Shot(name); }
 

@@ -243,10 +243,7 @@ TEST_F(DesktopTree, TheTreeShowsTheDevicesFoldersAndDealsAPictureFromHome) {
     }
     ASSERT_FALSE(step.compare.empty());
     std::string differences;
-    std::optional<Screen> shown = WaitForScreen([&](const Screen& s) {
-      differences = RegionDifferences(s, step.expected, step.compare);
-      return differences.empty();
-    });
+    const bool shown = ShowsAsHeadless(step.expected, step.compare, differences);
     if (!shown) Keep("tree-" + std::to_string(shot));
     ASSERT_TRUE(shown) << "after " << step.name << ", these differ from the headless device's:" << differences;
     ++shot;
@@ -386,10 +383,7 @@ TEST_F(DesktopTree, ALargePictureTappedInTheTreeShowsInThePaneAndOkDealsIt) {
     }
     ASSERT_EQ(Xdotool(commands), 0) << "xdotool failed";
     std::string differences;
-    std::optional<Screen> shown = WaitForScreen([&](const Screen& s) {
-      differences = RegionDifferences(s, step.expected, step.compare);
-      return differences.empty();
-    });
+    const bool shown = ShowsAsHeadless(step.expected, step.compare, differences);
     if (!shown) Keep("large-" + std::to_string(shot));
     ASSERT_TRUE(shown) << "after " << step.name << ", these differ from the headless device's:" << differences;
     ++shot;
