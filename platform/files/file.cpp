@@ -35,7 +35,7 @@ constexpr DWORD kInvalidFileSize = 0xFFFFFFFF;
 constexpr size_t kReadAheadBytes = 64 * 1024;
 
 struct FileObject : Object {
-  explicit FileObject(int fd) : fd(fd) {}
+  explicit FileObject(int descriptor) : fd(descriptor) {}
   ~FileObject() override { close(fd); }
   int fd;
   // What was read ahead and not yet delivered: buffer[next, end). Allocated at the first

@@ -80,7 +80,7 @@ class Parser {
   // depth, so that no script can exhaust the stack.
   static constexpr int kMaxNesting = 256;
   struct Nest {
-    explicit Nest(Parser& parser) : parser(parser) {
+    explicit Nest(Parser& owner) : parser(owner) {
       if (++parser.depth_ > kMaxNesting) parser.Fail("expression nested too deeply");
     }
     ~Nest() { --parser.depth_; }

@@ -50,7 +50,7 @@ bool ParseScriptLine(const std::string& line, std::vector<ScriptAction>& out, st
     }
     return true;
   };
-  auto coordinate = [&](size_t i, bool vertical, int& out) {
+  auto coordinate = [&](size_t i, bool vertical, int& value) {
     long v;
     long max = (vertical ? gdi::kScreenHeight : gdi::kScreenWidth) - 1;
     if (!Number(w[i], 0, max, v)) {
@@ -58,7 +58,7 @@ bool ParseScriptLine(const std::string& line, std::vector<ScriptAction>& out, st
               std::to_string(max) + ")";
       return false;
     }
-    out = int(v);
+    value = int(v);
     return true;
   };
   if (name == "press" || name == "move" || name == "release" || name == "tap") {
