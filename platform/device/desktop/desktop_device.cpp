@@ -164,7 +164,6 @@ void DesktopDevice::Present() {
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   if (redrawAll_) {
     SDL_UpdateWindowSurface(window_);
-    presentedBytes_ += uint64_t(surface->w) * uint64_t(surface->h) * format->BytesPerPixel;
     redrawAll_ = false;
     changed_.Clear();
     return;
@@ -177,7 +176,6 @@ void DesktopDevice::Present() {
     SDL_Rect shown;
     if (SDL_IntersectRect(&out, &window, &shown) != SDL_TRUE) continue;
     sent_.push_back(shown);
-    presentedBytes_ += uint64_t(shown.w) * uint64_t(shown.h) * format->BytesPerPixel;
   }
   changed_.Clear();
   if (!sent_.empty()) SDL_UpdateWindowSurfaceRects(window_, sent_.data(), int(sent_.size()));
