@@ -5,8 +5,9 @@
 //
 // Each case is {name, needs, run(page)}. `needs` lists what the case asks of an engine
 // beyond the common interface (engines.mjs): 'touch' (a finger's input), 'scale' (an
-// emulated device pixel ratio), 'files' (files given to a file input) or 'devtools' (the
-// DevTools protocol itself, Chromium only: network, downloads, drag and drop of files).
+// emulated device pixel ratio), 'files' (files given to a file input), 'audio' (a sound
+// output that runs) or 'devtools' (the DevTools protocol itself, Chromium only: network,
+// downloads, drag and drop of files).
 // An engine without one of them reports the case as skipped, with the reason.
 import {mkdirSync, readFileSync, readdirSync, writeFileSync} from 'node:fs';
 import {join, resolve} from 'node:path';
@@ -53,9 +54,29 @@ test('mouse-drag', [], async (page) => {
   await dragMovesATile(page, (a, b, n) => page.mouseDrag(a, b, n), 'mouse-drag');
   const stats = await page.stats();
   expect(stats.pointerType === 'mouse', `the stylus came from a ${stats.pointerType} pointer`);
-  // The drag was the page's first gesture: the click of the move plays.
-  await page.until('window.tessarineStats.soundsStarted > 0', 5000, 'the move\'s click to play');
   page.figures.dragHandlingMs = stats.handlingMs.slice();
+});
+
+test('first-gesture-sound', ['audio'], async (page) => {
+  // The drag is the page's first gesture: the click of the move plays.
+  await page.open();
+  await dragMovesATile(page, (a, b, n) => page.mouseDrag(a, b, n), 'first-gesture-sound');
+  await page.until('window.tessarineStats.soundsStarted > 0', 5000, 'the move\'s click to play');
+});
+
+test('no-sound-output', [], async (page) => {
+  // Where the sound never starts (no output device: a resume that never settles), the move's
+  // click does not hold the program: the drag moves its tile, and the program waits again.
+  page.server.inject('window.AudioContext = class extends window.AudioContext {' +
+    ' get state() { return "suspended"; } resume() { return new Promise(() => {}); } };');
+  try {
+    await page.open();
+    await dragMovesATile(page, (a, b, n) => page.mouseDrag(a, b, n), 'no-sound-output');
+    const stats = await page.stats();
+    expect(stats.soundsStarted === 0, `${stats.soundsStarted} sounds started in a context that never runs`);
+  } finally {
+    page.server.inject(null);
+  }
 });
 
 test('touch-drag', ['touch'], async (page) => {
@@ -77,7 +98,7 @@ test('pointer-capture', [], async (page) => {
   const tile = B.neighbourOf(blank);
   const from = await page.toPage(B.cellMiddle(tile));
   await page.engine.pointer('mouse', [{type: 'down', ...from},
-    ...[{x: from.x, y: from.y + 30}, {x: 5, y: from.y + 200}, {x: 5, y: 5}].map((p) => ({type: 'move', ...p})),
+    ...[{x: from.x, y: from.y + 30}, {x: 5, y: from.y}, {x: 5, y: 5}].map((p) => ({type: 'move', ...p})),
     {type: 'up', x: 5, y: 5}]);
   await page.settle();
   const kinds = (await page.stats()).handlingKinds;

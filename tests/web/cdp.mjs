@@ -11,9 +11,10 @@ export const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
 
 export class Browser {
   name = 'chromium';
-  // Touch and a device pixel ratio are emulated, files are given to an input, and the
-  // DevTools protocol itself is there for the cases that only it can do.
-  features = new Set(['devtools', 'touch', 'scale', 'files']);
+  // Touch and a device pixel ratio are emulated, files are given to an input, sound runs
+  // (headless, into no device), and the DevTools protocol itself is there for the cases that
+  // only it can do.
+  features = new Set(['devtools', 'touch', 'scale', 'files', 'audio']);
 
   static async launch({width = 600, height = 800} = {}) {
     const profile = mkdtempSync(join(tmpdir(), 'tess-chromium-'));
