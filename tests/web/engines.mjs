@@ -3,7 +3,7 @@
 //
 //   name                      'chromium', 'firefox' or 'webkit'
 //   features                  a Set of what it can do beyond the interface ('touch',
-//                             'scale', 'files', 'devtools'; see cases.mjs)
+//                             'scale', 'files', 'audio', 'devtools'; see cases.mjs)
 //   navigate(url)             loads the page and waits for its load event
 //   evaluate(expression)      the expression's value in the page (JSON-like), promises
 //                             awaited; an exception in the page throws
@@ -18,12 +18,15 @@
 //   devtools                  the DevTools protocol (send, on), for Chromium-only cases
 //   close()                   ends the browser and removes its profile
 //
-// Chromium is driven over the DevTools protocol (cdp.mjs).
+// Chromium is driven over the DevTools protocol (cdp.mjs), Firefox over WebDriver BiDi
+// (bidi.mjs).
+import {Firefox} from './bidi.mjs';
 import {Browser} from './cdp.mjs';
 
-export const ENGINES = ['chromium'];
+export const ENGINES = ['chromium', 'firefox'];
 
 export async function launch(name) {
   if (name === 'chromium') return Browser.launch();
+  if (name === 'firefox') return Firefox.launch();
   throw new Error(`no engine named ${name} (engines: ${ENGINES.join(', ')})`);
 }
