@@ -227,17 +227,25 @@ test('load-failure', [], async (page) => {
   }
 });
 
-test('no-webassembly', [], async (page) => {
-  // A browser without WebAssembly (here one whose pages have it taken away before any of
-  // their scripts run) gets the page's own message.
-  page.server.inject('delete window.WebAssembly;');
-  try {
-    await page.open('', {waitForStart: false});
-    const text = await page.until(MESSAGE_SHOWN, SCREEN_TIMEOUT_MS, 'the message');
-    expect(/WebAssembly/.test(text), `the page says: ${text}`);
-    await page.keep('no-webassembly');
-  } finally {
-    page.server.inject(null);
+test('missing-features', [], async (page) => {
+  // A browser without what the page needs (here one whose pages have it taken away before
+  // any of their scripts run) gets the page's own message, which names it.
+  const missing = [
+    {what: 'WebAssembly', script: 'delete window.WebAssembly;'},
+    {what: 'a 2D canvas', script: 'HTMLCanvasElement.prototype.getContext = function () { return null; };'},
+    {what: 'pointer events', script: 'delete window.PointerEvent;'},
+  ];
+  for (const {what, script} of missing) {
+    page.server.inject(script);
+    try {
+      await page.open('', {waitForStart: false});
+      const text = await page.until(MESSAGE_SHOWN, SCREEN_TIMEOUT_MS, `the message for a browser without ${what}`);
+      expect(text === `Tessarine needs a browser with ${what}, which this one does not have.`,
+        `without ${what} the page says: ${text}`);
+      await page.keep(`without-${what.replace(/\W+/g, '-')}`);
+    } finally {
+      page.server.inject(null);
+    }
   }
 });
 
