@@ -19,14 +19,16 @@
 //   close()                   ends the browser and removes its profile
 //
 // Chromium is driven over the DevTools protocol (cdp.mjs), Firefox over WebDriver BiDi
-// (bidi.mjs).
+// (bidi.mjs), WebKit over W3C WebDriver (webdriver.mjs).
 import {Firefox} from './bidi.mjs';
 import {Browser} from './cdp.mjs';
+import {WebKit} from './webdriver.mjs';
 
-export const ENGINES = ['chromium', 'firefox'];
+export const ENGINES = ['chromium', 'firefox', 'webkit'];
 
 export async function launch(name) {
   if (name === 'chromium') return Browser.launch();
   if (name === 'firefox') return Firefox.launch();
+  if (name === 'webkit') return WebKit.launch();
   throw new Error(`no engine named ${name} (engines: ${ENGINES.join(', ')})`);
 }
