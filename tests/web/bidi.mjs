@@ -10,6 +10,7 @@ import {join} from 'node:path';
 import {WebSocket} from './websocket.mjs';
 
 export const FIREFOX = process.env.FIREFOX || '/usr/bin/firefox-esr';
+const COMMAND_TIMEOUT_MS = 60000;
 
 // What a fresh profile would otherwise fetch or show from the network on its own (the
 // remote agent's recommended preferences cover the rest), so that the browser talks to
@@ -49,6 +50,7 @@ export class Firefox {
       env: {...process.env, MOZ_HEADLESS_WIDTH: String(width), MOZ_HEADLESS_HEIGHT: String(height)},
     });
     const firefox = new Firefox(child, profile);
+    firefox.startViewport = {width, height};
     try {
       const url = await firefox.listening();
       await firefox.attach(url);
@@ -127,7 +129,13 @@ export class Firefox {
       return Promise.reject(new Error('firefox has gone\n' + this.output));
     const id = this.nextId++;
     return new Promise((resolve, reject) => {
-      this.pending.set(id, {resolve, reject, method});
+      // A browser that stops answering fails the command, not the whole run by hanging.
+      const timer = setTimeout(() => {
+        this.pending.delete(id);
+        reject(new Error(`${method}: no answer within ${COMMAND_TIMEOUT_MS} ms`));
+      }, COMMAND_TIMEOUT_MS);
+      const settle = (fn) => (value) => { clearTimeout(timer); fn(value); };
+      this.pending.set(id, {resolve: settle(resolve), reject: settle(reject), method});
       this.socket.send(JSON.stringify({id, method, params}));
     });
   }
@@ -170,12 +178,11 @@ export class Firefox {
     await this.send('input.releaseActions', {context: this.context});
   }
 
+  // A finger needs no emulation here: touch actions come as touch input whatever the size.
   async setViewport(size) {
-    await this.send('browsingContext.setViewport', {
-      context: this.context,
-      viewport: size === null ? null : {width: size.width, height: size.height},
-      devicePixelRatio: size === null ? null : size.deviceScaleFactor || null,
-    });
+    const {width, height, deviceScaleFactor = null} = size === null ? this.startViewport : size;
+    await this.send('browsingContext.setViewport', {context: this.context, viewport: {width, height},
+      devicePixelRatio: deviceScaleFactor});
   }
 
   async setFiles(selector, paths) {

@@ -191,7 +191,7 @@ test('fit', [], async (page) => {
     {width: 600, height: 800, zoom: 2},
     {width: 1000, height: 1400, zoom: 4},
     {width: 1400, height: 700, zoom: 2},
-    {width: 200, height: 200, zoom: 1},
+    {width: 600, height: 300, zoom: 1},  // too low for the screen at all: never less than 1
   ];
   await page.open();
   await page.waitScreen(oneBlank, 'a dealt board with one blank');

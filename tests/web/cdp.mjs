@@ -8,6 +8,7 @@ import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 
 export const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
+const COMMAND_TIMEOUT_MS = 60000;
 
 export class Browser {
   name = 'chromium';
@@ -28,6 +29,7 @@ export class Browser {
     args.push('about:blank');
     const child = spawn(CHROMIUM, args, {stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe']});
     const browser = new Browser(child, profile);
+    browser.startViewport = {width, height};
     await browser.attach();
     return browser;
   }
@@ -75,7 +77,13 @@ export class Browser {
     const message = {id, method, params};
     if (sessionId) message.sessionId = sessionId;
     return new Promise((resolve, reject) => {
-      this.pending.set(id, {resolve, reject, method});
+      // A browser that stops answering fails the command, not the whole run by hanging.
+      const timer = setTimeout(() => {
+        this.pending.delete(id);
+        reject(new Error(`${method}: no answer within ${COMMAND_TIMEOUT_MS} ms`));
+      }, COMMAND_TIMEOUT_MS);
+      const settle = (fn) => (value) => { clearTimeout(timer); fn(value); };
+      this.pending.set(id, {resolve: settle(resolve), reject: settle(reject), method});
       this.child.stdio[3].write(JSON.stringify(message) + '\0');
     });
   }
@@ -171,15 +179,10 @@ export class Browser {
   }
 
   // The viewport's size in CSS pixels, its device pixel ratio and whether it has a touch
-  // screen; null puts back the window's own.
+  // screen; null gives the size the browser was started with (its window's own viewport is
+  // smaller by what the headless browser counts as its toolbars).
   async setViewport(size) {
-    if (size === null) {
-      await this.send('Emulation.clearDeviceMetricsOverride');
-      await this.send('Emulation.setTouchEmulationEnabled', {enabled: false});
-      this.touchEmulated = false;
-      return;
-    }
-    const {width, height, deviceScaleFactor = 1, touch = false} = size;
+    const {width, height, deviceScaleFactor = 1, touch = false} = size === null ? this.startViewport : size;
     await this.send('Emulation.setDeviceMetricsOverride', {width, height, deviceScaleFactor, mobile: false});
     await this.send('Emulation.setTouchEmulationEnabled', {enabled: touch, maxTouchPoints: 1});
     this.touchEmulated = touch;

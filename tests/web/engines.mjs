@@ -12,7 +12,8 @@
 //                             [{type: 'down' | 'move' | 'up', x, y}] in the viewport's CSS
 //                             pixels, dispatched in turn
 //   setViewport(size)         {width, height[, deviceScaleFactor][, touch]} in CSS pixels;
-//                             null puts back the size it started with
+//                             null puts back the one every engine starts with, 600 x 800
+//                             at a ratio of 1; throws when the engine cannot give it
 //   setFiles(selector, paths) gives the files to the file input that the selector finds
 //   console                   the page's console lines, as far as the protocol tells them
 //   devtools                  the DevTools protocol (send, on), for Chromium-only cases
@@ -24,11 +25,18 @@ import {Firefox} from './bidi.mjs';
 import {Browser} from './cdp.mjs';
 import {WebKit} from './webdriver.mjs';
 
-export const ENGINES = ['chromium', 'firefox', 'webkit'];
+const CLIENTS = {chromium: Browser, firefox: Firefox, webkit: WebKit};
+export const ENGINES = Object.keys(CLIENTS);
 
+// The engine's browser, started, with the viewport every engine starts with.
 export async function launch(name) {
-  if (name === 'chromium') return Browser.launch();
-  if (name === 'firefox') return Firefox.launch();
-  if (name === 'webkit') return WebKit.launch();
-  throw new Error(`no engine named ${name} (engines: ${ENGINES.join(', ')})`);
+  if (!CLIENTS[name]) throw new Error(`no engine named ${name} (engines: ${ENGINES.join(', ')})`);
+  const engine = await CLIENTS[name].launch();
+  try {
+    await engine.setViewport(null);
+  } catch (err) {
+    await engine.close();
+    throw err;
+  }
+  return engine;
 }

@@ -10,6 +10,7 @@ import {createServer} from 'node:net';
 import {startXvfb} from './xvfb.mjs';
 
 export const WEBKIT_DRIVER = process.env.WEBKIT_DRIVER || '/usr/bin/WebKitWebDriver';
+const COMMAND_TIMEOUT_MS = 60000;
 
 // WebKitGTK's MiniBrowser, in the library's folder under the multiarch one.
 function miniBrowser() {
@@ -95,8 +96,7 @@ export class WebKit {
     const [outerWidth, outerHeight, innerWidth, innerHeight] =
       await this.evaluate('[outerWidth, outerHeight, innerWidth, innerHeight]');
     this.chrome = {width: outerWidth - innerWidth, height: outerHeight - innerHeight};
-    this.startSize = {width, height};
-    await this.setViewport(null);
+    this.startViewport = {width, height};
   }
 
   // One request to the driver; the answer's value, or an Error with the driver's message.
@@ -125,6 +125,8 @@ export class WebKit {
         });
       });
       req.on('error', reject);
+      // A browser that stops answering fails the command, not the whole run by hanging.
+      req.setTimeout(COMMAND_TIMEOUT_MS, () => req.destroy(new Error(`${method} ${path}: no answer within ${COMMAND_TIMEOUT_MS} ms`)));
       if (data !== null) req.write(data);
       req.end();
     });
@@ -179,10 +181,14 @@ export class WebKit {
     await this.command('DELETE', '/actions');
   }
 
+  // Through the window's size: a viewport smaller than the window's least (its toolbar's
+  // width), or larger than the X screen, cannot be had, and says so.
   async setViewport(size) {
-    const {width, height, deviceScaleFactor = 1} = size === null ? this.startSize : size;
+    const {width, height, deviceScaleFactor = 1} = size === null ? this.startViewport : size;
     if (deviceScaleFactor !== 1) throw new Error('WebDriver sets no device pixel ratio');
     await this.command('POST', '/window/rect', {width: width + this.chrome.width, height: height + this.chrome.height});
+    const [w, h] = await this.evaluate('[innerWidth, innerHeight]');
+    if (w !== width || h !== height) throw new Error(`WebKit's window gives a viewport of ${w} x ${h}, not ${width} x ${height}`);
   }
 
   async setFiles(selector, paths) {
