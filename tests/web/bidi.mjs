@@ -7,10 +7,10 @@ import {mkdtempSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 
+import {PendingCommands} from './commands.mjs';
 import {WebSocket} from './websocket.mjs';
 
 export const FIREFOX = process.env.FIREFOX || '/usr/bin/firefox-esr';
-const COMMAND_TIMEOUT_MS = 60000;
 
 // What a fresh profile would otherwise fetch or show from the network on its own (the
 // remote agent's recommended preferences cover the rest), so that the browser talks to
@@ -64,8 +64,7 @@ export class Firefox {
   constructor(child, profile) {
     this.child = child;
     this.profile = profile;
-    this.nextId = 1;
-    this.pending = new Map();
+    this.pending = new PendingCommands();
     this.console = [];
     this.output = '';
     this.exited = false;
@@ -75,13 +74,8 @@ export class Firefox {
     child.stderr.on('data', keep);
     child.on('exit', () => {
       this.exited = true;
-      this.fail(new Error('firefox exited\n' + this.output));
+      this.pending.failAll(new Error('firefox exited\n' + this.output));
     });
-  }
-
-  fail(err) {
-    for (const {reject} of this.pending.values()) reject(err);
-    this.pending.clear();
   }
 
   // The address of the protocol's server, as the browser prints it when it listens.
@@ -104,7 +98,7 @@ export class Firefox {
   async attach(url) {
     this.socket = await WebSocket.open(`${url}/session`);
     this.socket.onmessage = (text) => this.receive(JSON.parse(text));
-    this.socket.onclose = () => this.fail(new Error('the BiDi connection closed\n' + this.output));
+    this.socket.onclose = () => this.pending.failAll(new Error('the BiDi connection closed\n' + this.output));
     await this.send('session.new', {capabilities: {}});
     const {contexts} = await this.send('browsingContext.getTree', {maxDepth: 0});
     this.context = contexts[0].context;
@@ -112,11 +106,8 @@ export class Firefox {
   }
 
   receive(message) {
-    if (message.id !== undefined && this.pending.has(message.id)) {
-      const {resolve, reject, method} = this.pending.get(message.id);
-      this.pending.delete(message.id);
-      if (message.type === 'error') reject(new Error(`${method}: ${message.error}: ${message.message}`));
-      else resolve(message.result);
+    if (message.id !== undefined) {
+      this.pending.settle(message.id, message.type === 'error' && `${message.error}: ${message.message}`, message.result);
     } else if (message.method === 'log.entryAdded') {
       const e = message.params;
       this.console.push(`${e.type === 'javascript' ? 'exception' : e.level}: ${e.text}`);
@@ -127,17 +118,9 @@ export class Firefox {
   send(method, params = {}) {
     if (this.exited || this.socket === null || this.socket.closed)
       return Promise.reject(new Error('firefox has gone\n' + this.output));
-    const id = this.nextId++;
-    return new Promise((resolve, reject) => {
-      // A browser that stops answering fails the command, not the whole run by hanging.
-      const timer = setTimeout(() => {
-        this.pending.delete(id);
-        reject(new Error(`${method}: no answer within ${COMMAND_TIMEOUT_MS} ms`));
-      }, COMMAND_TIMEOUT_MS);
-      const settle = (fn) => (value) => { clearTimeout(timer); fn(value); };
-      this.pending.set(id, {resolve: settle(resolve), reject: settle(reject), method});
-      this.socket.send(JSON.stringify({id, method, params}));
-    });
+    const {id, answer} = this.pending.add(method);
+    this.socket.send(JSON.stringify({id, method, params}));
+    return answer;
   }
 
   get devtools() { return null; }

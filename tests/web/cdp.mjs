@@ -7,8 +7,9 @@ import {mkdtempSync, rmSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 
+import {PendingCommands} from './commands.mjs';
+
 export const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
-const COMMAND_TIMEOUT_MS = 60000;
 
 export class Browser {
   name = 'chromium';
@@ -37,16 +38,14 @@ export class Browser {
   constructor(child, profile) {
     this.child = child;
     this.profile = profile;
-    this.nextId = 1;
-    this.pending = new Map();
+    this.pending = new PendingCommands();
     this.listeners = [];
     this.stderr = '';
     this.exited = false;
     child.stderr.on('data', (d) => { this.stderr = (this.stderr + d).slice(-20000); });
     child.on('exit', () => {
       this.exited = true;
-      for (const {reject} of this.pending.values()) reject(new Error('chromium exited\n' + this.stderr));
-      this.pending.clear();
+      this.pending.failAll(new Error('chromium exited\n' + this.stderr));
     });
     let buffered = '';
     child.stdio[4].on('data', (chunk) => {
@@ -61,31 +60,17 @@ export class Browser {
   }
 
   receive(message) {
-    if (message.id !== undefined && this.pending.has(message.id)) {
-      const {resolve, reject, method} = this.pending.get(message.id);
-      this.pending.delete(message.id);
-      if (message.error) reject(new Error(`${method}: ${message.error.message}`));
-      else resolve(message.result);
-      return;
-    }
+    if (message.id !== undefined && this.pending.settle(message.id, message.error?.message, message.result)) return;
     for (const listener of this.listeners) listener(message);
   }
 
   send(method, params = {}, sessionId = this.session) {
     if (this.exited) return Promise.reject(new Error('chromium has exited\n' + this.stderr));
-    const id = this.nextId++;
+    const {id, answer} = this.pending.add(method);
     const message = {id, method, params};
     if (sessionId) message.sessionId = sessionId;
-    return new Promise((resolve, reject) => {
-      // A browser that stops answering fails the command, not the whole run by hanging.
-      const timer = setTimeout(() => {
-        this.pending.delete(id);
-        reject(new Error(`${method}: no answer within ${COMMAND_TIMEOUT_MS} ms`));
-      }, COMMAND_TIMEOUT_MS);
-      const settle = (fn) => (value) => { clearTimeout(timer); fn(value); };
-      this.pending.set(id, {resolve: settle(resolve), reject: settle(reject), method});
-      this.child.stdio[3].write(JSON.stringify(message) + '\0');
-    });
+    this.child.stdio[3].write(JSON.stringify(message) + '\0');
+    return answer;
   }
 
   on(method, fn) {

@@ -7,10 +7,10 @@ import {existsSync, readdirSync} from 'node:fs';
 import {request} from 'node:http';
 import {createServer} from 'node:net';
 
+import {COMMAND_TIMEOUT_MS} from './commands.mjs';
 import {startXvfb} from './xvfb.mjs';
 
 export const WEBKIT_DRIVER = process.env.WEBKIT_DRIVER || '/usr/bin/WebKitWebDriver';
-const COMMAND_TIMEOUT_MS = 60000;
 
 // WebKitGTK's MiniBrowser, in the library's folder under the multiarch one.
 function miniBrowser() {
