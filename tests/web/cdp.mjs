@@ -40,6 +40,7 @@ export class Browser {
     this.profile = profile;
     this.pending = new PendingCommands();
     this.listeners = [];
+    this.touchEmulated = false;
     this.stderr = '';
     this.exited = false;
     child.stderr.on('data', (d) => { this.stderr = (this.stderr + d).slice(-20000); });
