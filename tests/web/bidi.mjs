@@ -34,6 +34,24 @@ const PREFERENCES = {
   'media.autoplay.default': 0,
 };
 
+// A value as the protocol serializes it (a typed remote value), as plain data: what the
+// DevTools protocol's values "by value" are, so that the cases see the same in every engine.
+// What is not data (a node, a function, a window) comes as its type's name.
+function plainValue(v) {
+  switch (v.type) {
+    case 'undefined': return undefined;
+    case 'null': return null;
+    case 'string': case 'boolean': return v.value;
+    case 'number': return typeof v.value === 'number' ? v.value : Number(v.value);  // 'NaN', '-0', 'Infinity'
+    case 'bigint': return BigInt(v.value);
+    case 'array': case 'set': return v.value.map(plainValue);
+    case 'object': case 'map':
+      return Object.fromEntries(v.value.map(([k, value]) => [typeof k === 'string' ? k : String(plainValue(k)), plainValue(value)]));
+    case 'date': return v.value;
+    default: return `[${v.type}]`;
+  }
+}
+
 export class Firefox {
   name = 'firefox';
   // No 'audio': Firefox plays sound only through a PulseAudio server, which the tests do not
@@ -129,15 +147,14 @@ export class Firefox {
     await this.send('browsingContext.navigate', {context: this.context, url, wait: 'complete'});
   }
 
-  // The value goes through JSON in the page, as a string, so that what comes back is plain
-  // data rather than the protocol's typed remote values.
-  async evaluate(expression) {
+  // A script (an expression, or statements) run as the page's own global code; its value,
+  // awaited when it is a promise, as plain data.
+  async evaluate(script) {
     const r = await this.send('script.evaluate', {
-      expression: `(async () => { const v = await (${expression}); return v === undefined ? v : JSON.stringify(v); })()`,
-      target: {context: this.context}, awaitPromise: true, resultOwnership: 'none',
+      expression: script, target: {context: this.context}, awaitPromise: true, resultOwnership: 'none',
     });
     if (r.type === 'exception') throw new Error('in the page: ' + r.exceptionDetails.text);
-    return r.result.type === 'string' ? JSON.parse(r.result.value) : undefined;
+    return plainValue(r.result);
   }
 
   async screenshot() {

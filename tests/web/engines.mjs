@@ -5,8 +5,9 @@
 //   features                  a Set of what it can do beyond the interface ('touch',
 //                             'scale', 'files', 'audio', 'devtools'; see cases.mjs)
 //   navigate(url)             loads the page and waits for its load event
-//   evaluate(expression)      the expression's value in the page (JSON-like), promises
-//                             awaited; an exception in the page throws
+//   evaluate(script)          the value of a script (an expression, or statements) run as
+//                             the page's global code, as plain data; a promise is awaited;
+//                             an exception in the page throws
 //   screenshot()              the viewport as a PNG (a Buffer)
 //   pointer(kind, events)     a gesture of 'mouse' (its left button) or 'touch' (one finger):
 //                             [{type: 'down' | 'move' | 'up', x, y}] in the viewport's CSS

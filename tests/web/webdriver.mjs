@@ -143,15 +143,16 @@ export class WebKit {
     await this.command('POST', '/url', {url});
   }
 
-  // Through JSON in the page, as the other clients do, so that every engine gives back the
-  // same plain data.
-  async evaluate(expression) {
+  // A script (an expression, or statements) run as the page's own global code, through an
+  // indirect eval, since WebDriver runs only function bodies; its value, awaited when it is a
+  // promise, through JSON in the page, so that every engine gives back the same plain data.
+  async evaluate(script) {
     const r = await this.command('POST', '/execute/async', {
       script: 'const done = arguments[arguments.length - 1];' +
-        `Promise.resolve().then(() => (${expression})).then(` +
+        'Promise.resolve().then(() => (0, eval)(arguments[0])).then(' +
         '(v) => done(v === undefined ? {undefined: true} : {json: JSON.stringify(v)}),' +
-        '(e) => done({error: String(e && e.stack || e)}));',
-      args: [],
+        '(e) => done({error: String(e) + (e && e.stack ? "\\n" + e.stack : "")}));',
+      args: [script],
     });
     if (r.error !== undefined) throw new Error('in the page: ' + r.error);
     return r.undefined ? undefined : JSON.parse(r.json);
@@ -187,8 +188,14 @@ export class WebKit {
     const {width, height, deviceScaleFactor = 1} = size === null ? this.startViewport : size;
     if (deviceScaleFactor !== 1) throw new Error('WebDriver sets no device pixel ratio');
     await this.command('POST', '/window/rect', {width: width + this.chrome.width, height: height + this.chrome.height});
-    const [w, h] = await this.evaluate('[innerWidth, innerHeight]');
-    if (w !== width || h !== height) throw new Error(`WebKit's window gives a viewport of ${w} x ${h}, not ${width} x ${height}`);
+    // The page may see the new size a moment after the window has it.
+    const deadline = Date.now() + 2000;
+    for (;;) {
+      const [w, h] = await this.evaluate('[innerWidth, innerHeight]');
+      if (w === width && h === height) return;
+      if (Date.now() > deadline) throw new Error(`WebKit's window gives a viewport of ${w} x ${h}, not ${width} x ${height}`);
+      await new Promise((r) => setTimeout(r, 20));
+    }
   }
 
   async setFiles(selector, paths) {
