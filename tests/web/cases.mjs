@@ -62,6 +62,10 @@ test('first-gesture-sound', ['audio'], async (page) => {
   await page.open();
   await dragMovesATile(page, (a, b, n) => page.mouseDrag(a, b, n), 'first-gesture-sound');
   await page.until('window.tessarineStats.soundsStarted > 0', 5000, 'the move\'s click to play');
+  // Idle, the page lets its audio sleep; the next press wakes it.
+  await page.until('window.tessarineStats.audioState === "suspended"', 5000, 'the idle page to suspend its audio');
+  await page.tap({x: 120, y: 13});
+  await page.until('window.tessarineStats.audioState === "running"', 5000, 'a press to resume the audio');
 });
 
 test('no-sound-output', [], async (page) => {
