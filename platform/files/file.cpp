@@ -2,12 +2,11 @@
 // reading (GENERIC_READ with OPEN_EXISTING; an access of 0 is taken as reading). Any other
 // access or creation mode fails with ERROR_ACCESS_DENIED: this device's file system is
 // read-only to programs. A folder, FIFO, device or socket fails at once, never blocks, and
-// is never left open.
+// is never opened (runtime/regular_file.h).
 //
 // Reads are buffered: a program that reads a picture 1024 bytes at a time (as the decoder
 // callbacks do) costs one system call per 64 KB, not one per call. Reads of a buffer's size
 // or more go straight to the file when nothing is buffered.
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +24,7 @@
 #include "files/paths.h"
 #include "handheld/files.h"
 #include "handheld/runtime.h"
+#include "runtime/regular_file.h"
 
 namespace handheld::files {
 namespace {
@@ -94,28 +94,12 @@ HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD shareMode, SECURITY_ATTRIBU
   std::string hostPath;
   if (!DeviceToHostPath(path, hostPath)) return INVALID_HANDLE_VALUE;
 
-  // Look before opening, so that a device or FIFO is not even opened; then check the
-  // descriptor itself, in case the name changed in between.
-  struct stat st;
-  if (stat(hostPath.c_str(), &st) != 0) {
-    SetLastError(ErrorFromErrno(errno, FolderExists(hostPath)));
-    return INVALID_HANDLE_VALUE;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return INVALID_HANDLE_VALUE;
-  }
-  int fd;
-  do {
-    fd = open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  } while (fd < 0 && errno == EINTR);
+  handheld::FileRefusal why;
+  const int fd = handheld::OpenRegularFile(hostPath, why);
   if (fd < 0) {
-    SetLastError(ErrorFromErrno(errno, FolderExists(hostPath)));
-    return INVALID_HANDLE_VALUE;
-  }
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    SetLastError(ERROR_ACCESS_DENIED);
+    const int error = errno;  // before FolderExists looks at the folder
+    SetLastError(why == handheld::FileRefusal::SystemError ? ErrorFromErrno(error, FolderExists(hostPath))
+                                                           : ERROR_ACCESS_DENIED);
     return INVALID_HANDLE_VALUE;
   }
   HANDLE handle = handheld::HandleTable::Get().Add(handheld::ObjectKind::File, std::make_unique<FileObject>(fd));

@@ -10,6 +10,7 @@
 
 #include "gdi/dc.h"
 #include "handheld/headless.h"
+#include "runtime/regular_file.h"
 
 namespace handheld {
 namespace {
@@ -19,20 +20,29 @@ struct FileCloser {
 };
 using File = std::unique_ptr<FILE, FileCloser>;
 
-// Opens a regular file only, and never waits doing so: a FIFO or a device named as a
-// screenshot would otherwise block the run (opening a FIFO waits for its other end) or
-// swallow the picture. A file written to is emptied only once it is known to be regular.
-File OpenRegular(const std::string& path, bool write) {
-  const int flags = (write ? O_WRONLY | O_CREAT : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-  const int fd = ::open(path.c_str(), flags, 0666);
+// Opens a regular file for writing only, and never waits doing so: a FIFO or a device named
+// as a screenshot would otherwise block the run (opening a FIFO waits for its other end) or
+// swallow the picture. The file is emptied only once it is known to be regular.
+File OpenRegular(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
   if (fd < 0) return nullptr;
   struct stat st;
   const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  if (!regular || (write && ::ftruncate(fd, 0) != 0) || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+  if (!regular || ::ftruncate(fd, 0) != 0 || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
     ::close(fd);
     return nullptr;
   }
-  FILE* file = ::fdopen(fd, write ? "wb" : "rb");
+  FILE* file = ::fdopen(fd, "wb");
+  if (!file) ::close(fd);
+  return File(file);
+}
+
+// Opens a regular file for reading, without waiting (runtime/regular_file.h).
+File OpenForReading(const std::string& path) {
+  FileRefusal why;
+  const int fd = OpenRegularFile(path, why);
+  if (fd < 0) return nullptr;
+  FILE* file = ::fdopen(fd, "rb");
   if (!file) ::close(fd);
   return File(file);
 }
@@ -120,14 +130,14 @@ bool WriteScreenPng(const std::string& path) {
       row[x * 3 + 2] = GetBValue(src[x]);
     }
   }
-  File file = OpenRegular(path, true);
+  File file = OpenRegular(path);
   if (!file) return false;
   bool ok = WriteRgb(file.get(), screen.width, screen.height, rows);
   return std::fclose(file.release()) == 0 && ok;
 }
 
 bool ReadPngFile(const std::string& path, int& width, int& height, std::vector<uint32_t>& pixels) {
-  File file = OpenRegular(path, false);
+  File file = OpenForReading(path);
   if (!file) return false;
   std::vector<uint8_t> data;
   if (!ReadRgba(file.get(), width, height, data)) return false;

@@ -1,0 +1,34 @@
+// The one reader of the host's regular files that never waits: for the device's files, the
+// headless device's script and the screenshots it reads back, and the resource compiler's
+// inputs. A FIFO, a device or a socket named where a file is expected is refused before it
+// is opened (opening a FIFO for reading waits for a writer, opening a device can act on it,
+// and /dev/zero never ends), and the descriptor is checked again once open, in case the
+// name changed in between. It has no dependency of its own, so that the host tools link it
+// without the rest of the platform.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace handheld {
+
+// Why a file was not opened or read whole.
+enum class FileRefusal {
+  None,
+  SystemError,  // a call failed: errno says why
+  Folder,       // the path names a folder
+  NotRegular,   // a FIFO, a device or a socket
+  TooLarge,     // the file goes on past the caller's bound
+};
+
+// Opens a regular file for reading (close-on-exec, no controlling terminal, blocking reads).
+// The descriptor, or -1 with why.
+int OpenRegularFile(const std::string& path, FileRefusal& why);
+
+// Reads a regular file whole into contents. A file that goes on past maxBytes fails with
+// TooLarge after maxBytes + 1 bytes at most have been read, contents then holding its first
+// maxBytes bytes, so that a caller can say where the text went over; any other failure
+// leaves contents empty.
+bool ReadRegularFile(const std::string& path, size_t maxBytes, std::string& contents, FileRefusal& why);
+
+}  // namespace handheld
