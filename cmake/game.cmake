@@ -31,7 +31,6 @@ install(TARGETS handheld_desktop LIBRARY DESTINATION ${HANDHELD_DESKTOP_MODULE_D
 
 # What desktops and distributions read: the desktop entry and the AppStream metainfo (both
 # named by the application's id), the icons and the manual page.
-set(TESS_APP_ID io.github.tessarine.Tessarine)
 install(FILES ${CMAKE_SOURCE_DIR}/res/${TESS_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_SOURCE_DIR}/res/${TESS_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 foreach(size 16 32 48 64 256)

@@ -105,6 +105,19 @@ std::string ReadText(const std::string& path) {
   return text.str();
 }
 
+// The pixels around the screen, as the device lays it out in the window, that are not black.
+int MarginPixelsNotBlack(const Image& image) {
+  const handheld::desktop::ScreenLayout layout = handheld::desktop::LayoutFor(image.width, image.height);
+  int notBlack = 0;
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x) {
+      const bool margin =
+          x < layout.x || y < layout.y || x >= layout.x + 240 * layout.zoom || y >= layout.y + 320 * layout.zoom;
+      if (margin && image.At(x, y) != kBlack) ++notBlack;
+    }
+  return notBlack;
+}
+
 // What the navigation bar shows before the first move and after it, from the same game run
 // in this process on the headless device.
 struct NavBars {
@@ -150,6 +163,7 @@ class DesktopGame : public ::testing::Test {
     if (::testing::Test::HasFailure() && !gameLog_.empty())
       std::fprintf(stderr, "The game's output:\n%s\n", ReadText(gameLog_).c_str());
     game_.Stop();
+    windowManager_.Stop();
     server_.Stop();
   }
 
@@ -181,6 +195,29 @@ class DesktopGame : public ::testing::Test {
     }
     display_.assign(1, ':').append(number, 0, number.find('\n'));  // not ":" + ...: GCC 12 -Wrestrict
     return true;
+  }
+
+  // openbox on the server, once it has said so on the root window (as every window manager
+  // of the desktop standards does). Its home is the test's, so that it reads and writes no
+  // settings of the machine's.
+  bool StartWindowManager() {
+    const std::string openbox = e2e::FindProgram("openbox"), xprop = e2e::FindProgram("xprop");
+    if (openbox.empty() || xprop.empty()) {
+      ADD_FAILURE() << "needs openbox and xprop (tools/setup.sh test installs them)";
+      return false;
+    }
+    std::vector<std::string> environment = Environment();
+    environment.insert(environment.end(), {"HOME=" + folder_.path(), "XDG_CONFIG_HOME=", "XDG_CACHE_HOME="});
+    if (!windowManager_.Start({openbox}, environment, folder_.path() + "/openbox.log")) return false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kScreenTimeoutMs);
+    while (std::chrono::steady_clock::now() < deadline && windowManager_.Running()) {
+      std::string said;
+      RunTool({xprop, "-root", "_NET_SUPPORTING_WM_CHECK"}, Environment(), kToolTimeoutMs, &said);
+      if (said.find("window id") != std::string::npos) return true;
+      e2e::SleepMs(50);
+    }
+    ADD_FAILURE() << "openbox did not start: " << ReadText(folder_.path() + "/openbox.log");
+    return false;
   }
 
   std::vector<std::string> Environment() const {
@@ -253,9 +290,9 @@ class DesktopGame : public ::testing::Test {
     return true;
   }
 
-  // The screen as the window shows it now, read through the device's own layout of the
-  // window. Empty when the window cannot be read (it is gone, or not yet mapped).
-  std::optional<Screen> Shot(const std::string& keepAs = "") {
+  // Every pixel of the window, at the size the X server gives it. Empty when the window
+  // cannot be read (it is gone, or not yet mapped).
+  std::optional<Image> WindowImage() {
     const std::string file = folder_.path() + "/shot.xwd";
     if (RunTool({xwd_, "-silent", "-id", window_, "-out", file}, Environment(), kToolTimeoutMs) != 0) return {};
     const std::string text = ReadText(file);
@@ -265,6 +302,15 @@ class DesktopGame : public ::testing::Test {
       ADD_FAILURE() << "bad screenshot: " << error;
       return {};
     }
+    return image;
+  }
+
+  // The screen as the window shows it now, read through the device's own layout of the
+  // window. Empty when the window cannot be read.
+  std::optional<Screen> Shot(const std::string& keepAs = "") {
+    std::optional<Image> shown = WindowImage();
+    if (!shown) return {};
+    const Image& image = *shown;
     if (!keepAs.empty()) e2e::SavePpm(image, kShotsFolder + "/" + keepAs + ".ppm");
     const handheld::desktop::ScreenLayout layout = handheld::desktop::LayoutFor(image.width, image.height);
     if (layout.x < 0 || layout.y < 0) return {};
@@ -318,6 +364,7 @@ class DesktopGame : public ::testing::Test {
 
   TempFolder folder_{"e2e"};
   ChildProcess server_;
+  ChildProcess windowManager_;
   ChildProcess game_;
   std::string xvfb_, xdotool_, xwd_;
   std::string display_;
@@ -403,8 +450,8 @@ TEST_F(DesktopGame, ADraggedTileMovesIntoTheBlankAndTheBarCountsIt) {
 
 // The server is 800 x 700: zoom 3 (720 x 960) does not fit, zoom 2 does. The window keeps
 // F12, Ctrl+M and Ctrl+Q for itself; the game sees no key (the letters alone, or with Shift,
-// do nothing either), and F12 saves the screen as it stands. F11 is left out: full screen
-// is the window manager's to give, and this X server runs none.
+// do nothing either), and F12 saves the screen as it stands. F11 has tests of its own
+// (FullScreen, below).
 TEST_F(DesktopGame, TheWindowFitsTheDisplayAndKeepsItsKeys) {
   const std::string shots = folder_.path() + "/shots";
   std::filesystem::create_directories(shots);
@@ -451,6 +498,79 @@ TEST_F(DesktopGame, TheWindowFitsTheDisplayAndKeepsItsKeys) {
   ASSERT_FALSE(game_.Running()) << "the game is still running after two close requests";
   EXPECT_EQ(code, 0);
 }
+
+// F11 on and off, on a bare X server, which grants no full screen (the window keeps its size),
+// and under a window manager, which does (the window covers the display, then gets its
+// earlier size back). Either way the screen is drawn for the window as it really is: whole,
+// centred on black. Ctrl+M after each F11 marks in the game's output that the key was taken.
+// The window's class is the desktop entry's id, so that task bars put it with its launcher.
+class FullScreen : public DesktopGame, public ::testing::WithParamInterface<bool> {
+ protected:
+  // Waits for the window to be w x h and to show `screen` whole, centred on black.
+  bool ShowsWhole(const Screen& screen, int width, int height, std::string& seen) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kScreenTimeoutMs);
+    while (std::chrono::steady_clock::now() < deadline && game_.Running()) {
+      std::optional<Image> image = WindowImage();
+      std::optional<Screen> shown = Shot();
+      if (image && shown) {
+        const int wrong = Differences(*shown, 0, 0, screen, 0, 0, 240, 320);
+        const int margins = MarginPixelsNotBlack(*image);
+        seen = std::to_string(image->width) + " x " + std::to_string(image->height) + ", " + std::to_string(wrong) +
+               " screen pixels wrong, " + std::to_string(margins) + " margin pixels not black";
+        if (image->width == width && image->height == height && wrong == 0 && margins == 0) return true;
+      }
+      e2e::SleepMs(100);
+    }
+    return false;
+  }
+};
+
+TEST_P(FullScreen, F11DrawsForTheWindowsRealSizeAndGivesItsSizeBack) {
+  const bool windowManager = GetParam();
+  if (windowManager) {
+    ASSERT_TRUE(StartWindowManager());
+  }
+  ASSERT_TRUE(StartGame());
+  ASSERT_TRUE(FindWindow());
+  std::optional<Screen> board = WaitForScreen([](const Screen& s) { return BlackCells(s).size() == 1; });
+  ASSERT_TRUE(board) << "no dealt board appeared";
+
+  std::string said;
+  ASSERT_EQ(RunTool({e2e::FindProgram("xprop"), "-id", window_, "WM_CLASS"}, Environment(), kToolTimeoutMs, &said), 0);
+  EXPECT_EQ(said, "WM_CLASS(STRING) = \"" TESS_APP_ID "\", \"" TESS_APP_ID "\"\n");
+  const std::string entry = ReadText(std::string(TESS_SOURCE_DIR) + "/res/" TESS_APP_ID ".desktop");
+  EXPECT_NE(entry.find("\nStartupWMClass=" TESS_APP_ID "\n"), std::string::npos) << entry;
+
+  std::optional<Image> windowed = WindowImage();
+  ASSERT_TRUE(windowed);
+  ASSERT_EQ(windowed->width, 240 * kZoom);
+  ASSERT_EQ(windowed->height, 320 * kZoom);
+  struct Step {
+    const char* name;
+    const char* marker;  // what Ctrl+M after F11 prints
+    int width, height;
+  };
+  const Step steps[] = {
+      {"F11 on", "tessarine: sound on", windowManager ? 800 : windowed->width, windowManager ? 700 : windowed->height},
+      {"F11 off", "tessarine: sound off", windowed->width, windowed->height},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    ASSERT_EQ(Keys({"F11", "ctrl+m"}), 0);
+    ASSERT_TRUE(LogShows(step.marker)) << ReadText(gameLog_);
+    e2e::SleepMs(300);  // time for a wrong drawing to reach the window
+    std::string seen;
+    const bool whole = ShowsWhole(*board, step.width, step.height, seen);
+    if (!whole) Keep(std::string("fullscreen-") + (windowManager ? "wm-" : "bare-") + step.name);
+    EXPECT_TRUE(whole) << "expected " << step.width << " x " << step.height << " with the screen whole; the window is "
+                       << seen;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktop, FullScreen, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "UnderOpenbox" : "OnABareXServer";
+                         });
 
 // The display goes away under the game: its window destroyed by another client, or the X
 // server gone. The game says so in one line of its own and exits with 1.
@@ -523,20 +643,9 @@ TEST_F(DesktopGame, TheWindowDrawsWithoutGlAndKeepsItsMarginsWhenResized) {
   if (!resized) Keep("resized");
   ASSERT_TRUE(resized) << "the resized window does not show the same screen (layout " << layout_.x << ", " << layout_.y
                        << ", zoom " << layout_.zoom << ")";
-  const std::string file = folder_.path() + "/margins.xwd";
-  ASSERT_EQ(RunTool({xwd_, "-silent", "-id", window_, "-out", file}, Environment(), kToolTimeoutMs), 0);
-  const std::string text = ReadText(file);
-  Image image;
-  std::string error;
-  ASSERT_TRUE(e2e::ParseXwd(std::vector<uint8_t>(text.begin(), text.end()), image, error)) << error;
-  int notBlack = 0;
-  for (int y = 0; y < image.height; ++y)
-    for (int x = 0; x < image.width; ++x) {
-      const bool margin =
-          x < layout_.x || y < layout_.y || x >= layout_.x + 240 * layout_.zoom || y >= layout_.y + 320 * layout_.zoom;
-      if (margin && image.At(x, y) != kBlack) ++notBlack;
-    }
-  EXPECT_EQ(notBlack, 0) << "margin pixels that are not black in " << image.width << " x " << image.height;
+  std::optional<Image> image = WindowImage();
+  ASSERT_TRUE(image) << "the window is gone";
+  EXPECT_EQ(MarginPixelsNotBlack(*image), 0) << "in " << image->width << " x " << image->height;
 }
 
 // ---- The device's own tree, on the desktop -----------------------------------------------
