@@ -8,6 +8,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -18,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "device/headless/headless_device.h"
+#include "device/options.h"
 #include "handheld/handheld.h"
 #include "handheld/headless.h"
 #include "process.h"
@@ -31,6 +34,7 @@ using e2e::TempFolder;
 const std::string kBuild = TESS_BINARY_DIR;
 const std::string kSource = TESS_SOURCE_DIR;
 const std::string kAppId = "io.github.tessarine.Tessarine";
+using handheld::kDeviceOptions;
 
 std::set<std::string> Names(const fs::path& folder) {
   std::set<std::string> names;
@@ -231,9 +235,23 @@ TEST(Configure, AMissingFontFileStopsItAndNamesThePackage) {
 }
 
 TEST(CommandLine, VersionPrintsTheProjectsVersionAndExits) {
-  std::string output;
-  EXPECT_EQ(RunTool({kBuild + "/tessarine", "--version"}, {}, 60000, &output), 0);
-  EXPECT_EQ(output, "tessarine " TESS_PROJECT_VERSION "\n");
+  for (const char* option : {"--version", "-V"}) {
+    std::string output;
+    EXPECT_EQ(RunTool({kBuild + "/tessarine", option}, {}, 60000, &output), 0) << option;
+    EXPECT_EQ(output, "tessarine " TESS_PROJECT_VERSION "\n") << option;
+  }
+}
+
+// --help and -h print the options of the table, with the window's keys, and exit.
+TEST(CommandLine, HelpListsTheOptionsAndTheKeys) {
+  std::string help, h;
+  EXPECT_EQ(RunTool({kBuild + "/tessarine", "--help"}, {}, 60000, &help), 0);
+  EXPECT_EQ(RunTool({kBuild + "/tessarine", "-h"}, {}, 60000, &h), 0);
+  EXPECT_EQ(h, help);
+  EXPECT_EQ(help.rfind("Usage: tessarine [OPTION]...\n", 0), 0u) << help;
+  EXPECT_NE(help.find(handheld::OptionsHelp()), std::string::npos) << help;
+  for (const char* key : {"F11", "Ctrl+Q", "Ctrl+M", "F12"})
+    EXPECT_NE(help.find("  " + std::string(key) + " "), std::string::npos) << key;
 }
 
 // ---- The documents -----------------------------------------------------------------------
@@ -325,6 +343,75 @@ TEST(Documents, TheGameIsDescribedInTheSameWordsEverywhere) {
   const std::vector<std::string> paragraphs = Elements(metainfo.substr(0, metainfo.find("<releases>")), "p");
   ASSERT_FALSE(paragraphs.empty()) << "the metainfo has no description";
   EXPECT_EQ(paragraphs[0], readme) << "the metainfo";
+}
+
+// The lines of a text from the line that is `from` up to the line that is `to`.
+std::string Section(const std::string& text, const std::string& from, const std::string& to) {
+  const size_t at = text.find("\n" + from + "\n");
+  if (at == std::string::npos) return {};
+  const size_t end = text.find("\n" + to + "\n", at + 1);
+  return text.substr(at + 1, end == std::string::npos ? std::string::npos : end - at);
+}
+
+// The first cells of a README table's rows, without their backticks: the table whose
+// heading row is `heading`.
+std::set<std::string> FirstCells(const std::string& readme, const std::string& heading) {
+  std::set<std::string> cells;
+  const size_t at = readme.find("\n" + heading + "\n");
+  if (at == std::string::npos) return cells;
+  std::istringstream lines(readme.substr(at + heading.size() + 2));
+  std::string line;
+  std::getline(lines, line);  // |---|---|
+  while (std::getline(lines, line) && line.rfind("| ", 0) == 0) {
+    std::string cell = line.substr(2, line.find(" |", 2) - 2);
+    cell.erase(std::remove(cell.begin(), cell.end(), '`'), cell.end());
+    cells.insert(cell);
+  }
+  return cells;
+}
+
+// One table feeds the parser and --help; the manual page, as man shows it, and the README
+// list every option of it in the form the parser reads, every action of the script and
+// every exit status, and nothing else.
+TEST(Documents, TheManualPageAndTheReadmeListEveryOptionScriptActionAndExitStatus) {
+  std::string page;
+  ASSERT_EQ(RunTool({"/bin/sh", "-c", "man -E ascii -l \"$0\" 2>&1", kBuild + "/res/tessarine.6"},
+                    {"MANWIDTH=200", "LC_ALL=C"}, 60000, &page),
+            0)
+      << page;
+  const std::string source = ReadText(kBuild + "/res/tessarine.6");
+  std::set<std::string> options, actions;
+  for (const handheld::DeviceOption& option : kDeviceOptions) options.insert(handheld::OptionForm(option));
+  for (const handheld::headless::ScriptActionForm& action : handheld::headless::kScriptActions)
+    actions.insert(std::string(action.name) + (*action.form != '\0' ? " " : "") + action.form);
+  const std::set<std::string> statuses = {"0", "1", "2", "3"};
+  struct Part {
+    std::string section, next;
+    const std::set<std::string>& tags;
+  };
+  for (const Part& part : {Part{"OPTIONS", "KEYS", options}, Part{"SCRIPTS", "EXIT STATUS", actions},
+                           Part{"EXIT STATUS", "FILES", statuses}}) {
+    SCOPED_TRACE(part.section);
+    // Every tag is the first thing on a line of the section, alone or before its words.
+    const std::string shown = Section(page, part.section, part.next);
+    for (const std::string& tag : part.tags) {
+      const std::string line = "\n       " + tag;
+      const size_t at = shown.find(line);
+      EXPECT_TRUE(at != std::string::npos && (shown[at + line.size()] == '\n' || shown[at + line.size()] == ' '))
+          << "the manual page does not list " << tag << ":\n"
+          << shown;
+    }
+    // And the page has no other: one tagged paragraph each.
+    const std::string written = Section(source, ".SH " + part.section, ".SH " + part.next);
+    size_t paragraphs = 0;
+    for (size_t at = written.find("\n.TP\n"); at != std::string::npos; at = written.find("\n.TP\n", at + 1))
+      ++paragraphs;
+    EXPECT_EQ(paragraphs, part.tags.size()) << written;
+  }
+
+  const std::string readme = ReadText(kSource + "/README.md");
+  EXPECT_EQ(FirstCells(readme, "| option | what it does |"), options) << "the README's options";
+  EXPECT_EQ(FirstCells(readme, "| action | what it does |"), actions) << "the README's script actions";
 }
 
 // The latest entry of NEWS.md is the release that the metainfo lists first, with the same
