@@ -81,8 +81,8 @@ const DeviceOption* ShortOption(char letter) {
   return nullptr;
 }
 
-// Sets what one option says; false with the reason in options.error.
-bool ApplyOption(const DeviceOption& option, const std::string& value, DeviceOptions& options) {
+// Sets what one option says; what is wrong with its value goes into options.error.
+void ApplyOption(const DeviceOption& option, const std::string& value, DeviceOptions& options) {
   switch (option.id) {
     case OptionId::Headless:
       options.headless = true;
@@ -128,7 +128,6 @@ bool ApplyOption(const DeviceOption& option, const std::string& value, DeviceOpt
       options.version = true;
       break;
   }
-  return options.error.empty();
 }
 
 }  // namespace
