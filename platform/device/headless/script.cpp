@@ -6,7 +6,7 @@
 
 #include "device/headless/headless_device.h"
 #include "gdi/dc.h"
-#include "utf8.h"
+#include "runtime/utf8.h"
 
 namespace handheld::headless {
 namespace {
