@@ -716,6 +716,16 @@ TEST(Package, TheDebHoldsTheInstallWithItsLibrariesAsDependenciesAndLintianRepor
     EXPECT_NE((", " + output).find(std::string(", ") + package), std::string::npos)
         << package << " is not among the dependencies: " << output;
 
+  // The copyright file names the font the captions are drawn with, and its licence.
+  ASSERT_EQ(RunTool({"/bin/sh", "-c", "\"$0\" --fsys-tarfile \"$1\" | tar -xOf - ./usr/share/doc/tessarine/copyright",
+                     dpkgDeb, deb},
+                    {}, 60000, &output),
+            0)
+      << output;
+  for (const char* words : {"License: Expat", "Tahoma font of Wine", "fonts-wine", "License: LGPL-2.1+",
+                            "/usr/share/common-licenses/LGPL-2.1"})
+    EXPECT_NE(output.find(words), std::string::npos) << "the copyright file lacks \"" << words << "\":\n" << output;
+
   // The package says what the game is in the README's words.
   ASSERT_EQ(RunTool({dpkgDeb, "-f", deb, "Description"}, {}, 60000, &output), 0) << output;
   EXPECT_EQ(DebDescription(output), ReadmeDescription());
