@@ -99,6 +99,8 @@ int Run(const Options& o) {
   // The same icon as PNGs, for the desktop entry's icon theme (share/icons/hicolor).
   for (const Image8& icon : icons)
     if (icon.width != 24) ok = WritePng(R + "/icon-" + std::to_string(icon.width) + ".png", icon) && ok;
+  // The sizes a web app's manifest names, for the page installed as an app; not in the .ico.
+  for (int size : {192, 512}) ok = WritePng(R + "/icon-" + std::to_string(size) + ".png", MakeAppIcon(size)) && ok;
   for (const Image8& icon : icons) preview("icon" + std::to_string(icon.width), icon, icon.width < 64 ? 8 : 2);
 
   Indexed tree;

@@ -75,4 +75,10 @@ bool WebDevice::PlaySound(const WaveSound& sound, bool wait, bool noWait) {
 
 void WebDevice::StopSound() { tess_web_stop_sound(); }
 
+bool WebDevice::FetchFile(const std::string& hostPath) {
+  // What was drawn before the wait shows while the file comes.
+  Present();
+  return tess_web_fetch(hostPath.c_str()) != 0;
+}
+
 }  // namespace handheld::web
