@@ -72,7 +72,7 @@ web-serve: web
 	@echo "Tessarine is at http://localhost:$(WEB_PORT)/ (Ctrl+C stops the server)"
 	@cd $(WEB_BUILD)/site && python3 -m http.server --bind 127.0.0.1 $(WEB_PORT)
 
-# The page in a real browser (headless Chromium), beside the headless device's screenshots.
+# The page in real browsers (see tests/web/run.mjs), beside the headless device's screenshots.
 test-web: web
 	@bash tools/setup.sh test-web
 	@cmake --build $(BUILD) -j $(JOBS) --target tessarine -- --no-print-directory

@@ -1,5 +1,7 @@
 // A small client of the DevTools protocol over Chromium's --remote-debugging-pipe: no
 // WebSocket and no npm package, only Debian's chromium and node. One browser, one page.
+// Besides the protocol itself (send, on, waitFor), it offers the engine interface that the
+// web tests drive every engine through (see engines.mjs).
 import {spawn} from 'node:child_process';
 import {mkdtempSync, rmSync} from 'node:fs';
 import {tmpdir} from 'node:os';
@@ -8,6 +10,12 @@ import {join} from 'node:path';
 export const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
 
 export class Browser {
+  name = 'chromium';
+  // Touch and a device pixel ratio are emulated, files are given to an input, sound runs
+  // (headless, into no device), and the DevTools protocol itself is there for the cases that
+  // only it can do.
+  features = new Set(['devtools', 'touch', 'scale', 'files', 'audio']);
+
   static async launch({width = 600, height = 800} = {}) {
     const profile = mkdtempSync(join(tmpdir(), 'tess-chromium-'));
     const args = [
@@ -134,6 +142,55 @@ export class Browser {
   async screenshot() {
     const {data} = await this.send('Page.captureScreenshot', {format: 'png'});
     return Buffer.from(data, 'base64');
+  }
+
+  get devtools() { return this; }
+
+  // Pointer input: `events` are {type: 'down' | 'move' | 'up', x, y} in CSS pixels of the
+  // viewport, from a mouse's left button or from one finger.
+  async pointer(kind, events) {
+    if (kind === 'mouse') {
+      let buttons = 0;
+      for (const {type, x, y} of events) {
+        buttons = type === 'down' ? 1 : type === 'up' ? 0 : buttons;
+        const cdpType = {down: 'mousePressed', move: 'mouseMoved', up: 'mouseReleased'}[type];
+        await this.send('Input.dispatchMouseEvent', {type: cdpType, x, y, button: 'left', buttons, clickCount: 1,
+          pointerType: 'mouse'});
+      }
+      return;
+    }
+    if (!this.touchEmulated) await this.send('Emulation.setTouchEmulationEnabled', {enabled: true, maxTouchPoints: 1});
+    try {
+      for (const {type, x, y} of events) {
+        const cdpType = {down: 'touchStart', move: 'touchMove', up: 'touchEnd'}[type];
+        await this.send('Input.dispatchTouchEvent', {type: cdpType, touchPoints: type === 'up' ? [] : [{x, y, id: 1}]});
+      }
+    } finally {
+      if (!this.touchEmulated) await this.send('Emulation.setTouchEmulationEnabled', {enabled: false});
+    }
+  }
+
+  // The viewport's size in CSS pixels, its device pixel ratio and whether it has a touch
+  // screen; null puts back the window's own.
+  async setViewport(size) {
+    if (size === null) {
+      await this.send('Emulation.clearDeviceMetricsOverride');
+      await this.send('Emulation.setTouchEmulationEnabled', {enabled: false});
+      this.touchEmulated = false;
+      return;
+    }
+    const {width, height, deviceScaleFactor = 1, touch = false} = size;
+    await this.send('Emulation.setDeviceMetricsOverride', {width, height, deviceScaleFactor, mobile: false});
+    await this.send('Emulation.setTouchEmulationEnabled', {enabled: touch, maxTouchPoints: 1});
+    this.touchEmulated = touch;
+  }
+
+  // Gives the files (full paths) to the file input that `selector` finds, as a choice of the
+  // player's would.
+  async setFiles(selector, paths) {
+    const {root} = await this.send('DOM.getDocument');
+    const {nodeId} = await this.send('DOM.querySelector', {nodeId: root.nodeId, selector});
+    await this.send('DOM.setFileInputFiles', {nodeId, files: paths});
   }
 
   async close() {

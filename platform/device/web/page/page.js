@@ -491,7 +491,9 @@
           buffer = decode(ac, sound);
           buffers.set(sound.key, buffer);
         }
+        var started = false;
         var start = function () {
+          started = true;
           var source = ac.createBufferSource();
           source.buffer = buffer;
           source.connect(ac.destination);
@@ -505,8 +507,21 @@
           // device) cannot hold the program for ever.
           if (done) setTimeout(done, Math.ceil((audioEndsAt - ac.currentTime) * 1000));
         };
-        if (ac.state === 'running') start();
-        else waitingForGesture.push(start);
+        if (ac.state === 'running') {
+          start();
+        } else {
+          waitingForGesture.push(start);
+          // A context may never start (no output device, or a resume that never settles, as
+          // in Firefox without one): a waited sound not started within its length ends the
+          // wait then, and is not played late, out of step with the game.
+          if (done) {
+            setTimeout(function () {
+              if (started) return;
+              waitingForGesture = waitingForGesture.filter(function (s) { return s !== start; });
+              done();
+            }, Math.ceil(buffer.duration * 1000));
+          }
+        }
         return true;
       },
       stopSound: function () {
