@@ -26,7 +26,7 @@ if (!options.site || !options.native) {
 const site = resolve(options.site);
 const native = resolve(options.native);
 const runs = Math.max(1, Number(options.runs));
-const deviceRoot = join(resolve(site, '..'), 'data', 'device');
+const deviceRoot = join(resolve(site, '..'), 'device');
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const median = (v) => v.slice().sort((a, b) => a - b)[Math.floor(v.length / 2)];
 const quantile = (v, q) => v.slice().sort((a, b) => a - b)[Math.min(v.length - 1, Math.floor(v.length * q))];
@@ -107,7 +107,7 @@ async function pageFirstPaint(browser, url) {
 
 async function screen(browser) {
   const data = await browser.evaluate(`(() => {
-    const d = document.getElementById('screen').getContext('2d').getImageData(0, 0, 240, 320).data;
+    const d = window.tessarineScreen.getContext('2d').getImageData(0, 0, 240, 320).data;
     let s = '';
     for (let i = 0; i < d.length; i += 0x8000) s += String.fromCharCode.apply(null, d.subarray(i, i + 0x8000));
     return btoa(s);

@@ -115,6 +115,7 @@
   var layout = null;         // what fit() decided
   var changed = null;        // the rectangle of the screen changed since the last frame
   var frameRequested = false;
+  var presented = false;     // whether the program has shown anything yet
 
   // The screen's size in device pixels for a stage of stageWidth x stageHeight device pixels:
   // the largest whole zoom that fits, so that every pixel of the handheld is a zoom x zoom
@@ -143,7 +144,11 @@
   function refit() {
     var ratio = window.devicePixelRatio || 1;
     var r = stage.getBoundingClientRect();
-    var size = stageDevicePixels || {width: Math.floor(r.width * ratio + 0.01), height: Math.floor(r.height * ratio + 0.01)};
+    var size = {width: Math.floor(r.width * ratio + 0.01), height: Math.floor(r.height * ratio + 0.01)};
+    // The observer's exact box, while it still describes the stage (it comes a frame late
+    // when only the ratio changed).
+    var box = stageDevicePixels;
+    if (box && Math.abs(box.width - r.width * ratio) < 1 && Math.abs(box.height - r.height * ratio) < 1) size = box;
     var f = fit(size.width, size.height);
     // The canvas starts on a device pixel of the stage (which starts at the page's top left).
     f.left = Math.max(0, Math.floor((size.width - f.width) / 2));
@@ -214,7 +219,7 @@
     if (changed === null || layout === null) return;
     draw(changed);
     changed = null;
-    if (stats.firstPaintMs === null && stats.runs > 0) {
+    if (stats.firstPaintMs === null && presented) {
       stats.firstPaintMs = performance.now();
       firstBoardShown();
     }
@@ -248,7 +253,7 @@
       observer.observe(stage);
     }
   }
-  window.addEventListener('resize', function () { stageDevicePixels = null; refit(); });
+  window.addEventListener('resize', refit);
   window.addEventListener('orientationchange', refit);
   (function watchRatio() {
     if (typeof window.matchMedia !== 'function') return;
@@ -456,6 +461,7 @@
             SCREEN_WIDTH, SCREEN_HEIGHT);
         }
         pixelsContext.putImageData(page.image, 0, 0, x, y, width, height);
+        presented = true;
         screenChanged(x, y, x + width, y + height);
       },
       sleep: function (ms, done) {
@@ -563,8 +569,10 @@
     if (current === null || current.module === null) return null;
     return current.module.FS.readdir(MY_DOCUMENTS).filter(function (n) { return n !== '.' && n !== '..'; });
   }
-  // The files the player added, for the tests.
+  // The files the player added, and the whole file system of the running program, for the
+  // tests.
   window.tessarineMyDocuments = myDocuments;
+  window.tessarineFileSystem = function () { return current !== null && current.module !== null ? current.module.FS : null; };
 
   function keepMyDocuments() {
     current.module.FS.syncfs(false, function () {
@@ -654,9 +662,6 @@
   function firstBoardShown() {
     if (!('serviceWorker' in navigator) || !/^https?:$/.test(location.protocol)) return;
     var container = navigator.serviceWorker;
-    container.addEventListener('message', function (e) {
-      if (e.data && e.data.kept) stats.offline = true;
-    });
     container.register('sw.js').then(function (registration) {
       var offerTo = function (worker) {
         if (worker && container.controller) worker.postMessage({takeOver: true});
@@ -670,8 +675,10 @@
         });
       });
       return container.ready;
-    }).then(function (registration) {
-      if (registration.active) registration.active.postMessage({kept: true});
+    }).then(function () {
+      // The worker is active once it has kept every file; this page is then its client.
+      if (container.controller) stats.offline = true;
+      else container.addEventListener('controllerchange', function () { stats.offline = true; });
     }).catch(function (err) {
       console.warn('Tessarine will need the network next time: ' + (err && err.message || err));
     });
