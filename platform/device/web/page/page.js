@@ -180,7 +180,7 @@
       ratio: ratio, stageWidth: size.width, stageHeight: size.height};
     // A canvas whose size was set is cleared: draw it all again now, not a frame later.
     changed = {left: 0, top: 0, right: SCREEN_WIDTH, bottom: SCREEN_HEIGHT};
-    if (stats.runs > 0) drawFrame();
+    drawFrame();
   }
 
   // Draws the changed part of the screen onto the shown canvas.
@@ -216,10 +216,10 @@
 
   function drawFrame() {
     frameRequested = false;
-    if (changed === null || layout === null) return;
+    if (changed === null || layout === null || !presented) return;
     draw(changed);
     changed = null;
-    if (stats.firstPaintMs === null && presented) {
+    if (stats.firstPaintMs === null) {
       stats.firstPaintMs = performance.now();
       firstBoardShown();
     }
