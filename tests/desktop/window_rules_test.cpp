@@ -1,11 +1,12 @@
 // The desktop window's own rules: the zoom lowered to fit the display, the keys it keeps for
-// itself, and where F12 saves the screen.
+// itself, and where F12 saves the screen; and when its sound device is open.
 #include <gtest/gtest.h>
 
 #include <ctime>
 #include <string>
 #include <vector>
 
+#include "device/desktop/audio_rules.h"
 #include "device/desktop/window_rules.h"
 
 namespace {
@@ -95,6 +96,62 @@ TEST(DesktopWindowRules, ASavedScreenIsNamedByItsLocalTimeWithLeadingZeros) {
   t.tm_min = 59;
   t.tm_sec = 60;  // a leap second
   EXPECT_EQ(ScreenFileName(t), "tessarine-20271231-235960.png");
+}
+
+// The sound device closes 2 s after the last of its opening, the end of the last sound and
+// the stylus going up, never while the stylus is down or a sound waits, and at once when
+// the sound is off.
+TEST(DesktopAudioRules, TheDeviceClosesWhenIdleWithTheStylusUp) {
+  struct Case {
+    const char* what;
+    AudioState state;
+    bool soundOff, penDown, playing;
+    uint32_t lastActiveMs, nowMs;
+    int expected;
+  };
+  const Case cases[] = {
+      {"just opened", AudioState::Open, false, false, false, 1000, 1000, 2000},
+      {"idle for 1.5 s", AudioState::Open, false, false, false, 1000, 2500, 500},
+      {"idle for 2 s", AudioState::Open, false, false, false, 1000, 3000, 0},
+      {"idle for longer", AudioState::Open, false, false, false, 1000, 90000, 0},
+      {"a sound that ends later", AudioState::Open, false, false, false, 5000, 4000, 3000},
+      {"the stylus down", AudioState::Open, false, true, false, 1000, 90000, -1},
+      {"a sound kept to play", AudioState::Open, false, false, true, 1000, 90000, -1},
+      {"the sound off", AudioState::Open, true, true, true, 1000, 1000, 0},
+      {"across the clock's wrap", AudioState::Open, false, false, false, 0xFFFFFF00u, 0x100u, 1488},
+      {"closed", AudioState::Closed, false, false, false, 1000, 90000, -1},
+      {"opening", AudioState::Opening, false, false, false, 1000, 90000, -1},
+      {"failed", AudioState::Failed, false, false, false, 1000, 90000, -1},
+  };
+  for (const Case& c : cases) {
+    AudioActivity a;
+    a.state = c.state;
+    a.soundOff = c.soundOff;
+    a.penDown = c.penDown;
+    a.playing = c.playing;
+    a.lastActiveMs = c.lastActiveMs;
+    EXPECT_EQ(MsUntilAudioCloses(a, c.nowMs), c.expected) << c.what;
+  }
+}
+
+// A press opens a closed device while the sound is on, and one that found no device only
+// 30 s after that.
+TEST(DesktopAudioRules, APressOpensTheDeviceUnlessItIsOpenOrFailedLately) {
+  struct Case {
+    AudioState state;
+    bool soundOff;
+    uint32_t nowMs, failedAtMs;
+    bool expected;
+  };
+  const Case cases[] = {
+      {AudioState::Closed, false, 5000, 0, true},      {AudioState::Closed, true, 5000, 0, false},
+      {AudioState::Open, false, 5000, 0, false},       {AudioState::Opening, false, 5000, 0, false},
+      {AudioState::Failed, false, 30999, 1000, false}, {AudioState::Failed, false, 31000, 1000, true},
+      {AudioState::Failed, true, 90000, 1000, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(PressOpensAudio(c.state, c.soundOff, c.nowMs, c.failedAtMs), c.expected)
+        << int(c.state) << (c.soundOff ? " muted" : "") << " at " << c.nowMs << ", failed at " << c.failedAtMs;
 }
 
 }  // namespace

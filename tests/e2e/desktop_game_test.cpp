@@ -26,6 +26,7 @@
 #include "app/app.h"
 #include "app/resources.h"
 #include "board/ecran.h"
+#include "device/desktop/audio_rules.h"
 #include "device/desktop/layout.h"
 #include "device/options.h"
 #include "encoders.h"
@@ -37,6 +38,7 @@
 #include "newgame/newgame.h"
 #include "newgame/select_picture.h"
 #include "process.h"
+#include "support/pictures.h"
 #include "user/wm.h"
 #include "xwd.h"
 
@@ -204,8 +206,9 @@ class DesktopGame : public ::testing::Test {
     return game_.Start({kExecutable, "--zoom", std::to_string(kZoom), "--mute"}, environment, gameLog_);
   }
 
-  // The game on the desktop device, its device root a copy of the build's picture folder.
-  bool StartGame(int zoom = kZoom, const std::vector<std::string>& environment = {}) {
+  // The game on the desktop device, its device root a copy of the build's picture folder;
+  // `environment` comes before (and so overrides) the fixture's own.
+  bool StartGame(int zoom = kZoom, const std::vector<std::string>& environment = {}, bool mute = true) {
     const std::string root = folder_.path() + "/root";
     std::error_code error;
     std::filesystem::create_directories(root, error);
@@ -215,11 +218,13 @@ class DesktopGame : public ::testing::Test {
       return false;
     }
     gameLog_ = folder_.path() + "/game.log";
-    std::vector<std::string> all = Environment();
-    all.insert(all.end(), environment.begin(), environment.end());
-    return game_.Start(
-        {kExecutable, "--zoom", std::to_string(zoom), "--mute", "--root", root, "--module", "\\Tessarine.exe"}, all,
-        gameLog_);
+    std::vector<std::string> all = environment;
+    const std::vector<std::string> own = Environment();
+    all.insert(all.end(), own.begin(), own.end());
+    std::vector<std::string> argv{kExecutable, "--zoom",   std::to_string(zoom), "--root",
+                                  root,        "--module", "\\Tessarine.exe"};
+    if (mute) argv.push_back("--mute");
+    return game_.Start(argv, all, gameLog_);
   }
 
   // Waits for the game's output to hold `text`.
@@ -665,8 +670,8 @@ struct HeadlessWay {
   bool dealt = false;
 };
 
-HeadlessWay WalkHeadless(const std::string& home) {
-  HeadlessWay way;
+// The device tree that the executable makes for a player's home folder, here in this process.
+void MountDesktopTree(const std::string& home) {
   handheld::files::DesktopPlaces places;
   auto isFolder = [](const std::string& path) {
     std::error_code error;
@@ -678,7 +683,33 @@ HeadlessWay WalkHeadless(const std::string& home) {
   places.modulePath = handheld::kDesktopModulePath;
   places.standardPictures = handheld::files::StandardPicturesFolder(kExecutable, isFolder);
   handheld::files::SetMountTable(handheld::files::DesktopMounts(places, isFolder));
+}
 
+// Runs the game on the headless device over the device tree mounted, every draw 0.
+void RunOnTheDesktopTree(const handheld::HeadlessScript& script) {
+  handheld::testing::ForceRandValue(0);
+  handheld::HeadlessOptions options;
+  options.modulePath = handheld::kDesktopModulePath;
+  handheld::RunHeadless(WinMain, TessarineResources(), options, script.Actions());
+  handheld::testing::ClearForcedRand();
+  *GetApp() = App{};
+}
+
+// How the screen's rectangles differ from the expected screen's: empty when they do not.
+std::string RegionDifferences(const Screen& s, const Screen& expected, const std::vector<RECT>& rects) {
+  std::string differences;
+  for (const RECT& r : rects) {
+    const int n = Differences(s, r.left, r.top, expected, r.left, r.top, r.right - r.left, r.bottom - r.top);
+    if (n > 0)
+      differences += " " + std::to_string(n) + " pixels of (" + std::to_string(r.left) + ", " + std::to_string(r.top) +
+                     ")-(" + std::to_string(r.right) + ", " + std::to_string(r.bottom) + ")";
+  }
+  return differences;
+}
+
+HeadlessWay WalkHeadless(const std::string& home) {
+  HeadlessWay way;
+  MountDesktopTree(home);
   *GetApp() = App{};
   handheld::HeadlessScript script;
   // Each step but the menu's: what the last tap brought up, then the next tap.
@@ -759,12 +790,7 @@ HeadlessWay WalkHeadless(const std::string& home) {
     for (int c = 0; c < kCellCount; ++c) cells += CellCentre(s, c) == HomeColour(c) ? 1 : 0;
     way.dealt = way.dealt && cells == kCellCount - 1;  // the solved order, the last cell blank
   });
-  handheld::testing::ForceRandValue(0);
-  handheld::HeadlessOptions options;
-  options.modulePath = handheld::kDesktopModulePath;
-  handheld::RunHeadless(WinMain, TessarineResources(), options, script.Actions());
-  handheld::testing::ClearForcedRand();
-  *GetApp() = App{};
+  RunOnTheDesktopTree(script);
   return way;
 }
 
@@ -799,14 +825,7 @@ TEST_F(DesktopGame, TheTreeShowsTheDevicesFoldersAndDealsAPictureFromHome) {
     ASSERT_FALSE(step.compare.empty());
     std::string differences;
     std::optional<Screen> shown = WaitForScreen([&](const Screen& s) {
-      differences.clear();
-      for (const RECT& r : step.compare) {
-        const int n = Differences(s, r.left, r.top, step.expected, r.left, r.top, r.right - r.left, r.bottom - r.top);
-        if (n > 0)
-          differences += " " + std::to_string(n) + " pixels of (" + std::to_string(r.left) + ", " +
-                         std::to_string(r.top) + ")-(" + std::to_string(r.right) + ", " + std::to_string(r.bottom) +
-                         ")";
-      }
+      differences = RegionDifferences(s, step.expected, step.compare);
       return differences.empty();
     });
     if (!shown) Keep("tree-" + std::to_string(shot));
@@ -847,6 +866,324 @@ TEST_F(DesktopGame, LaunchesDealDifferentFirstBoards) {
     window_.clear();
   }
   EXPECT_GE(boards.size(), 5u) << "of " << kLaunches << " launches";
+}
+
+// ---- The chooser over the board ------------------------------------------------------------
+
+constexpr RECT kChooserOnScreen{30, 90, 210, 210};
+
+bool InChooser(int x, int y) {
+  return x >= kChooserOnScreen.left - 2 && x < kChooserOnScreen.right + 2 && y >= kChooserOnScreen.top - 2 &&
+         y < kChooserOnScreen.bottom + 2;
+}
+
+int ChooserDifferences(const Screen& a, const Screen& b) {
+  return Differences(a, kChooserOnScreen.left, kChooserOnScreen.top, b, kChooserOnScreen.left, kChooserOnScreen.top,
+                     kChooserOnScreen.right - kChooserOnScreen.left, kChooserOnScreen.bottom - kChooserOnScreen.top);
+}
+
+// The headless device's screens for the same play: the chooser just opened by New Game,
+// and the navigation bar after 0, 1 and 2 moves made under it.
+struct ChooserScreens {
+  Screen opened;
+  std::array<Screen, 3> bars;
+};
+
+ChooserScreens HeadlessChooserScreens() {
+  ChooserScreens screens;
+  TempFolder root("e2e");
+  *GetApp() = App{};
+  handheld::testing::ForceRandValue(0);  // the solved board: tile 14 slides right and back
+  const int x = CellLeft(14) + 30, y = CellTop(14) + 33;
+  handheld::HeadlessScript script;
+  script.Tap(20, kMenuBarTop + 13).Tap(30, 264);  // Game, New Game
+  script.Call([&] { screens.opened = screens.bars[0] = HeadlessScreen(); });
+  script.Drag(x, y, x + 50, y, 5).Call([&] { screens.bars[1] = HeadlessScreen(); });
+  script.Drag(x + 60, y, x + 10, y, 5).Call([&] { screens.bars[2] = HeadlessScreen(); });
+  handheld::HeadlessOptions options;
+  options.rootDir = root.path();
+  handheld::RunHeadless(WinMain, TessarineResources(), options, script.Actions());
+  handheld::testing::ClearForcedRand();
+  *GetApp() = App{};
+  return screens;
+}
+
+// A point of the cell that the chooser does not cover and the board's cancel bands leave
+// alone, or (-1, -1) when the chooser covers the whole cell.
+POINT PressPointOutsideTheChooser(int cell) {
+  for (int dy : {33, 8, 59})
+    for (int dx : {30, 8, 52}) {
+      const int x = CellLeft(cell) + dx, y = std::clamp(CellTop(cell) + dy, kNavBarHeight + 8, kMenuBarTop - 8);
+      if (!InChooser(x, y)) return POINT{x, y};
+    }
+  return POINT{-1, -1};
+}
+
+// New Game from the menu, then two whole moves on the board beside the chooser: the
+// chooser stays drawn over the board as the headless device draws it, unchanged, and the
+// bar counts the moves from 0; then "Standart picture" deals a new board.
+TEST_F(DesktopGame, TheChooserStaysOverTheBoardWhileTheBoardIsPlayed) {
+  const ChooserScreens expected = HeadlessChooserScreens();
+  ASSERT_TRUE(StartGame()) << "cannot start " << kExecutable;
+  ASSERT_TRUE(FindWindow());
+  std::optional<Screen> board = WaitForScreen([](const Screen& s) { return BlackCells(s).size() == 1; });
+  ASSERT_TRUE(board) << "no dealt board appeared";
+  int blank = BlackCells(*board)[0];
+
+  ASSERT_EQ(Click(20, kMenuBarTop + 13), 0);
+  ASSERT_TRUE(WaitForScreen([](const Screen& s) { return s.At(4, kMenuBarTop - 1) == kBlack; }))
+      << "the Game menu did not open";
+  ASSERT_EQ(Click(30, 264), 0);
+  const auto barIs = [&](const Screen& s, int moves) {
+    return Differences(s, 0, 0, expected.bars[size_t(moves)], 0, 0, 240, kNavBarHeight) == 0;
+  };
+  std::optional<Screen> opened =
+      WaitForScreen([&](const Screen& s) { return ChooserDifferences(s, expected.opened) == 0 && barIs(s, 0); });
+  if (!opened) Keep("chooser-opened");
+  ASSERT_TRUE(opened) << "the chooser and \"0 moves\" are not shown as the headless device shows them";
+
+  for (int moves = 1; moves <= 2; ++moves) {
+    SCOPED_TRACE("move " + std::to_string(moves));
+    // A neighbour of the blank that can be pressed beside the chooser.
+    int tile = -1;
+    POINT from{-1, -1};
+    const int neighbours[] = {blank % kColumns < kColumns - 1 ? blank + 1 : -1, blank - kColumns,
+                              blank % kColumns > 0 ? blank - 1 : -1, blank + kColumns};
+    for (int n : neighbours) {
+      if (n < 0 || n >= kCellCount || tile >= 0) continue;
+      from = PressPointOutsideTheChooser(n);
+      if (from.x >= 0) tile = n;
+    }
+    ASSERT_GE(tile, 0) << "no neighbour of the blank in cell " << blank << " lies beside the chooser";
+    const int toX = int(from.x) + (CellLeft(blank) - CellLeft(tile)) * 5 / 6;
+    const int toY = int(from.y) + (CellTop(blank) - CellTop(tile)) * 5 / 6;
+    ASSERT_EQ(DragMouse(int(from.x), int(from.y), toX, toY, 10), 0) << "xdotool failed";
+    std::optional<Screen> after = WaitForScreen([&](const Screen& s) { return barIs(s, moves); });
+    if (!after) Keep("chooser-move-" + std::to_string(moves));
+    ASSERT_TRUE(after) << "the bar does not count the move from 0";
+    EXPECT_EQ(ChooserDifferences(*after, *opened), 0) << "the chooser changed or went under the board";
+    blank = tile;
+  }
+
+  // A tap on a tile that cannot move, so that the board's last stroke is not a move: the
+  // caption tap's release reaches the board once the chooser has gone, and would repeat it.
+  for (int cell = 0; cell < kCellCount; ++cell) {
+    const bool beside = cell == blank - kColumns || cell == blank + kColumns ||
+                        (cell == blank - 1 && blank % kColumns > 0) ||
+                        (cell == blank + 1 && blank % kColumns < kColumns - 1);
+    const POINT p = PressPointOutsideTheChooser(cell);
+    if (cell == blank || beside || p.x < 0) continue;
+    ASSERT_EQ(Click(int(p.x), int(p.y)), 0);
+    break;
+  }
+  // "Standart picture": the chooser closes and a board is dealt where it was.
+  ASSERT_EQ(Click(kChooserOnScreen.left + 1 + 90, kChooserOnScreen.top + 1 + 40), 0);
+  std::optional<Screen> dealt = WaitForScreen(
+      [&](const Screen& s) { return ChooserDifferences(s, *opened) > 0 && BlackCells(s).size() == 1 && barIs(s, 2); });
+  if (!dealt) Keep("chooser-dealt");
+  ASSERT_TRUE(dealt) << "the caption did not start a new game";
+}
+
+// ---- The preview of large pictures -------------------------------------------------------
+
+// Pictures of 24, 24 and 2 megapixels in the player's home, four flat quadrants each, made
+// once for the build folder.
+struct HomePicture {
+  const char* name;
+  int width, height;
+  std::array<COLORREF, 4> quadrants;
+};
+const HomePicture kHomePictures[] = {
+    {"a.png", 6000, 4000, {RGB(200, 40, 60), RGB(40, 180, 70), RGB(30, 60, 190), RGB(220, 200, 40)}},
+    {"b.jpg", 6000, 4000, {RGB(120, 30, 160), RGB(250, 140, 20), RGB(20, 160, 160), RGB(90, 90, 90)}},
+    {"c.bmp", 1600, 1250, {RGB(10, 90, 40), RGB(240, 100, 180), RGB(160, 200, 250), RGB(110, 60, 20)}},
+};
+
+void MakeHomeWithLargePictures(const std::string& home) {
+  const std::string made = std::string(TESS_BINARY_DIR) + "/test-pictures/home-2";
+  std::filesystem::create_directories(made);
+  std::filesystem::create_directories(home + "/Pictures");
+  for (const HomePicture& p : kHomePictures) {
+    testsupport::MakeQuadrantPicture(made + "/" + p.name, p.width, p.height, p.quadrants);
+    std::filesystem::create_symlink(made + "/" + p.name, home + "/Pictures/" + p.name);
+  }
+}
+
+// Taps one after the other, then the part of the screen that must show what the headless
+// device showed.
+struct TapsStep {
+  std::string name;
+  std::vector<POINT> taps;
+  std::vector<RECT> compare;
+  Screen expected;
+};
+
+// The way to the pictures on the headless device over the same tree: the menu, the chooser,
+// the folders down to Pictures, a plain tap on b.jpg, then a tap on a.png followed at once by
+// one on c.bmp.
+std::vector<TapsStep> WalkToTheLargePictures(const std::string& home, POINT& pane) {
+  std::vector<TapsStep> steps;
+  MountDesktopTree(home);
+  *GetApp() = App{};
+  handheld::HeadlessScript script;
+  const auto keep = [&steps] {
+    steps.back().compare = AboveTheMainWindow();
+    steps.back().expected = HeadlessScreen();
+  };
+  const auto menu = [&](const std::string& name, POINT p) {
+    script.Call([&steps, keep, name, p] {
+      if (!steps.empty()) keep();
+      steps.push_back(TapsStep{name, {p}, {}, {}});
+    });
+    script.Tap(int(p.x), int(p.y));
+  };
+  const auto step = [&](const std::string& name, std::function<std::vector<POINT>()> next) {
+    script.Call([&steps, keep, name, next] {
+      keep();
+      steps.push_back(TapsStep{name, next(), {}, {}});
+      for (POINT p : steps.back().taps) TapAt(p);
+    });
+  };
+  menu("the Game menu", POINT{20, kMenuBarTop + 13});
+  menu("New Game", POINT{30, 264});
+  step("Custom picture", [] {
+    POINT p{(kCustomCaptionRect.left + kCustomCaptionRect.right) / 2,
+            (kCustomCaptionRect.top + kCustomCaptionRect.bottom) / 2};
+    if (GetApp()->chooser) ClientToScreen(GetApp()->chooser->window, &p);
+    return std::vector<POINT>{p};
+  });
+  step("\\ expanded", [&pane] {
+    pane = POINT{0, 0};
+    if (GetApp()->selectPicture) ClientToScreen(GetApp()->selectPicture->preview.paneWindow, &pane);
+    return std::vector<POINT>{TreePoint({"\\"}, true)};
+  });
+  step("My Documents expanded", [] { return std::vector<POINT>{TreePoint({"\\", "My Documents"}, true)}; });
+  step("Pictures expanded", [] { return std::vector<POINT>{TreePoint({"\\", "My Documents", "Pictures"}, true)}; });
+  step("b.jpg tapped", [] {
+    return std::vector<POINT>{TreePoint({"\\", "My Documents", "Pictures", "b.jpg"}, false)};
+  });
+  step("a.png, then c.bmp at once", [] {
+    return std::vector<POINT>{TreePoint({"\\", "My Documents", "Pictures", "a.png"}, false),
+                              TreePoint({"\\", "My Documents", "Pictures", "c.bmp"}, false)};
+  });
+  script.Call(keep);
+  RunOnTheDesktopTree(script);
+  return steps;
+}
+
+// Large pictures tapped in the tree on the desktop: a plain tap on one shows it in the pane,
+// its release arriving while it decodes; a tap on another during a slow decode shows the
+// other; ok deals the picture shown. After each step the window shows what the headless
+// device shows.
+TEST_F(DesktopGame, ALargePictureTappedInTheTreeShowsInThePaneAndOkDealsIt) {
+  const std::string home = folder_.path() + "/home";
+  MakeHomeWithLargePictures(home);
+  POINT pane{};
+  const std::vector<TapsStep> steps = WalkToTheLargePictures(home, pane);
+  ASSERT_EQ(steps.size(), 8u);
+  // The headless device's pane shows b.jpg, then c.bmp, in the middle of each quadrant (the
+  // JPEG's colours within a few steps).
+  for (const auto& [step, picture] : {std::pair{6, 1}, std::pair{7, 2}})
+    for (int q = 0; q < 4; ++q) {
+      const COLORREF shown =
+          steps[size_t(step)].expected.At(int(pane.x) + 35 + (q % 2) * 70, int(pane.y) + 35 + (q / 2) * 70);
+      const COLORREF want = kHomePictures[picture].quadrants[size_t(q)];
+      for (int shift : {0, 8, 16})
+        ASSERT_LE(std::abs(int((shown >> shift) & 0xFF) - int((want >> shift) & 0xFF)), 8)
+            << steps[size_t(step)].name << ", quadrant " << q << ": " << testsupport::Rgb(shown);
+    }
+
+  ASSERT_TRUE(StartDesktopTree(home)) << "cannot start " << kExecutable;
+  ASSERT_TRUE(FindWindow());
+  ASSERT_TRUE(WaitForScreen([](const Screen& s) { return BlackCells(s).size() == 1; })) << "no first deal";
+  int shot = 0;
+  for (const TapsStep& step : steps) {
+    SCOPED_TRACE(step.name);
+    std::vector<std::vector<std::string>> commands;
+    for (POINT p : step.taps) {
+      commands.push_back(MoveTo(int(p.x), int(p.y)));
+      commands.insert(commands.end(), {{"mousedown", "1"}, {"sleep", "0.05"}, {"mouseup", "1"}});
+    }
+    ASSERT_EQ(Xdotool(commands), 0) << "xdotool failed";
+    std::string differences;
+    std::optional<Screen> shown = WaitForScreen([&](const Screen& s) {
+      differences = RegionDifferences(s, step.expected, step.compare);
+      return differences.empty();
+    });
+    if (!shown) Keep("large-" + std::to_string(shot));
+    ASSERT_TRUE(shown) << "after " << step.name << ", these differ from the headless device's:" << differences;
+    ++shot;
+  }
+
+  // ok: the board is cut from c.bmp, the picture shown.
+  const std::array<COLORREF, 4>& shownQuadrants = kHomePictures[2].quadrants;
+  ASSERT_EQ(Click(219, 13), 0);
+  std::optional<Screen> dealt = WaitForScreen([&](const Screen& s) {
+    int fromShown = 0;
+    for (int c = 0; c < kCellCount; ++c)
+      fromShown += std::count(shownQuadrants.begin(), shownQuadrants.end(), CellCentre(s, c)) > 0 ? 1 : 0;
+    return BlackCells(s).size() == 1 && fromShown == kCellCount - 1;
+  });
+  if (!dealt) Keep("large-dealt");
+  ASSERT_TRUE(dealt) << "the board is not dealt from c.bmp";
+}
+
+// ---- The sound device --------------------------------------------------------------------
+
+// The threads of a process that SDL runs the sound device on.
+int AudioThreads(pid_t pid) {
+  int n = 0;
+  std::error_code error;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error))
+    if (ReadText(task.path().string() + "/comm").rfind("SDLAudio", 0) == 0) ++n;
+  return n;
+}
+
+// Whether a file of 16-bit samples holds any that is not silent.
+bool HoldsSound(const std::string& path) {
+  const std::string samples = ReadText(path);
+  for (size_t i = 0; i + 1 < samples.size(); i += 2)
+    if (samples[i] != 0 || samples[i + 1] != 0) return true;
+  return false;
+}
+
+bool Eventually(const std::function<bool()>& holds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kScreenTimeoutMs);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (holds()) return true;
+    e2e::SleepMs(50);
+  }
+  return holds();
+}
+
+// With sound on, the idle game keeps no sound device open; the stylus going down opens it,
+// the move's click plays through it, and it closes again once the game is idle. SDL's disk
+// driver stands for the sound device: it writes what it plays to a file.
+TEST_F(DesktopGame, TheSoundDeviceIsOpenOnlyWhileTheGameIsPlayed) {
+  const std::string output = folder_.path() + "/sound.raw";
+  ASSERT_TRUE(StartGame(kZoom, {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + output}, false));
+  ASSERT_TRUE(FindWindow());
+  std::optional<Screen> board = WaitForScreen([](const Screen& s) { return BlackCells(s).size() == 1; });
+  ASSERT_TRUE(board) << "no dealt board appeared";
+  e2e::SleepMs(int(handheld::desktop::kAudioIdleCloseMs) + 500);
+  EXPECT_EQ(AudioThreads(game_.pid()), 0) << "a sound device is open in the untouched game";
+
+  const int blank = BlackCells(*board)[0];
+  const int tile = blank % kColumns < kColumns - 1 ? blank + 1 : blank - 1;
+  const int fromX = CellLeft(tile) + kCellWidth / 2, fromY = CellTop(tile) + kCellHeight / 2;
+  ASSERT_EQ(Xdotool({MoveTo(fromX, fromY), {"mousedown", "1"}}), 0);
+  EXPECT_TRUE(Eventually([&] { return AudioThreads(game_.pid()) > 0; })) << "the press opened no sound device";
+  std::vector<std::vector<std::string>> drag;
+  for (int i = 1; i <= 10; ++i) {
+    drag.push_back(MoveTo(fromX + (CellLeft(blank) - CellLeft(tile)) * 5 / 6 * i / 10, fromY));
+    drag.push_back({"sleep", "0.02"});
+  }
+  drag.push_back({"mouseup", "1"});
+  ASSERT_EQ(Xdotool(drag), 0);
+  EXPECT_TRUE(Eventually([&] { return HoldsSound(output); })) << "the move's click did not play";
+  EXPECT_TRUE(WaitForScreen([&](const Screen& s) { return CellIsBlack(s, tile); })) << "the tile did not move";
+  EXPECT_TRUE(Eventually([&] { return AudioThreads(game_.pid()) == 0; }))
+      << "the idle game keeps its sound device open";
 }
 
 // The options that choose the device's files fail before any window opens.

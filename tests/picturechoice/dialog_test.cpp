@@ -55,7 +55,9 @@ TEST_F(ChoiceTest, ASelectedPictureBecomesTheChoiceAndFillsThePane) {
   device_.WriteFile("red.bmp", Solid(kRed));
   device_.WriteFile("blue.bmp", Solid(kBlue));
   device_.WriteFile("gone.jpg", Solid(kBlue));
+  device_.WriteFile("broken.gif", std::vector<uint8_t>{'G', 'I', 'F', '8', '9', 'a', 1, 0});
   device_.MakeFolder("Folder");
+  device_.MakeFolder("Folder.jpg");
   RunDialog({[&] {
     Expand(Item({u"\\"}));
     Select(Item({u"\\", u"red.bmp"}));
@@ -69,23 +71,33 @@ TEST_F(ChoiceTest, ASelectedPictureBecomesTheChoiceAndFillsThePane) {
     Select(Item({u"\\", u"Folder"}));
     EXPECT_EQ(Chosen(), u"\\blue.bmp");
     EXPECT_EQ(PanePixel(60, 60), kBlue);
-    // A picture deleted since it was listed is chosen all the same; the pane stays.
-    Select(Item({u"\\", u"red.bmp"}));
-    std::filesystem::remove(std::filesystem::path(device_.host()) / "gone.jpg");
-    Select(Item({u"\\", u"gone.jpg"}));
-    EXPECT_EQ(Chosen(), u"\\gone.jpg");
-    EXPECT_EQ(PanePixel(60, 60), kRed);
     // A repaint shows the pane's bitmap again without reading the file.
+    std::filesystem::remove(std::filesystem::path(device_.host()) / "blue.bmp");
     InvalidateRect(GetApp()->selectPicture->preview.paneWindow, nullptr, TRUE);
     UpdateWindow(GetApp()->selectPicture->preview.paneWindow);
-    EXPECT_EQ(PanePixel(60, 60), kRed);
+    EXPECT_EQ(PanePixel(60, 60), kBlue);
+    // Whatever cannot be shown is chosen all the same, and clears the pane rather than
+    // leave another file's picture in it: a picture deleted since it was listed, a file
+    // that does not decode, a folder named like a picture.
+    for (const std::u16string name : {u"gone.jpg", u"broken.gif", u"Folder.jpg"}) {
+      SCOPED_TRACE(Narrow(name));
+      ASSERT_EQ(SelectPicture::ShowPicture(GetApp()->selectPicture, u"\\red.bmp"), 1);
+      ASSERT_EQ(PanePixel(60, 60), kRed);
+      std::filesystem::remove(std::filesystem::path(device_.host()) / "gone.jpg");
+      EXPECT_EQ(SelectPicture::ShowPicture(GetApp()->selectPicture, (u"\\" + name).c_str()), 0);
+      EXPECT_EQ(Chosen(), u"\\" + name);
+      EXPECT_EQ(PanePixel(1, 1), kGameWhite);
+      EXPECT_EQ(PanePixel(60, 60), kGameWhite);
+      EXPECT_EQ(PanePixel(130, 130), kGameWhite);
+    }
   }});
 }
 
-// A picture that takes more than a frame's work to decode is given up when the player taps
-// while it decodes (here the OK tap that follows the selection in the script), and decoded
-// in full when nothing waits. Small pictures never ask.
-TEST_F(ChoiceTest, ALongPreviewIsGivenUpWhenThePlayerTapsAgain) {
+// A picture that takes more than a frame's work to decode is given up when the player
+// presses while it decodes (here the press on OK that follows the selection in the
+// script): the pane is cleared rather than left with the picture before. Decoded in full
+// when nothing waits.
+TEST_F(ChoiceTest, ALongPreviewIsGivenUpWhenThePlayerPressesAgain) {
   device_.WriteFile("red.bmp", Solid(kRed));
   device_.WriteFile("big.bmp", testsupport::MakeBmp(1200, 1000, [](int, int) { return kBlue; }));
   RunOpenings({
@@ -95,13 +107,13 @@ TEST_F(ChoiceTest, ALongPreviewIsGivenUpWhenThePlayerTapsAgain) {
         Select(Item({u"\\", u"big.bmp"}));
         EXPECT_EQ(Chosen(), u"\\big.bmp");
         EXPECT_EQ(GetApp()->selectPicture->preview.picture.bitmap, nullptr) << "given up";
-        EXPECT_EQ(PanePixel(60, 60), kRed) << "the pane keeps what it showed";
+        EXPECT_EQ(PanePixel(60, 60), kGameWhite) << "the pane shows no other picture";
       }},
       {[&] {
          Expand(Item({u"\\"}));
          Select(Item({u"\\", u"big.bmp"}));
        },
-       [&] { EXPECT_EQ(PanePixel(60, 60), kBlue) << "no tap waited while it decoded"; }},
+       [&] { EXPECT_EQ(PanePixel(60, 60), kBlue) << "no press waited while it decoded"; }},
   });
 }
 

@@ -132,9 +132,9 @@ TEST_F(FocusTest, SequencesOfWindowsHandTheForegroundBack) {
   }
 }
 
-// A press on a window that is not the foreground window activates (and raises) it before
-// the press arrives; a press on the foreground window activates nothing.
-TEST_F(FocusTest, APressBringsItsTopLevelWindowForwardFirst) {
+// A press on a window that is not the foreground window activates it before the press
+// arrives, without raising it; a press on the foreground window activates nothing.
+TEST_F(FocusTest, APressActivatesItsTopLevelWindowFirst) {
   HWND back = MakeWindow(u"back", RGB(0, 0, 0), 0, 26, 240, 268);
   HWND child = MakeWindow(u"child", RGB(0, 0, 0), 10, 10, 50, 50, WS_VISIBLE | WS_CHILD, back);
   HWND front = MakeWindow(u"front", RGB(0, 0, 0), 100, 100, 100, 100);
@@ -152,8 +152,98 @@ TEST_F(FocusTest, APressBringsItsTopLevelWindowForwardFirst) {
                   {"child", WM_LBUTTONUP}},
                  recorder.log);
   EXPECT_EQ(GetForegroundWindow(), back);
-  EXPECT_EQ(user::TopLevelWindows().front(), back);
+  EXPECT_EQ(user::TopLevelWindows().front(), front) << "the press raised its window";
   (void)child;
+}
+
+// Taps and the program's own calls on three overlapping windows: a full-screen main window,
+// a small window over its middle (as the chooser lies over the board) and a full-screen
+// dialog. After each step, the foreground window and the z-order of the visible ones. A
+// tap activates; only the program's calls and the platform's own hand-back raise.
+TEST_F(FocusTest, ATapActivatesWhereTheWindowStandsAndOnlyTheProgramRaises) {
+  enum class Op { Tap, SetForeground, SetWindowPosTop, SetWindowPosNoActivate, Show, Destroy };
+  struct Step {
+    Op op;
+    const char* window;  // Tap: the window the point is meant to hit, for the message
+    POINT at;            // Tap: a screen point
+    const char* foreground;
+    const char* order;  // top first
+  };
+  struct Sequence {
+    const char* what;
+    std::vector<Step> steps;
+  };
+  constexpr POINT kBoard{10, 60}, kMiddle{120, 150};
+  const Sequence sequences[] = {
+      {"the board played under the small window, which stays on top; a tap on it activates it",
+       {{Op::Tap, "main", kBoard, "main", "small main"},
+        {Op::Tap, "main", kBoard, "main", "small main"},
+        {Op::Tap, "small", kMiddle, "small", "small main"},
+        {Op::Tap, "main", POINT{230, 280}, "main", "small main"}}},
+      {"the program raises what it asks for: SetForegroundWindow, SetWindowPos",
+       {{Op::Tap, "main", kBoard, "main", "small main"},
+        {Op::SetForeground, "main", {}, "main", "main small"},
+        {Op::Tap, "main", kMiddle, "main", "main small"},
+        {Op::SetWindowPosNoActivate, "small", {}, "main", "small main"},
+        {Op::SetWindowPosTop, "main", {}, "main", "main small"}}},
+      {"a dialog over both: a tap on it takes the bar back, the small window still over it",
+       {{Op::Show, "dialog", {}, "small", "small dialog main"},
+        {Op::Tap, "dialog", POINT{10, 200}, "dialog", "small dialog main"},
+        {Op::Tap, "small", kMiddle, "small", "small dialog main"},
+        {Op::Tap, "dialog", POINT{230, 40}, "dialog", "small dialog main"},
+        {Op::Destroy, "small", {}, "dialog", "dialog main"},
+        {Op::Destroy, "dialog", {}, "main", "main"}}},
+  };
+  for (const Sequence& sequence : sequences) {
+    SCOPED_TRACE(sequence.what);
+    ResetWindowSystem();
+    std::map<std::string, HWND> windows;
+    windows["main"] = MakeWindow(u"main", RGB(0, 0, 0), 0, 26, 240, 268);
+    windows["dialog"] = MakeWindow(u"dialog", RGB(0, 0, 0), 0, 26, 240, 268, WS_POPUP);
+    windows["small"] = MakeWindow(u"small", RGB(0, 0, 0), 30, 90, 180, 120);
+    SetForegroundWindow(windows["small"]);
+    const auto name = [&](HWND h) -> std::string {
+      for (const auto& [n, w] : windows)
+        if (w == h) return n;
+      return h ? "?" : "(none)";
+    };
+    for (size_t i = 0; i < sequence.steps.size(); ++i) {
+      const Step& step = sequence.steps[i];
+      HWND w = windows[step.window];
+      switch (step.op) {
+        case Op::Tap:
+          ASSERT_EQ(name(user::TopLevelOf(WindowFromPoint(step.at))), step.window) << "step " << i + 1;
+          Script(HeadlessScript().Tap(int(step.at.x), int(step.at.y)));
+          for (MSG msg; GetMessageW(&msg, nullptr, 0, 0);) DispatchMessageW(&msg);
+          user::ResetQueue();
+          break;
+        case Op::SetForeground:
+          SetForegroundWindow(w);
+          break;
+        case Op::SetWindowPosTop:
+          SetWindowPos(w, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+          break;
+        case Op::SetWindowPosNoActivate:
+          SetWindowPos(w, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+          break;
+        case Op::Show:
+          ShowWindow(w, SW_SHOW);
+          break;
+        case Op::Destroy:
+          DestroyWindow(w);
+          windows.erase(step.window);
+          break;
+      }
+      std::string order;
+      for (HWND t : user::TopLevelWindows()) {
+        const std::string n = name(t);
+        if (n == "?" || !IsWindowVisible(t)) continue;
+        order += (order.empty() ? "" : " ") + n;
+      }
+      EXPECT_EQ(name(GetForegroundWindow()), step.foreground) << "step " << i + 1;
+      EXPECT_EQ(order, step.order) << "step " << i + 1;
+    }
+  }
 }
 
 }  // namespace

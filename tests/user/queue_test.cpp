@@ -127,6 +127,26 @@ TEST_F(QueueTest, QueueStatusTakesArrivedInputOnlyAndLosesNothing) {
   for (UINT message : expected) EXPECT_EQ(MessageName(Take().message), MessageName(message));
 }
 
+// QS_STYLUSDOWN answers for a new press only, however many moves and releases of the
+// stroke in progress arrived before it; everything taken is delivered in order.
+TEST_F(QueueTest, QueueStatusTellsANewPressFromTheStrokeInProgress) {
+  HWND w = MakeWindow(u"w", RGB(0, 0, 0), 0, 0, 50, 50);
+  ValidateRect(w, nullptr);
+  Script(HeadlessScript().Press(10, 10).Move(12, 10).Move(14, 10).Release(14, 10).Call([] {}).Tap(20, 20));
+  EXPECT_EQ(MessageName(Take().message), MessageName(WM_LBUTTONDOWN));
+  EXPECT_EQ(GetQueueStatus(QS_STYLUSDOWN), 0u) << "the moves and the release of the stroke under way";
+  EXPECT_EQ(HIWORD(GetQueueStatus(QS_INPUT)), UINT(QS_MOUSE));
+  const UINT stroke[] = {WM_MOUSEMOVE, WM_MOUSEMOVE, WM_LBUTTONUP};
+  for (UINT message : stroke) EXPECT_EQ(MessageName(Take().message), MessageName(message));
+  MSG m;
+  EXPECT_FALSE(PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) << "the call";
+  EXPECT_EQ(GetQueueStatus(QS_STYLUSDOWN), DWORD(QS_STYLUSDOWN << 16 | QS_STYLUSDOWN)) << "the next tap";
+  EXPECT_EQ(MessageName(Take().message), MessageName(WM_LBUTTONDOWN));
+  EXPECT_EQ(GetQueueStatus(QS_STYLUSDOWN), 0u) << "its release";
+  PostMessageW(w, WM_LBUTTONDOWN, 0, 0);
+  EXPECT_EQ(HIWORD(GetQueueStatus(QS_STYLUSDOWN)), UINT(QS_STYLUSDOWN)) << "a press posted";
+}
+
 TEST_F(QueueTest, TimersFireFromTheDeviceClock) {
   HWND w = MakeWindow(u"w", RGB(0, 0, 0), 0, 0, 50, 50, 0);
   SetTimer(w, 9, 100, nullptr);

@@ -83,8 +83,8 @@ std::unique_ptr<DesktopDevice> DesktopDevice::Open(const DesktopOptions& options
   }
   SDL_SetWindowMinimumSize(device->window_, kScreenWidth, kScreenHeight);
   device->WatchDisplay();
+  // The sound device opens when the stylus first goes down (desktop_audio.cpp).
   device->soundOff_ = options.mute;
-  if (!options.mute) device->StartAudio();
   return device;
 }
 
@@ -225,16 +225,19 @@ bool DesktopDevice::Translate(const SDL_Event& event, DeviceEvent& out) {
         if (!onScreen) return false;  // a press in the margin touches nothing
         penDown_ = true;
         SDL_CaptureMouse(SDL_TRUE);
+        AudioPen(true);
         out.kind = DeviceEventKind::StylusDown;
       } else if (up) {
         penDown_ = false;
         SDL_CaptureMouse(SDL_FALSE);
+        AudioPen(false);
         out.kind = DeviceEventKind::StylusUp;
       } else if (!(event.motion.state & SDL_BUTTON_LMASK)) {
         // The button came up where SDL could not see it (another window took the pointer):
         // lift the stylus here rather than leave it down.
         penDown_ = false;
         SDL_CaptureMouse(SDL_FALSE);
+        AudioPen(false);
         out.kind = DeviceEventKind::StylusUp;
       } else {
         out.kind = DeviceEventKind::StylusMove;
@@ -271,19 +274,26 @@ bool DesktopDevice::WaitEvent(DeviceEvent& out, int timeoutMs) {
   const uint32_t startMs = SDL_GetTicks();
   for (;;) {
     PlayPending();
+    const int audioClosesInMs = CloseIdleAudio();
     if (dirty_) Present();
     SDL_Event event;
     int got = 0;
-    if (timeoutMs < 0) {
-      got = SDL_WaitEvent(&event);
-    } else {
+    int leftMs = -1;  // for ever
+    if (timeoutMs >= 0) {
       const uint32_t elapsedMs = SDL_GetTicks() - startMs;
-      if (elapsedMs >= uint32_t(timeoutMs))
-        got = SDL_PollEvent(&event);
-      else
-        got = SDL_WaitEventTimeout(&event, int(uint32_t(timeoutMs) - elapsedMs));
+      leftMs = elapsedMs >= uint32_t(timeoutMs) ? 0 : int(uint32_t(timeoutMs) - elapsedMs);
     }
+    // The wait ends in time to close an idle sound device, and then goes on.
+    const bool untilAudioCloses = audioClosesInMs > 0 && (leftMs < 0 || audioClosesInMs < leftMs);
+    const int waitMs = untilAudioCloses ? audioClosesInMs : leftMs;
+    if (waitMs < 0)
+      got = SDL_WaitEvent(&event);
+    else if (waitMs == 0)
+      got = SDL_PollEvent(&event);
+    else
+      got = SDL_WaitEventTimeout(&event, waitMs);
     if (got == 0) {
+      if (untilAudioCloses) continue;
       if (timeoutMs < 0) {
         SDL_Delay(10);  // an error from SDL_WaitEvent; wait again, without spinning
         continue;
