@@ -27,6 +27,7 @@ import * as B from '../../tests/web/board.mjs';
 import {Browser} from '../../tests/web/cdp.mjs';
 import {serve} from '../../tests/web/server.mjs';
 import {librarySizes} from './wasm_sizes.mjs';
+import {startXvfb} from '../../tests/web/xvfb.mjs';
 
 const USAGE = 'usage: node bench/web/budgets.mjs --site SITE --native NATIVE_BUILD --baseline BASELINE_SITE ' +
   '--fifteen FIFTEEN_SITE [--named FOLDER] [--runs N]';
@@ -47,23 +48,6 @@ const SLOW_LINK = {offline: false, latency: 150, downloadThroughput: 1.6e6 / 8, 
 const NO_EMULATION = {offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1};
 
 // --- the native desktop under Xvfb -----------------------------------------------------------
-async function startXvfb() {
-  const child = spawn('Xvfb', ['-displayfd', '3', '-nolisten', 'tcp', '-noreset', '-br', '-screen', '0', '400x400x24'],
-    {stdio: ['ignore', 'ignore', 'ignore', 'pipe']});
-  let text = '';
-  await new Promise((resolveReady, reject) => {
-    const timer = setTimeout(() => reject(new Error('Xvfb did not start')), 20000);
-    child.stdio[3].on('data', (d) => {
-      text += d;
-      if (text.includes('\n')) {
-        clearTimeout(timer);
-        resolveReady();
-      }
-    });
-  });
-  return {child, display: ':' + text.trim()};
-}
-
 // True when an XWD picture of the root window (black with -br) shows any other colour.
 function showsAnything(xwd) {
   if (xwd.length < 100) return false;
@@ -335,7 +319,7 @@ try {
     `95% ${quantile(drag.ms, 0.95).toFixed(3)} ms, max ${Math.max(...drag.ms).toFixed(3)} ms, ${over} over 1 ms` +
     `${drag.isolated ? '' : ' (clock coarsened: the page is not isolated)'}`);
 } finally {
-  xvfb.child.kill();
+  await xvfb.stop();
   if (browser) await browser.close();
   for (const s of Object.values(servers)) await s.close();
 }

@@ -7,6 +7,7 @@ import {mkdtempSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 
+import {PendingCommands} from './commands.mjs';
 import {WebSocket} from './websocket.mjs';
 
 export const FIREFOX = process.env.FIREFOX || '/usr/bin/firefox-esr';
@@ -33,6 +34,24 @@ const PREFERENCES = {
   'media.autoplay.default': 0,
 };
 
+// A value as the protocol serializes it (a typed remote value), as plain data: what the
+// DevTools protocol's values "by value" are, so that the cases see the same in every engine.
+// What is not data (a node, a function, a window) comes as its type's name.
+function plainValue(v) {
+  switch (v.type) {
+    case 'undefined': return undefined;
+    case 'null': return null;
+    case 'string': case 'boolean': return v.value;
+    case 'number': return typeof v.value === 'number' ? v.value : Number(v.value);  // 'NaN', '-0', 'Infinity'
+    case 'bigint': return BigInt(v.value);
+    case 'array': case 'set': return v.value.map(plainValue);
+    case 'object': case 'map':
+      return Object.fromEntries(v.value.map(([k, value]) => [typeof k === 'string' ? k : String(plainValue(k)), plainValue(value)]));
+    case 'date': return v.value;
+    default: return `[${v.type}]`;
+  }
+}
+
 export class Firefox {
   name = 'firefox';
   // No 'audio': Firefox plays sound only through a PulseAudio server, which the tests do not
@@ -49,6 +68,7 @@ export class Firefox {
       env: {...process.env, MOZ_HEADLESS_WIDTH: String(width), MOZ_HEADLESS_HEIGHT: String(height)},
     });
     const firefox = new Firefox(child, profile);
+    firefox.startViewport = {width, height};
     try {
       const url = await firefox.listening();
       await firefox.attach(url);
@@ -62,8 +82,7 @@ export class Firefox {
   constructor(child, profile) {
     this.child = child;
     this.profile = profile;
-    this.nextId = 1;
-    this.pending = new Map();
+    this.pending = new PendingCommands();
     this.console = [];
     this.output = '';
     this.exited = false;
@@ -73,13 +92,8 @@ export class Firefox {
     child.stderr.on('data', keep);
     child.on('exit', () => {
       this.exited = true;
-      this.fail(new Error('firefox exited\n' + this.output));
+      this.pending.failAll(new Error('firefox exited\n' + this.output));
     });
-  }
-
-  fail(err) {
-    for (const {reject} of this.pending.values()) reject(err);
-    this.pending.clear();
   }
 
   // The address of the protocol's server, as the browser prints it when it listens.
@@ -102,7 +116,7 @@ export class Firefox {
   async attach(url) {
     this.socket = await WebSocket.open(`${url}/session`);
     this.socket.onmessage = (text) => this.receive(JSON.parse(text));
-    this.socket.onclose = () => this.fail(new Error('the BiDi connection closed\n' + this.output));
+    this.socket.onclose = () => this.pending.failAll(new Error('the BiDi connection closed\n' + this.output));
     await this.send('session.new', {capabilities: {}});
     const {contexts} = await this.send('browsingContext.getTree', {maxDepth: 0});
     this.context = contexts[0].context;
@@ -110,11 +124,8 @@ export class Firefox {
   }
 
   receive(message) {
-    if (message.id !== undefined && this.pending.has(message.id)) {
-      const {resolve, reject, method} = this.pending.get(message.id);
-      this.pending.delete(message.id);
-      if (message.type === 'error') reject(new Error(`${method}: ${message.error}: ${message.message}`));
-      else resolve(message.result);
+    if (message.id !== undefined) {
+      this.pending.settle(message.id, message.type === 'error' && `${message.error}: ${message.message}`, message.result);
     } else if (message.method === 'log.entryAdded') {
       const e = message.params;
       this.console.push(`${e.type === 'javascript' ? 'exception' : e.level}: ${e.text}`);
@@ -125,11 +136,9 @@ export class Firefox {
   send(method, params = {}) {
     if (this.exited || this.socket === null || this.socket.closed)
       return Promise.reject(new Error('firefox has gone\n' + this.output));
-    const id = this.nextId++;
-    return new Promise((resolve, reject) => {
-      this.pending.set(id, {resolve, reject, method});
-      this.socket.send(JSON.stringify({id, method, params}));
-    });
+    const {id, answer} = this.pending.add(method);
+    this.socket.send(JSON.stringify({id, method, params}));
+    return answer;
   }
 
   get devtools() { return null; }
@@ -138,15 +147,14 @@ export class Firefox {
     await this.send('browsingContext.navigate', {context: this.context, url, wait: 'complete'});
   }
 
-  // The value goes through JSON in the page, as a string, so that what comes back is plain
-  // data rather than the protocol's typed remote values.
-  async evaluate(expression) {
+  // A script (an expression, or statements) run as the page's own global code; its value,
+  // awaited when it is a promise, as plain data.
+  async evaluate(script) {
     const r = await this.send('script.evaluate', {
-      expression: `(async () => { const v = await (${expression}); return v === undefined ? v : JSON.stringify(v); })()`,
-      target: {context: this.context}, awaitPromise: true, resultOwnership: 'none',
+      expression: script, target: {context: this.context}, awaitPromise: true, resultOwnership: 'none',
     });
     if (r.type === 'exception') throw new Error('in the page: ' + r.exceptionDetails.text);
-    return r.result.type === 'string' ? JSON.parse(r.result.value) : undefined;
+    return plainValue(r.result);
   }
 
   async screenshot() {
@@ -170,12 +178,11 @@ export class Firefox {
     await this.send('input.releaseActions', {context: this.context});
   }
 
+  // A finger needs no emulation here: touch actions come as touch input whatever the size.
   async setViewport(size) {
-    await this.send('browsingContext.setViewport', {
-      context: this.context,
-      viewport: size === null ? null : {width: size.width, height: size.height},
-      devicePixelRatio: size === null ? null : size.deviceScaleFactor || null,
-    });
+    const {width, height, deviceScaleFactor = null} = size === null ? this.startViewport : size;
+    await this.send('browsingContext.setViewport', {context: this.context, viewport: {width, height},
+      devicePixelRatio: deviceScaleFactor});
   }
 
   async setFiles(selector, paths) {

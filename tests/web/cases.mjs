@@ -68,6 +68,10 @@ test('first-gesture-sound', ['audio'], async (page) => {
   await page.open();
   await dragMovesATile(page, (a, b, n) => page.mouseDrag(a, b, n), 'first-gesture-sound');
   await page.until('window.tessarineStats.soundsStarted > 0', 5000, 'the move\'s click to play');
+  // Idle, the page lets its audio sleep; the next press wakes it.
+  await page.until('window.tessarineStats.audioState === "suspended"', 5000, 'the idle page to suspend its audio');
+  await page.tap({x: 120, y: 13});
+  await page.until('window.tessarineStats.audioState === "running"', 5000, 'a press to resume the audio');
 });
 
 test('no-sound-output', [], async (page) => {
@@ -200,7 +204,7 @@ const FIT_RULE = [
   {width: 1280, height: 792, zoom: 2},    // 752 high: 640 of it, 14.9 % unused
   {width: 1280, height: 793, sharp: 753},  // 753 high: 15.0 % unused
   {width: 600, height: 800, sharp: 760},   // 760 high: 640 of it, 15.8 % unused
-  {width: 200, height: 200, zoom: 1},     // smaller than the screen
+  {width: 600, height: 300, zoom: 1},     // too low for the screen at all: never less than 1
 ];
 
 // The sizes the fit is read back at, pixel by pixel.
@@ -311,17 +315,25 @@ test('load-failure', [], async (page) => {
   }
 });
 
-test('no-webassembly', [], async (page) => {
-  // A browser without WebAssembly (here one whose pages have it taken away before any of
-  // their scripts run) gets the page's own message.
-  page.server.inject('delete window.WebAssembly;');
-  try {
-    await page.open('', {waitForStart: false});
-    const text = await page.until(MESSAGE_SHOWN, SCREEN_TIMEOUT_MS, 'the message');
-    expect(/WebAssembly/.test(text), `the page says: ${text}`);
-    await page.keep('no-webassembly');
-  } finally {
-    page.server.inject(null);
+test('missing-features', [], async (page) => {
+  // A browser without what the page needs (here one whose pages have it taken away before
+  // any of their scripts run) gets the page's own message, which names it.
+  const missing = [
+    {what: 'WebAssembly', script: 'delete window.WebAssembly;'},
+    {what: 'a 2D canvas', script: 'HTMLCanvasElement.prototype.getContext = function () { return null; };'},
+    {what: 'pointer events', script: 'delete window.PointerEvent;'},
+  ];
+  for (const {what, script} of missing) {
+    page.server.inject(script);
+    try {
+      await page.open('', {waitForStart: false});
+      const text = await page.until(MESSAGE_SHOWN, SCREEN_TIMEOUT_MS, `the message for a browser without ${what}`);
+      expect(text === `Tessarine needs a browser with ${what}, which this one does not have.`,
+        `without ${what} the page says: ${text}`);
+      await page.keep(`without-${what.replace(/\W+/g, '-')}`);
+    } finally {
+      page.server.inject(null);
+    }
   }
 });
 

@@ -7,6 +7,8 @@ import {mkdtempSync, rmSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 
+import {PendingCommands} from './commands.mjs';
+
 export const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
 
 export class Browser {
@@ -28,6 +30,7 @@ export class Browser {
     args.push('about:blank');
     const child = spawn(CHROMIUM, args, {stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe']});
     const browser = new Browser(child, profile);
+    browser.startViewport = {width, height};
     await browser.attach();
     return browser;
   }
@@ -35,16 +38,15 @@ export class Browser {
   constructor(child, profile) {
     this.child = child;
     this.profile = profile;
-    this.nextId = 1;
-    this.pending = new Map();
+    this.pending = new PendingCommands();
     this.listeners = [];
+    this.touchEmulated = false;
     this.stderr = '';
     this.exited = false;
     child.stderr.on('data', (d) => { this.stderr = (this.stderr + d).slice(-20000); });
     child.on('exit', () => {
       this.exited = true;
-      for (const {reject} of this.pending.values()) reject(new Error('chromium exited\n' + this.stderr));
-      this.pending.clear();
+      this.pending.failAll(new Error('chromium exited\n' + this.stderr));
     });
     let buffered = '';
     child.stdio[4].on('data', (chunk) => {
@@ -59,25 +61,17 @@ export class Browser {
   }
 
   receive(message) {
-    if (message.id !== undefined && this.pending.has(message.id)) {
-      const {resolve, reject, method} = this.pending.get(message.id);
-      this.pending.delete(message.id);
-      if (message.error) reject(new Error(`${method}: ${message.error.message}`));
-      else resolve(message.result);
-      return;
-    }
+    if (message.id !== undefined && this.pending.settle(message.id, message.error?.message, message.result)) return;
     for (const listener of this.listeners) listener(message);
   }
 
   send(method, params = {}, sessionId = this.session) {
     if (this.exited) return Promise.reject(new Error('chromium has exited\n' + this.stderr));
-    const id = this.nextId++;
+    const {id, answer} = this.pending.add(method);
     const message = {id, method, params};
     if (sessionId) message.sessionId = sessionId;
-    return new Promise((resolve, reject) => {
-      this.pending.set(id, {resolve, reject, method});
-      this.child.stdio[3].write(JSON.stringify(message) + '\0');
-    });
+    this.child.stdio[3].write(JSON.stringify(message) + '\0');
+    return answer;
   }
 
   on(method, fn) {
@@ -171,15 +165,10 @@ export class Browser {
   }
 
   // The viewport's size in CSS pixels, its device pixel ratio and whether it has a touch
-  // screen; null puts back the window's own.
+  // screen; null gives the size the browser was started with (its window's own viewport is
+  // smaller by what the headless browser counts as its toolbars).
   async setViewport(size) {
-    if (size === null) {
-      await this.send('Emulation.clearDeviceMetricsOverride');
-      await this.send('Emulation.setTouchEmulationEnabled', {enabled: false});
-      this.touchEmulated = false;
-      return;
-    }
-    const {width, height, deviceScaleFactor = 1, touch = false} = size;
+    const {width, height, deviceScaleFactor = 1, touch = false} = size === null ? this.startViewport : size;
     await this.send('Emulation.setDeviceMetricsOverride', {width, height, deviceScaleFactor, mobile: false});
     await this.send('Emulation.setTouchEmulationEnabled', {enabled: touch, maxTouchPoints: 1});
     this.touchEmulated = touch;

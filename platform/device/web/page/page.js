@@ -21,7 +21,7 @@
 
   var stage = document.getElementById('stage');
   var canvas = document.getElementById('screen');
-  var context = canvas.getContext('2d');
+  var context = canvas.getContext ? canvas.getContext('2d') : null;
   var message = document.getElementById('message');
   var addButton = document.getElementById('add');
   var removeButton = document.getElementById('remove');
@@ -711,9 +711,20 @@
   // --- runs --------------------------------------------------------------------------------
   var current = null;
 
+  // What the page cannot run without: the program itself, a screen to draw on, and the
+  // stylus (pointer events carry the mouse, the pen and the finger alike).
+  function missingFeatures() {
+    var missing = [];
+    if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') missing.push('WebAssembly');
+    if (context === null || typeof ImageData !== 'function') missing.push('a 2D canvas');
+    if (!('PointerEvent' in window) || typeof canvas.setPointerCapture !== 'function') missing.push('pointer events');
+    return missing;
+  }
+
   function start() {
-    if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
-      fail('Tessarine needs a browser with WebAssembly, which this one does not have.');
+    var missing = missingFeatures();
+    if (missing.length > 0) {
+      fail('Tessarine needs a browser with ' + missing.join(' and ') + ', which this one does not have.');
       return;
     }
     if (program === null) program = fetchProgram();
