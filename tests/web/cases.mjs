@@ -578,7 +578,8 @@ test('lazy-pictures', [], async (page) => {
   await page.waitScreen(B.chooserShown, 'the chooser');
   await page.settle();
   await page.tap(B.STANDARD_CAPTION);
-  await page.waitScreen(oneBlank, 'a board dealt from a fetched picture');
+  await page.until('window.tessarineStats.fetched.length > 0', SCREEN_TIMEOUT_MS, 'the picture to be fetched');
+  await page.waitScreen((s) => oneBlank(s) && !B.chooserShown(s), 'a board dealt from the fetched picture');
   const fetched = (await page.stats()).fetched;
   expect(fetched.length === 1 && names.includes(decodeURIComponent(fetched[0].replace('pictures/', ''))), `fetched ${JSON.stringify(fetched)}`);
   const sizes = await page.evaluate(`(() => {
