@@ -24,6 +24,10 @@
 //                      [--no-glx] [--game PATH]
 // --no-glx starts the X server without GLX; --game measures another build's tessarine.
 // The game is the tessarine of the build this was built in; the peer /usr/games/sgt-fifteen.
+// Before Xlib, whose macros (None, Bool) would break the names of the test framework
+// under the harness.
+#include "e2e/desktop_session.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -51,6 +55,8 @@
 #include <thread>
 #include <vector>
 
+#include "handheld/screen.h"
+
 extern char** environ;
 
 namespace {
@@ -60,9 +66,9 @@ using Clock = std::chrono::steady_clock;
 // The game measured: this build's, unless --game names another.
 std::string g_game = TESS_BINARY_DIR "/tessarine";
 constexpr char kPeer[] = "/usr/games/sgt-fifteen";
-constexpr int kScreenWidth = 240;
-constexpr int kScreenHeight = 320;
-constexpr int kBoardTop = 26;
+using handheld::kScreenHeight;
+using handheld::kScreenWidth;
+constexpr int kBoardTop = handheld::kWorkArea.top;
 constexpr int kCellWidth = 60;
 constexpr int kCellHeight = 67;
 
@@ -75,47 +81,6 @@ double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
 }
-
-// An X server of our own, on the first free display, gone with this object.
-struct XServer {
-  // Without GLX, toolkits that probe for OpenGL at start (GTK does) find none and load no
-  // GL library, as on a server that lacks it.
-  explicit XServer(bool glx) {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    const std::string fd = std::to_string(fds[1]);
-    std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
-    if (!glx) args.insert(args.end(), {"-extension", "GLX"});
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    if (posix_spawnp(&pid, "Xvfb", &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    char number[32] = {};
-    size_t got = 0;
-    while (pid > 0 && got < sizeof number - 1) {
-      const ssize_t n = read(fds[0], number + got, sizeof number - 1 - got);
-      if (n <= 0) break;
-      got += size_t(n);
-      if (std::memchr(number, '\n', got)) break;
-    }
-    close(fds[0]);
-    if (got > 0) display = ":" + std::to_string(std::atoi(number));
-  }
-  ~XServer() {
-    if (pid > 0) {
-      kill(pid, SIGTERM);
-      waitpid(pid, nullptr, 0);
-    }
-  }
-  pid_t pid = -1;
-  std::string display;
-};
 
 // CPU time of every thread of a process so far, from the scheduler (nanoseconds), and the
 // number of times its threads were switched out (each one a wake-up to come).
@@ -317,14 +282,14 @@ struct Launch {
 
 // One start of a program: to its first drawing, then `settleMs` more (start-up's own work
 // that follows the first drawing counts towards the peak), then ended.
-Launch LaunchOnce(const XServer& server, const std::vector<std::string>& command, double settleMs) {
+Launch LaunchOnce(const e2e::XServer& server, const std::vector<std::string>& command, double settleMs) {
   Launch out;
-  Session session(server.display);
+  Session session(server.display());
   if (!session.ok()) {
-    std::fprintf(stderr, "cannot watch the X server %s\n", server.display.c_str());
+    std::fprintf(stderr, "cannot watch the X server %s\n", server.display().c_str());
     return out;
   }
-  if (!session.Start(command, server.display)) {
+  if (!session.Start(command, server.display())) {
     std::fprintf(stderr, "cannot start %s\n", command[0].c_str());
     return out;
   }
@@ -338,7 +303,7 @@ Launch LaunchOnce(const XServer& server, const std::vector<std::string>& command
   return out;
 }
 
-void RunStartup(const XServer& server, int runs) {
+void RunStartup(const e2e::XServer& server, int runs) {
   std::vector<double> gameMs, peerMs, gameRss, peerRss, ratios;
   // One start of each first, unmeasured, so that both find their files in the page cache.
   LaunchOnce(server, {g_game}, 200);
@@ -451,14 +416,14 @@ class Stylus {
   Placement placement_;
 };
 
-void RunDrag(const XServer& server, int events) {
+void RunDrag(const e2e::XServer& server, int events) {
   XTest xtest;
   if (!xtest.ok()) {
     std::printf("drag: no XTest library\n");
     return;
   }
-  Session session(server.display);
-  if (!session.ok() || !session.Start({g_game, "--zoom", "2", "--mute"}, server.display)) return;
+  Session session(server.display());
+  if (!session.ok() || !session.Start({g_game, "--zoom", "2", "--mute"}, server.display())) return;
   session.Pump(10000, [&] { return session.firstDrawMs() >= 0; });
   session.Pump(1500);
   Stylus stylus(session, xtest);
@@ -523,7 +488,7 @@ long FileSize(const std::string& path) {
   return in ? long(in.tellg()) : 0;
 }
 
-void RunClick(const XServer& server, int runs) {
+void RunClick(const e2e::XServer& server, int runs) {
   XTest xtest;
   if (!xtest.ok()) {
     std::printf("click: no XTest library\n");
@@ -532,9 +497,9 @@ void RunClick(const XServer& server, int runs) {
   char folder[] = "/tmp/bench-click-XXXXXX";
   if (mkdtemp(folder) == nullptr) return;
   const std::string output = std::string(folder) + "/sound.raw";
-  Session session(server.display);
-  if (!session.ok() ||
-      !session.Start({g_game, "--zoom", "2"}, server.display, {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + output}))
+  Session session(server.display());
+  if (!session.ok() || !session.Start({g_game, "--zoom", "2"}, server.display(),
+                                      {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + output}))
     return;
   session.Pump(10000, [&] { return session.firstDrawMs() >= 0; });
   session.Pump(1500);
@@ -603,7 +568,7 @@ void MeasureIdle(Session& session, const char* what, int seconds) {
               (after.cpuMs - before.cpuMs) / (seconds * 10.0));
 }
 
-void RunIdle(const XServer& server, int seconds) {
+void RunIdle(const e2e::XServer& server, int seconds) {
   // The game with sound on: SDL's dummy driver, whose thread wakes while the device is open,
   // and ALSA with a device that is not there, as on a machine without sound.
   const struct {
@@ -612,8 +577,8 @@ void RunIdle(const XServer& server, int seconds) {
   } sounds[] = {{"dummy sound", {"SDL_AUDIODRIVER=dummy"}},
                 {"no sound device", {"SDL_AUDIODRIVER=alsa", "AUDIODEV=hw:99"}}};
   for (const auto& sound : sounds) {
-    Session session(server.display);
-    if (!session.ok() || !session.Start({g_game}, server.display, sound.environment)) return;
+    Session session(server.display());
+    if (!session.ok() || !session.Start({g_game}, server.display(), sound.environment)) return;
     session.Pump(10000, [&] { return session.firstDrawMs() >= 0; });
     session.Pump(2000);
     MeasureIdle(session, (std::string("game window, ") + sound.what).c_str(), seconds);
@@ -638,8 +603,8 @@ void RunIdle(const XServer& server, int seconds) {
     session.Pump(2000);
     MeasureIdle(session, (std::string("exit screen, ") + sound.what).c_str(), seconds);
   }
-  Session peer(server.display);
-  if (!peer.ok() || !peer.Start({kPeer}, server.display)) return;
+  Session peer(server.display());
+  if (!peer.ok() || !peer.Start({kPeer}, server.display())) return;
   peer.Pump(10000, [&] { return peer.firstDrawMs() >= 0; });
   peer.Pump(2000);
   MeasureIdle(peer, "sgt-fifteen", seconds);
@@ -673,9 +638,16 @@ int main(int argc, char** argv) {
     }
   }
   if (access(kPeer, X_OK) != 0) std::printf("note: %s is missing (tools/setup.sh installs it)\n", kPeer);
-  XServer server(glx);
-  if (server.display.empty()) {
-    std::fprintf(stderr, "bench_desktop: cannot start Xvfb\n");
+  // Without GLX, toolkits that probe for OpenGL at start (GTK does) find none and load no
+  // GL library, as on a server that lacks it.
+  e2e::XServer server;
+  e2e::XServer::Options options;
+  options.width = 1280;
+  options.height = 1024;
+  options.glx = glx;
+  std::string error;
+  if (!server.Start(options, error)) {
+    std::fprintf(stderr, "bench_desktop: cannot start Xvfb: %s\n", error.c_str());
     return 1;
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(200));

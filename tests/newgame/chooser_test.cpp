@@ -20,19 +20,14 @@ namespace {
 
 using handheld::testing::CountObjects;
 using handheld::testing::ObjectCounts;
+using testsupport::BoardCells;
 using testsupport::CellX;
 using testsupport::CellY;
 using testsupport::ClientOrigin;
+using testsupport::NavBarText;
 using testsupport::PressAt;
 using testsupport::Rgb;
 using testsupport::ShownTiles;
-
-std::u16string NavBarText() { return handheld::shell::CurrentNavBarView().text; }
-
-std::vector<int> Cells() {
-  const Ecran* board = GetApp()->board;
-  return board ? std::vector<int>(board->cells, board->cells + kCellCount) : std::vector<int>();
-}
 
 // The deal that a forced draw of 1 gives: every draw takes the second of the tiles left.
 const std::vector<int> kDealOfOnes = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0};
@@ -182,7 +177,7 @@ TEST_F(Chooser, StandardPictureClosesFirstAndPaintsTheNewDealAtOnce) {
     watch.Install();
     PressAt(window, 90, 40);
     watch.Remove();
-    cells = Cells();
+    cells = BoardCells();
     shown = ShownTiles();
     chooserAfter = GetApp()->chooser;
     windowAlive = IsWindow(window);
@@ -356,7 +351,7 @@ TEST_F(Chooser, TheBoardIsPlayedUnderTheChooserWhichStaysOverIt) {
       if (GetApp()->chooser != opened) problem("the chooser changed");
       if (GetApp()->moveCount != s.moves) problem("count " + std::to_string(GetApp()->moveCount));
       if (NavBarText() != std::u16string(1, char16_t(u'0' + s.moves)) + u" moves") problem("the bar's text");
-      if (Cells() != s.cells) problem("the cells");
+      if (BoardCells() != s.cells) problem("the cells");
       if (GetForegroundWindow() != GetApp()->mainWindow) problem("the main window is not the foreground");
       const std::vector<HWND> order = handheld::user::TopLevelWindows();
       const auto at = [&](HWND h) { return std::find(order.begin(), order.end(), h) - order.begin(); };

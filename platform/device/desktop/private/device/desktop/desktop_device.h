@@ -16,10 +16,12 @@
 #include "device/desktop/layout.h"
 #include "device/desktop_module.h"
 #include "device/device.h"
+#include "device/dirty_rects.h"
 #include "handheld/types.h"
 
 struct SDL_Window;
 struct SDL_Surface;
+struct SDL_Rect;
 union SDL_Event;
 struct SDL_KeyboardEvent;
 
@@ -80,11 +82,12 @@ class DesktopDevice : public Device {
   bool dirty_ = true;
   // What changed on the screen since the last present (screen pixels), and whether the
   // whole window, margins included, is to be drawn again (it was exposed or resized).
-  RECT changed_{0, 0, 0, 0};
+  DirtyRects changed_;
   bool redrawAll_ = true;
   uint64_t presentedBytes_ = 0;
   std::vector<uint32_t> zoomRow_;  // scratch for the zoom
   std::vector<uint32_t> zoomed_;
+  std::vector<SDL_Rect> sent_;  // the window's rectangles of a present
   bool penDown_ = false;
   int quitRequests_ = 0;
   bool soundOff_ = false;        // Ctrl+M
