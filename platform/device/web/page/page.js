@@ -104,8 +104,8 @@
 
   // --- the screen: the handheld's pixels, fitted to the stage in device pixels ------------
   // The program's pixels go into `pixels`, a 240 x 320 canvas that the page never shows
-  // (the tests read it as the device's screen); each frame draws what changed onto the
-  // shown canvas, whose own pixels are the display's.
+  // (the tests read it as the device's screen); what changed is drawn from it onto the
+  // shown canvas, whose own pixels are the display's, at most once a frame.
   var pixels = document.createElement('canvas');
   pixels.width = SCREEN_WIDTH;
   pixels.height = SCREEN_HEIGHT;
@@ -117,6 +117,8 @@
   var changed = null;        // the rectangle of the screen changed since the last frame
   var frameRequested = false;
   var presented = false;     // whether the program has shown anything yet
+  var lastDrawMs = -Infinity;  // when the shown canvas was last drawn
+  var FRAME_MS = 16;
 
   // The screen's size in device pixels for a stage of stageWidth x stageHeight device pixels:
   // the largest whole zoom that fits, so that every pixel of the handheld is a zoom x zoom
@@ -234,9 +236,18 @@
       changed.right = Math.max(changed.right, right);
       changed.bottom = Math.max(changed.bottom, bottom);
     }
-    if (!frameRequested) {
+    // The first change after a quiet spell is drawn at once (the frame that follows shows
+    // it); the changes that follow it within a frame wait for the next one together.
+    var now = performance.now();
+    if (!frameRequested && now - lastDrawMs >= FRAME_MS) {
+      lastDrawMs = now;
+      drawFrame();
+    } else if (!frameRequested) {
       frameRequested = true;
-      requestAnimationFrame(drawFrame);
+      requestAnimationFrame(function () {
+        lastDrawMs = performance.now();
+        drawFrame();
+      });
     }
   }
 
@@ -578,11 +589,16 @@
       try { FS.mkdir(dir); } catch (err) { /* there already */ }
     });
     FS.mount(FS.filesystems.IDBFS, {}, MY_DOCUMENTS);
-    module.addRunDependency('my-documents');
-    FS.syncfs(true, function () {
-      // Without IndexedDB (a private window) the folder still works for this visit.
-      module.removeRunDependency('my-documents');
-      showRemoveButton();
+    // The folder's files come from the browser's store while the program starts, not before:
+    // the first deal never reads them, and the program lists the folder only when the player
+    // opens the tree, well after they are in. What the player adds or removes waits for them
+    // (myDocumentsLoaded), so that the store's copy does not overwrite it.
+    myDocumentsLoaded = new Promise(function (resolve) {
+      FS.syncfs(true, function () {
+        // Without IndexedDB (a private window) the folder still works for this visit.
+        resolve();
+        showRemoveButton();
+      });
     });
     listPictures(FS, pictures);
     // The module itself, beside its Pictures, as on the handheld.
@@ -597,6 +613,8 @@
   // tests.
   window.tessarineMyDocuments = myDocuments;
   window.tessarineFileSystem = function () { return current !== null && current.module !== null ? current.module.FS : null; };
+
+  var myDocumentsLoaded = Promise.resolve();
 
   function keepMyDocuments() {
     current.module.FS.syncfs(false, function () {
@@ -614,7 +632,8 @@
     Array.prototype.forEach.call(files, function (file) {
       if (!PICTURE_NAME.test(file.name) || file.name.indexOf('/') >= 0) return;
       ++pending;
-      file.arrayBuffer().then(function (data) {
+      Promise.all([file.arrayBuffer(), myDocumentsLoaded]).then(function (loaded) {
+        var data = loaded[0];
         FS.writeFile(MY_DOCUMENTS + '/' + file.name, new Uint8Array(data));
       }).finally(function () {
         if (--pending === 0) keepMyDocuments();
@@ -751,7 +770,9 @@
           page.module = module;
           mountDevice(module, files.pictures);
         }],
-        onRuntimeInitialized: function () { addButton.disabled = false; },
+        onRuntimeInitialized: function () {
+          myDocumentsLoaded.then(function () { addButton.disabled = !!stats.ended; });
+        },
         print: function (text) { console.log(text); },
         printErr: function (text) { console.warn(text); },
         onAbort: function (what) { fail('Tessarine could not start: ' + what + '.'); },
