@@ -11,7 +11,8 @@
 //     1.6 Mbit/s down (goal: at most 60 % of the baseline's);
 //   - a repeat visit, from the service worker, to the first board (goal: at most 2 x the
 //     native desktop's first drawing);
-//   - a fresh browser's first board beside Fifteen's first drawing (goal: at most 1.5 x),
+//   - a fresh browser's first board beside Fifteen's first drawing (goal: at most 1.5 x), the
+//     baseline's too,
 //     and the bytes beside its bytes, with the program's WebAssembly split by library;
 //   - a drag event's handling time in the page (goal: at most 1 ms), from the event's
 //     delivery to the program until it next waits, drawing and presenting included.
@@ -272,14 +273,14 @@ try {
   // A fresh browser for each visit: ours beside SGT Fifteen's page, in turn.
   await browser.close();
   browser = null;
-  const first = {ours: [], fifteen: []};
-  const firstBytes = {ours: [], fifteen: []};
+  const first = {ours: [], baseline: [], fifteen: []};
+  const firstBytes = {ours: [], baseline: [], fifteen: []};
   for (let r = 0; r < runs; ++r) {
-    for (const [name, url] of [['fifteen', fifteenUrl], ['ours', servers.ours.url]]) {
+    for (const [name, url] of [['fifteen', fifteenUrl], ['baseline', servers.baseline.url], ['ours', servers.ours.url]]) {
       const fresh = await Browser.launch();
       try {
         await fresh.send('Page.addScriptToEvaluateOnNewDocument', {source: FIRST_DRAWING});
-        const v = await freshVisit(fresh, url, name === 'ours' ? SHOWN.ours : SHOWN.fifteen);
+        const v = await freshVisit(fresh, url, name === 'fifteen' ? SHOWN.fifteen : SHOWN.ours);
         first[name].push(v.ms);
         firstBytes[name].push(v.bytes);
       } finally {
@@ -289,10 +290,13 @@ try {
   }
   console.log("A fresh browser's first board beside SGT Fifteen's first drawing:");
   line('  page', `median ${ms(median(first.ours))} of ${runs}: ${list(first.ours, ms)}`);
+  line('  baseline', `median ${ms(median(first.baseline))}: ${list(first.baseline, ms)}`);
   line('  SGT Fifteen', `median ${ms(median(first.fifteen))}: ${list(first.fifteen, ms)}`);
-  line('  page / Fifteen', `${(median(first.ours) / median(first.fifteen)).toFixed(3)}   (goal: at most 1.5)`);
+  line('  page / Fifteen', `${(median(first.ours) / median(first.fifteen)).toFixed(3)}   (goal: at most 1.5); ` +
+    `the baseline's ${(median(first.baseline) / median(first.fifteen)).toFixed(3)}`);
   line('  bytes: page / Fifteen', `${kb(median(firstBytes.ours))} / ${kb(median(firstBytes.fifteen))} = ` +
-    `${(median(firstBytes.ours) / median(firstBytes.fifteen)).toFixed(1)}`);
+    `${(median(firstBytes.ours) / median(firstBytes.fifteen)).toFixed(1)}; the baseline's ` +
+    `${kb(median(firstBytes.baseline))}, ${(median(firstBytes.baseline) / median(firstBytes.fifteen)).toFixed(1)}`);
 
   // What the program's WebAssembly is made of.
   if (options.named) {

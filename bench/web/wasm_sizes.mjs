@@ -84,7 +84,7 @@ function parse(bytes) {
 }
 
 const LIBRARIES = [
-  [/^freetype$/, 'FreeType'], [/^png16$/, 'libpng'], [/^jpeg$/, 'libjpeg-turbo'], [/^gif$/, 'giflib'], [/^z$/, 'zlib'],
+  [/^freetype$/, 'FreeType'], [/^png(16)?$/, 'libpng'], [/^jpeg$/, 'libjpeg-turbo'], [/^gif$/, 'giflib'], [/^z$/, 'zlib'],
   [/^handheld_/, 'the platform (platform/)'], [/^tessarine_game$/, 'the game (app/ board/ picture/ newgame/ screens/)'],
 ];
 

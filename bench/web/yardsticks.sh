@@ -69,9 +69,10 @@ if [ ! -f "$named/tessarine.wasm" ] || [ "$web/site/tessarine.wasm" -nt "$named/
   mkdir -p "$named"
   link="$(sed -e "s| -o tessarine.js | --profiling-funcs -o $named/tessarine.js |" "$web/cmake/CMakeFiles/tessarine.dir/link.txt")"
   (cd "$web/cmake" && eval "$link") > "$named/link.log" 2>&1 || { tail -20 "$named/link.log" >&2; exit 1; }
-  # Which library defines each function: the site's libraries, the platform's and the game's.
+  # Which library defines each function (by the name the relink gives it, demangled): the
+  # site's libraries, the platform's and the game's.
   for a in "$web"/deps/prefix/lib/*.a "$web"/cmake/platform/*.a "$web"/cmake/*.a; do
     lib="$(basename "$a" .a)"
-    emnm --defined-only -j "$a" 2>/dev/null | sed -e "s|^|${lib#lib}\t|"
+    emnm --defined-only --demangle -j "$a" 2>/dev/null | sed -e "s|^|${lib#lib}\t|"
   done > "$named/symbols.tsv"
 fi
