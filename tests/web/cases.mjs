@@ -591,6 +591,39 @@ test('lazy-pictures', [], async (page) => {
   expect(JSON.stringify(sizes.sort()) === JSON.stringify(index.sort()), `the Pictures folder lists ${JSON.stringify(sizes)}`);
 });
 
+test('preview-fetches', [], async (page) => {
+  // Custom picture's tree lists the standard pictures before any but the first deal's is
+  // fetched; tapping one fetches it and shows it in the preview, as the headless device shows
+  // it over the same device tree.
+  const CUSTOM_CAPTION = {x: B.STANDARD_CAPTION.x, y: B.STANDARD_CAPTION.y + 42};
+  // The tree's rows are 17 pixels apart from the root's at y 44: My Documents, Program Files,
+  // Tessarine, Pictures, balloons.jpg; each level's button 19 pixels further in.
+  const taps = [B.GAME_BUTTON, {x: 20, y: 262}, CUSTOM_CAPTION, {x: 30, y: 44}, {x: 49, y: 78}, {x: 68, y: 95},
+    {x: 87, y: 112}, {x: 120, y: 129}];
+  const [shot] = await page.headlessShots([...taps.map((t) => `tap ${t.x} ${t.y}`), 'shot preview'], 'preview');
+  await page.open('?clock=1000');
+  await page.waitScreen(oneBlank, 'a dealt board with one blank');
+  await page.settle();
+  const first = (await page.stats()).fetched;
+  expect(first.length === 1 && first[0] !== 'pictures/balloons.jpg', `the first deal fetched ${JSON.stringify(first)}`);
+  for (const t of taps) {
+    await page.tap(t);
+    await page.settle();
+  }
+  let canvas;
+  try {
+    canvas = await page.waitScreen((s) => B.differences(s, shot) === 0, 'the preview of balloons.jpg', 5000);
+  } catch (err) {
+    canvas = await page.screen();
+    writeFileSync(join(page.out, 'preview-headless.png'), encodePng(shot.toRgba()));
+    throw new Failure(`the preview differs from the headless device's in ${B.differences(canvas, shot)} pixels, ` +
+      `first at ${firstDifference(canvas, shot)}`);
+  }
+  await page.keep('preview');
+  const fetched = (await page.stats()).fetched;
+  expect(fetched.join() === `${first[0]},pictures/balloons.jpg`, `the pictures fetched: ${JSON.stringify(fetched)}`);
+});
+
 test('remove-pictures', ['files'], async (page) => {
   // "Remove added pictures" empties "\My Documents" once the player confirms it.
   const picture = playerPicture(page, 'mine.bmp');

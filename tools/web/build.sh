@@ -26,7 +26,9 @@ device="$web/device"
 pictures="$device/Program Files/Tessarine/Pictures"
 stage="$web/data.new"
 rm -rf "$stage" "$web/device.new"
-mkdir -p "$stage/usr/share/wine/fonts" "$web/device.new/Program Files/Tessarine/Pictures" "$web/res"
+# The device tree as the page lays it out: My Documents (empty here) and the Pictures.
+mkdir -p "$stage/usr/share/wine/fonts" "$web/device.new/Program Files/Tessarine/Pictures" "$web/device.new/My Documents" \
+  "$web/res"
 "$native/tools/resgen/resgen" --assets "$root/tools/resgen/assets" --picture-list "$root/tools/web/pictures.txt" \
   --res "$web/res" --pictures "$web/device.new/Program Files/Tessarine/Pictures"
 cp /usr/share/wine/fonts/tahoma.ttf /usr/share/wine/fonts/tahomabd.ttf "$stage/usr/share/wine/fonts/"
