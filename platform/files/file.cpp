@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/handles.h"
+#include "device/device.h"
 #include "files/host.h"
 #include "files/mapping.h"
 #include "files/paths.h"
@@ -30,6 +31,7 @@ namespace handheld::files {
 namespace {
 
 constexpr DWORD kErrorReadFault = 30;
+constexpr DWORD kErrorUnexpectedNetworkError = 59;
 constexpr DWORD kInvalidFileSize = 0xFFFFFFFF;
 
 constexpr size_t kReadAheadBytes = 64 * 1024;
@@ -94,8 +96,14 @@ HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD shareMode, SECURITY_ATTRIBU
   std::string hostPath;
   if (!DeviceToHostPath(path, hostPath)) return INVALID_HANDLE_VALUE;
 
-  handheld::FileRefusal why;
-  const int fd = handheld::OpenRegularFile(hostPath, why);
+  // A device may keep a file's bytes elsewhere until it is first read (the page's standard
+  // pictures): they are brought in once the name is known to be a regular file.
+  handheld::FileRefusal why = handheld::LookAtFile(hostPath);
+  if (why == handheld::FileRefusal::None && !handheld::CurrentDevice().FetchFile(hostPath)) {
+    SetLastError(kErrorUnexpectedNetworkError);
+    return INVALID_HANDLE_VALUE;
+  }
+  const int fd = why == handheld::FileRefusal::None ? handheld::OpenRegularFile(hostPath, why) : -1;
   if (fd < 0) {
     const int error = errno;  // before FolderExists looks at the folder
     SetLastError(why == handheld::FileRefusal::SystemError ? ErrorFromErrno(error, FolderExists(hostPath))

@@ -25,13 +25,13 @@ void CloseKeepingErrno(int fd) {
   errno = saved;
 }
 
+FileRefusal LookAt(const std::string& path, struct stat& st) {
+  return ::stat(path.c_str(), &st) != 0 ? FileRefusal::SystemError : RefusalFor(st);
+}
+
 // OpenRegularFile, which also gives what the descriptor's fstat found.
 int OpenChecked(const std::string& path, FileRefusal& why, struct stat& st) {
-  if (::stat(path.c_str(), &st) != 0) {
-    why = FileRefusal::SystemError;
-    return -1;
-  }
-  why = RefusalFor(st);
+  why = LookAt(path, st);
   if (why != FileRefusal::None) return -1;
   int fd;
   do {
@@ -55,6 +55,11 @@ int OpenChecked(const std::string& path, FileRefusal& why, struct stat& st) {
 }
 
 }  // namespace
+
+FileRefusal LookAtFile(const std::string& path) {
+  struct stat st;
+  return LookAt(path, st);
+}
 
 int OpenRegularFile(const std::string& path, FileRefusal& why) {
   struct stat st;

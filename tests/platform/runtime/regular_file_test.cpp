@@ -86,6 +86,9 @@ TEST_F(RegularFile, ReadsRegularFilesWholeAndRefusesTheRest) {
     EXPECT_EQ(ok, c.ok) << c.name;
     EXPECT_STREQ(Name(why), Name(c.why)) << c.name;
     EXPECT_EQ(contents, c.contents) << c.name;
+    // The look alone sees what the open refuses, but for the size.
+    EXPECT_STREQ(Name(handheld::LookAtFile(path)), Name(c.why == FileRefusal::TooLarge ? FileRefusal::None : c.why))
+        << c.name;
   }
 }
 

@@ -21,6 +21,10 @@ enum class FileRefusal {
   TooLarge,     // the file goes on past the caller's bound
 };
 
+// What OpenRegularFile would refuse the path for from a look at it alone, without opening it:
+// None for a regular file. For a caller with something to do between the look and the open.
+FileRefusal LookAtFile(const std::string& path);
+
 // Opens a regular file for reading (close-on-exec, no controlling terminal, blocking reads).
 // The descriptor, or -1 with why.
 int OpenRegularFile(const std::string& path, FileRefusal& why);
