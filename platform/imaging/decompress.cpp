@@ -26,6 +26,7 @@
 #include "handheld/check.h"
 #include "handheld/imgdecmp.h"
 #include "imaging/decoder.h"
+#include "runtime/nomemory.h"
 
 namespace handheld::imaging {
 namespace {
@@ -70,7 +71,8 @@ bool ReportProgress(void* context) {
   if (run->info->pfnImageProgress == nullptr) return true;
   const bool outerInCallback = g_inProgressCallback;
   g_inProgressCallback = true;
-  run->info->pfnImageProgress(nullptr, FALSE, run->info->lParam);
+  ThroughDoor("the decoder's progress callback",
+              [&] { run->info->pfnImageProgress(nullptr, FALSE, run->info->lParam); });
   g_inProgressCallback = outerInCallback;
   return !run->abandon;
 }
@@ -193,7 +195,8 @@ HRESULT Decompress(DecompressImageInfo& info) {
   HBITMAP bitmap = gdi::CreateBitmapFromSurface(std::move(picture));
   if (bitmap == nullptr) return E_OUTOFMEMORY;
   *info.phBM = bitmap;
-  if (info.pfnImageProgress != nullptr) info.pfnImageProgress(nullptr, TRUE, info.lParam);
+  if (info.pfnImageProgress != nullptr)
+    ThroughDoor("the decoder's progress callback", [&] { info.pfnImageProgress(nullptr, TRUE, info.lParam); });
   return S_OK;
 }
 

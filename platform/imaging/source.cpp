@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "imaging/decoder.h"
+#include "runtime/nomemory.h"
 
 namespace handheld::imaging {
 
@@ -134,7 +135,8 @@ bool ByteSource::AtEnd() { return unreadPos_ == unreadEnd_ && !Refill(); }
 
 size_t CallbackSource::Fetch(const uint8_t*& data) {
   if (getData_ == nullptr || buffer_ == nullptr || bufferMax_ == 0) return 0;
-  DWORD got = getData_(reinterpret_cast<LPSTR>(buffer_), bufferMax_, lParam_);
+  const DWORD got = ThroughDoor("the decoder's reader",
+                                [&] { return getData_(reinterpret_cast<LPSTR>(buffer_), bufferMax_, lParam_); });
   // A reader that claims more than it was allowed to write has overrun the buffer already;
   // we at least never read past it.
   data = buffer_;

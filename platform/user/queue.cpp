@@ -15,10 +15,12 @@
 //  - A program that asks on regardless would never end; after a very large number of
 //    requests past the shutdown the platform reports that and aborts instead of hanging.
 #include <algorithm>
+#include <new>
 
 #include "device/device.h"
 #include "handheld/check.h"
 #include "handheld/runtime.h"
+#include "runtime/nomemory.h"
 #include "user/wm.h"
 
 namespace handheld::user {
@@ -169,7 +171,11 @@ int PollWaitMs(int idleWaitMs, int msUntilNextTimer) {
 
 int NextIdleWaitMs(int idleWaitMs) { return std::clamp(idleWaitMs * 2, kPollWaitMs, kMaxPollWaitMs); }
 
-bool NextMessage(MSG& out, HWND filter, UINT filterMin, UINT filterMax, bool remove, bool wait) {
+// Every loop asks here, so a failed allocation on the way (an input event taken from the
+// device but not delivered, a paint not handed out) ends here too: a waiting loop gets an
+// empty message (WM_NULL, no window) and asks again, a polling one finds nothing.
+bool NextMessage(MSG& out, HWND filter, UINT filterMin, UINT filterMax, bool remove, bool wait) try {
+  RepaintScreenIfLost();
   QueueState& q = Queue();
   bool waited = false;
   for (;;) {
@@ -212,6 +218,11 @@ bool NextMessage(MSG& out, HWND filter, UINT filterMin, UINT filterMax, bool rem
       HandleDeviceEvent(ev);
     }
   }
+} catch (const std::bad_alloc&) {
+  out = MSG{};
+  out.time = GetTickCount();
+  SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+  return wait;
 }
 
 }  // namespace handheld::user
@@ -219,7 +230,7 @@ bool NextMessage(MSG& out, HWND filter, UINT filterMin, UINT filterMax, bool rem
 using namespace handheld;
 using namespace handheld::user;
 
-BOOL PostMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+BOOL PostMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) try {
   if (hwnd != nullptr && !FromHandle(hwnd)) return FALSE;
   MSG m{};
   m.hwnd = hwnd;
@@ -230,6 +241,8 @@ BOOL PostMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   m.pt = Queue().lastPos;
   Queue().posted.push_back(m);
   return TRUE;
+} catch (const std::bad_alloc&) {
+  return handheld::OutOfMemory(FALSE);
 }
 
 LRESULT SendMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -247,7 +260,7 @@ BOOL GetMessageW(MSG* msg, HWND window, UINT filterMin, UINT filterMax) {
   return msg->message != WM_QUIT;
 }
 
-DWORD GetQueueStatus(UINT flags) {
+DWORD GetQueueStatus(UINT flags) try {
   QueueState& q = Queue();
   if (!q.shuttingDown && q.arrived.empty()) {
     DeviceEvent ev;
@@ -275,6 +288,8 @@ DWORD GetQueueStatus(UINT flags) {
   }
   kinds &= flags;
   return (kinds << 16) | kinds;
+} catch (const std::bad_alloc&) {
+  return handheld::OutOfMemory(DWORD(0));
 }
 
 BOOL PeekMessageW(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT removeFlags) {

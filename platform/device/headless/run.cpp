@@ -14,6 +14,7 @@
 #include "files/mapping.h"
 #include "files/paths.h"
 #include "handheld/headless.h"
+#include "runtime/nomemory.h"
 #include "user/wm.h"
 
 namespace handheld {
@@ -22,6 +23,42 @@ namespace {
 constexpr char16_t kDefaultModulePath[] = u"\\Tessarine.exe";
 constexpr int kShotFailedExitCode = 3;
 
+// The device's file system as it was, back when the object goes.
+class MountTableKept {
+ public:
+  MountTableKept() : previous_(files::CurrentMountTable()) {}
+  ~MountTableKept() {
+    try {
+      files::SetMountTable(previous_);
+    } catch (const std::bad_alloc&) {
+      // The run's table stays; the process is ending, or the next run sets its own.
+    }
+  }
+  MountTableKept(const MountTableKept&) = delete;
+  MountTableKept& operator=(const MountTableKept&) = delete;
+
+ private:
+  const files::MountTable previous_;
+};
+
+// What a run changed of the process's platform state comes back however the run ends,
+// running out of memory on the way included.
+class RunState {
+ public:
+  explicit RunState(Device* device) { SetCurrentDevice(device); }
+  ~RunState() {
+    if (instance_ != nullptr) UnregisterModule(instance_);
+    SetCurrentDevice(nullptr);
+  }
+  RunState(const RunState&) = delete;
+  RunState& operator=(const RunState&) = delete;
+  void SetModule(HINSTANCE instance) { instance_ = instance; }
+
+ private:
+  MountTableKept table_;
+  HINSTANCE instance_ = nullptr;
+};
+
 // Reads a script file, regular files only and without waiting: a folder, a FIFO or a device
 // named as the script is refused before anything is read from it (opening a FIFO for
 // reading would wait for a writer, and /dev/zero never ends). At most one byte past the
@@ -29,6 +66,10 @@ constexpr int kShotFailedExitCode = 3;
 bool ReadScriptFile(const std::string& path, std::string& text) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return false;
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
   struct stat st;
   bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
   text.clear();
@@ -41,7 +82,6 @@ bool ReadScriptFile(const std::string& path, std::string& text) {
     if (got <= 0) break;
     text.append(buffer, size_t(got));
   }
-  ::close(fd);
   return ok;
 }
 
@@ -53,21 +93,20 @@ int RunOnDevice(WINMAINPROC winMain, const ResourceTable& resources, const Headl
   headless::HeadlessDevice device;
   device.SetClock(options.startTickMs);
   load(device);
-  const files::MountTable previousTable = files::CurrentMountTable();
-  if (!options.rootDir.empty()) files::SetDeviceRoot(options.rootDir);
-  SetCurrentDevice(&device);
-  ResetWindowSystem();
-
-  std::u16string modulePath = options.modulePath.empty() ? kDefaultModulePath : options.modulePath;
-  HINSTANCE instance = RegisterModule(resources, modulePath.c_str());
-  static WCHAR emptyCommandLine[1] = {0};
-  int result = winMain(instance, nullptr, emptyCommandLine, SW_SHOW);
-  bool scriptRanOut = user::ShuttingDown();
-
-  ResetWindowSystem();
-  UnregisterModule(instance);
-  SetCurrentDevice(nullptr);
-  files::SetMountTable(previousTable);
+  int result = 0;
+  bool scriptRanOut = false;
+  {
+    RunState state(&device);
+    if (!options.rootDir.empty()) files::SetDeviceRoot(options.rootDir);
+    ResetWindowSystem();
+    std::u16string modulePath = options.modulePath.empty() ? kDefaultModulePath : options.modulePath;
+    HINSTANCE instance = RegisterModule(resources, modulePath.c_str());
+    state.SetModule(instance);
+    static WCHAR emptyCommandLine[1] = {0};
+    result = ThroughDoor("WinMain", [&] { return winMain(instance, nullptr, emptyCommandLine, SW_SHOW); });
+    scriptRanOut = user::ShuttingDown();
+    ResetWindowSystem();
+  }
   for (const headless::ShotError& e : device.ShotErrors()) {
     const std::string where =
         e.line > 0 ? (scriptName.empty() ? "" : scriptName + ": ") + "line " + std::to_string(e.line) + ": " : "";
@@ -78,15 +117,14 @@ int RunOnDevice(WINMAINPROC winMain, const ResourceTable& resources, const Headl
   return scriptRanOut ? 0 : result;
 }
 
-}  // namespace
-
-int RunHeadless(WINMAINPROC winMain, const ResourceTable& resources, const HeadlessOptions& options,
-                const std::vector<ScriptAction>& script) {
-  return RunOnDevice(winMain, resources, options, std::string(),
-                     [&](headless::HeadlessDevice& device) { device.SetScript(script); });
+// The runner runs out of memory only before the program starts or after it has ended (the
+// program's own calls report it by their results): one line, and exit code 1.
+int HostOutOfMemory() {
+  std::fputs("tessarine: out of memory\n", stderr);
+  return 1;
 }
 
-int RunHeadlessCommandLine(int argc, char** argv, WINMAINPROC winMain, const ResourceTable& resources) {
+int RunCommandLine(int argc, char** argv, WINMAINPROC winMain, const ResourceTable& resources) {
   const DeviceOptions line = ParseDeviceOptions(argc, argv);
   if (!line.error.empty()) {
     std::fprintf(stderr, "tessarine: %s\n", line.error.c_str());
@@ -106,18 +144,35 @@ int RunHeadlessCommandLine(int argc, char** argv, WINMAINPROC winMain, const Res
   }
   // The run keeps the file system that the options describe, and the one before it comes
   // back afterwards.
-  const files::MountTable previousTable = files::CurrentMountTable();
+  MountTableKept kept;
   HeadlessOptions options;
   std::string filesError;
   if (!ConfigureDeviceFiles(line, options.modulePath, filesError)) {
-    files::SetMountTable(previousTable);
     std::fprintf(stderr, "tessarine: %s\n", filesError.c_str());
     return 2;
   }
-  const int result = RunOnDevice(winMain, resources, options, line.script,
-                                 [&](headless::HeadlessDevice& device) { device.SetScriptText(std::move(text)); });
-  files::SetMountTable(previousTable);
-  return result;
+  return RunOnDevice(winMain, resources, options, line.script,
+                     [&](headless::HeadlessDevice& device) { device.SetScriptText(std::move(text)); });
+}
+
+}  // namespace
+
+int RunHeadless(WINMAINPROC winMain, const ResourceTable& resources, const HeadlessOptions& options,
+                const std::vector<ScriptAction>& script) {
+  try {
+    return RunOnDevice(winMain, resources, options, std::string(),
+                       [&](headless::HeadlessDevice& device) { device.SetScript(script); });
+  } catch (const std::bad_alloc&) {
+    return HostOutOfMemory();
+  }
+}
+
+int RunHeadlessCommandLine(int argc, char** argv, WINMAINPROC winMain, const ResourceTable& resources) {
+  try {
+    return RunCommandLine(argc, argv, winMain, resources);
+  } catch (const std::bad_alloc&) {
+    return HostOutOfMemory();
+  }
 }
 
 }  // namespace handheld

@@ -16,6 +16,7 @@
 #include "handheld/headless.h"
 #include "handheld/program.h"
 #include "runtime/debug.h"
+#include "runtime/nomemory.h"
 
 namespace handheld::desktop {
 namespace {
@@ -91,8 +92,9 @@ std::vector<std::string> DesktopModuleCandidates(const std::string& exePath) {
 }  // namespace handheld::desktop
 
 namespace handheld {
+namespace {
 
-int RunProgram(int argc, char** argv, WINMAINPROC winMain, const ResourceTable& resources) {
+int RunProgramOnDevice(int argc, char** argv, WINMAINPROC winMain, const ResourceTable& resources) {
   using namespace desktop;
   const DeviceOptions options = ParseDeviceOptions(argc, argv);
   if (!options.error.empty()) {
@@ -136,9 +138,23 @@ int RunProgram(int argc, char** argv, WINMAINPROC winMain, const ResourceTable& 
   }
   SetCurrentDevice(device.get());
   static WCHAR emptyCommandLine[1] = {0};
-  const int result = winMain(instance, nullptr, emptyCommandLine, SW_SHOW);
+  const int result = ThroughDoor("WinMain", [&] { return winMain(instance, nullptr, emptyCommandLine, SW_SHOW); });
   SetCurrentDevice(nullptr);
   return result;
+}
+
+}  // namespace
+
+// The host itself runs out of memory only before the program starts or after it has ended
+// (the program's own calls report it by their results): one line, and exit code 1.
+int RunProgram(int argc, char** argv, WINMAINPROC winMain, const ResourceTable& resources) {
+  try {
+    return RunProgramOnDevice(argc, argv, winMain, resources);
+  } catch (const std::bad_alloc&) {
+    SetCurrentDevice(nullptr);
+    std::fputs("tessarine: out of memory\n", stderr);
+    return 1;
+  }
 }
 
 }  // namespace handheld
