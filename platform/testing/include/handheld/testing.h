@@ -24,6 +24,13 @@ void ClearForcedRand();
 void FailAllocation(int nth);
 size_t LiveLocalAllocations();
 
+// The allocation-failure sweep: from the start, every operator new and LocalAlloc is
+// counted, and the one numbered failNth (1 for the first; 0 for none) fails, once. Only
+// in programs that link handheld_testing_allocations, which replaces the global operator
+// new and delete for the whole program. Stopping gives the number counted.
+void StartCountingAllocations(long failNth);
+long StopCountingAllocations();
+
 // The debugger output since the last clear.
 std::u16string DebugOutput();
 void ClearDebugOutput();
