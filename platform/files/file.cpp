@@ -23,6 +23,7 @@
 #include "files/host.h"
 #include "files/mapping.h"
 #include "files/paths.h"
+#include "files/readhook.h"
 #include "handheld/files.h"
 #include "handheld/runtime.h"
 #include "runtime/nomemory.h"
@@ -75,6 +76,12 @@ std::u16string_view LastComponent(std::u16string_view path) {
 }
 
 }  // namespace
+
+ReadFileHook& TheReadFileHook() {
+  static ReadFileHook hook = nullptr;
+  return hook;
+}
+
 }  // namespace handheld::files
 
 HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD shareMode, SECURITY_ATTRIBUTES* security, DWORD creation,
@@ -138,6 +145,7 @@ HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD shareMode, SECURITY_ATTRIBU
 
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, OVERLAPPED* overlapped) try {
   using namespace handheld::files;
+  if (ReadFileHook hook = TheReadFileHook()) hook();
   if (bytesRead != nullptr) *bytesRead = 0;
   FileObject* object = LookupFile(file);
   if (object == nullptr) {

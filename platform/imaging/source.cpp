@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "device/device.h"
+#include "device/stop.h"
 #include "imaging/decoder.h"
 #include "runtime/nomemory.h"
 
@@ -20,16 +22,36 @@ bool WithinRatio(uint64_t pixels, uint64_t bytes, uint64_t pixelsPerByte) {
   return pixels / pixelsPerByte + (pixels % pixelsPerByte != 0 ? 1 : 0) <= bytes;
 }
 
-bool ByteSource::Progress(uint64_t work) {
-  if (abandoned_) return false;
-  workSinceReport_ += work;
-  if (workSinceReport_ < kProgressStepWork || hook_ == nullptr) return true;
-  workSinceReport_ = 0;
-  if (hook_(hookContext_)) return true;
+namespace {
+
+// A stop request (device/stop.h) abandons a decode wherever it is: every chunk the decoder
+// pulls and every step of its work ask, and the device has its chance to see a stop that
+// only it can see.
+bool StopAsked() {
+  CurrentDevice().PollStop();
+  return StopRequested();
+}
+
+}  // namespace
+
+void ByteSource::Abandon() {
   abandoned_ = true;
   ended_ = true;
   cur_ = end_ = nullptr;
   unreadPos_ = unreadEnd_ = 0;
+}
+
+bool ByteSource::Progress(uint64_t work) {
+  if (abandoned_) return false;
+  if (StopAsked()) {
+    Abandon();
+    return false;
+  }
+  workSinceReport_ += work;
+  if (workSinceReport_ < kProgressStepWork || hook_ == nullptr) return true;
+  workSinceReport_ = 0;
+  if (hook_(hookContext_)) return true;
+  Abandon();
   return false;
 }
 
@@ -49,6 +71,10 @@ void AdviseLargePages(void* data, size_t bytes) {
 bool ByteSource::Refill() {
   if (cur_ != end_) return true;
   if (ended_) return false;
+  if (StopAsked()) {
+    Abandon();
+    return false;
+  }
   const uint8_t* data = nullptr;
   size_t size = bytesFetched_ < kMaxInputBytes ? Fetch(data) : 0;
   if (size == 0 || data == nullptr) {

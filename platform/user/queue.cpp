@@ -4,8 +4,8 @@
 // then WM_PAINT for the windows with an update region (in z-order, parents first), then
 // due timers, and only when nothing at all is left, the device's next input event.
 //
-// Shutdown. When the device reports Shutdown (the headless script ran out, the desktop got
-// Ctrl+C), every loop is to end and the program to unwind so that WinMain returns:
+// Shutdown. When the device reports Shutdown (the headless script ran out) or a stop is
+// asked for (Ctrl+C, SIGTERM, SIGHUP), every loop is to end and the program to unwind so that WinMain returns:
 //  - GetMessageW returns 0 (WM_QUIT with wParam 0) at once, in every loop, from then on;
 //    the modal loop of a dialog ends the same way, and DialogBoxIndirectParamW returns 0.
 //  - PeekMessageW first hands out what is still posted for its filter. A loop that polls
@@ -18,6 +18,7 @@
 #include <new>
 
 #include "device/device.h"
+#include "device/stop.h"
 #include "handheld/check.h"
 #include "handheld/runtime.h"
 #include "runtime/nomemory.h"
@@ -177,6 +178,8 @@ int NextIdleWaitMs(int idleWaitMs) { return std::clamp(idleWaitMs * 2, kPollWait
 bool NextMessage(MSG& out, HWND filter, UINT filterMin, UINT filterMax, bool remove, bool wait) try {
   RepaintScreenIfLost();
   QueueState& q = Queue();
+  // A stop request (device/stop.h) ends every loop as the device's shutdown does.
+  if (StopRequested()) q.shuttingDown = true;
   bool waited = false;
   for (;;) {
     if (q.shuttingDown && wait) {

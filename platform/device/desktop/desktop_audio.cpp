@@ -8,6 +8,8 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <new>
+#include <system_error>
 
 #include "device/desktop/desktop_device.h"
 #include "device/desktop/quiet_stderr.h"
@@ -37,16 +39,24 @@ void DesktopDevice::OpenAudio() {
   SDL_PauseAudioDevice(device, 0);
 }
 
+// A thread that cannot be made (the process is out of threads or memory) is a device that
+// did not open: the sounds do not play.
 void DesktopDevice::StartAudio() {
   audioState_ = kAudioOpening;
-  audioOpener_ = std::thread([this] {
-    OpenAudio();
-    audioState_ = audio_ != 0 ? kAudioOpen : kAudioNone;
-    // Wakes the program's thread if it waits for input, so that a kept sound plays now.
-    SDL_Event wake{};
-    wake.type = SDL_USEREVENT;
-    SDL_PushEvent(&wake);
-  });
+  try {
+    audioOpener_ = std::thread([this] {
+      OpenAudio();
+      audioState_ = audio_ != 0 ? kAudioOpen : kAudioNone;
+      // Wakes the program's thread if it waits for input, so that a kept sound plays now.
+      SDL_Event wake{};
+      wake.type = SDL_USEREVENT;
+      SDL_PushEvent(&wake);
+    });
+  } catch (const std::system_error&) {
+    audioState_ = kAudioNone;
+  } catch (const std::bad_alloc&) {
+    audioState_ = kAudioNone;
+  }
 }
 
 bool DesktopDevice::AudioReady() {

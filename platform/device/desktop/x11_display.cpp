@@ -49,6 +49,8 @@ void DesktopDevice::HandleDisplayErrors() {
 
 void DesktopDevice::DisplayClosing() { g_closing = true; }
 
+void DesktopDevice::StopWatchingDisplay() { SDL_DelEventWatch(WatchWindowSystemEvent, this); }
+
 void DesktopDevice::WatchDisplay() {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
@@ -56,8 +58,15 @@ void DesktopDevice::WatchDisplay() {
   x11Window_ = info.info.x11.window;
   XSetIOErrorHandler(OnConnectionLost);
   XSetErrorHandler(OnError);
-  // The window's DestroyNotify comes only as a window-system event.
+  // The window's DestroyNotify comes only as a window-system event, looked at as it arrives:
+  // while the program is busy, PollStop's pump brings it.
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+  SDL_AddEventWatch(WatchWindowSystemEvent, this);
+}
+
+int DesktopDevice::WatchWindowSystemEvent(void* device, SDL_Event* event) {
+  if (event->type == SDL_SYSWMEVENT) static_cast<DesktopDevice*>(device)->CheckWindowSystemEvent(*event);
+  return 0;
 }
 
 void DesktopDevice::CheckWindowSystemEvent(const SDL_Event& event) {

@@ -11,6 +11,7 @@
 
 #include "device/desktop_module.h"
 #include "device/options.h"
+#include "device/stop.h"
 #include "files/paths.h"
 #include "handheld/handheld.h"
 #include "handheld/headless.h"
@@ -110,7 +111,11 @@ int RunProgramOnDevice(int argc, char** argv, WINMAINPROC winMain, const Resourc
     return 0;
   }
   if (options.debug) SetDebugToStderr(true);
-  if (options.headless) return RunHeadlessCommandLine(argc, argv, winMain, resources);
+  if (options.headless) {
+    const int result = RunHeadlessCommandLine(argc, argv, winMain, resources);
+    EndByStopSignal();
+    return result;
+  }
 
   std::u16string modulePath;
   std::string moduleError;
@@ -140,6 +145,8 @@ int RunProgramOnDevice(int argc, char** argv, WINMAINPROC winMain, const Resourc
   static WCHAR emptyCommandLine[1] = {0};
   const int result = ThroughDoor("WinMain", [&] { return winMain(instance, nullptr, emptyCommandLine, SW_SHOW); });
   SetCurrentDevice(nullptr);
+  device.reset();
+  EndByStopSignal();
   return result;
 }
 
@@ -148,6 +155,7 @@ int RunProgramOnDevice(int argc, char** argv, WINMAINPROC winMain, const Resourc
 // The host itself runs out of memory only before the program starts or after it has ended
 // (the program's own calls report it by their results): one line, and exit code 1.
 int RunProgram(int argc, char** argv, WINMAINPROC winMain, const ResourceTable& resources) {
+  HandleStopSignals();
   try {
     return RunProgramOnDevice(argc, argv, winMain, resources);
   } catch (const std::bad_alloc&) {

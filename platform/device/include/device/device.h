@@ -62,6 +62,11 @@ class Device {
 
   // The screen changed in rect; presented before the next wait.
   virtual void ScreenChanged(const RECT& rect) { (void)rect; }
+
+  // A long computation (a decode) calls this between its steps, so that the device sees what
+  // only it can see while the program is busy (the desktop's display going away). Cheap:
+  // a device that must look at something does so at most every few milliseconds.
+  virtual void PollStop() {}
 };
 
 // A device with a clock and nothing else: no input (every wait reports Shutdown, so that no

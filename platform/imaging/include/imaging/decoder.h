@@ -131,7 +131,8 @@ class ByteSource {
   bool AtEnd();
   uint64_t BytesRead() const { return bytesRead_; }
 
-  // Work done by the decoder; false once the decode has been abandoned. An abandoned
+  // Work done by the decoder; false once the decode has been abandoned (by the progress
+  // callback, or by a stop request, which every chunk fetched asks after too). An abandoned
   // source delivers nothing more, so the decoder ends as at a truncated file, and its
   // result is then thrown away.
   using ProgressHook = bool (*)(void* context);
@@ -148,6 +149,7 @@ class ByteSource {
 
  private:
   bool Refill();
+  void Abandon();
 
   uint8_t unread_[kMaxUnread] = {};
   size_t unreadPos_ = 0, unreadEnd_ = 0;

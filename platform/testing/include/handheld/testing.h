@@ -31,6 +31,11 @@ size_t LiveLocalAllocations();
 void StartCountingAllocations(long failNth);
 long StopCountingAllocations();
 
+// Slow file reads: from now on every ReadFile first sleeps delayUs microseconds, whatever
+// signals arrive meanwhile, as a slow disk or network share would make it; 0 makes reads
+// fast again. firstRead, when given, is called at the first slowed read.
+void SlowFileReads(uint32_t delayUs, void (*firstRead)() = nullptr);
+
 // The debugger output since the last clear.
 std::u16string DebugOutput();
 void ClearDebugOutput();

@@ -40,6 +40,7 @@ class DesktopDevice : public Device {
   bool PlaySound(const WaveSound& sound, bool wait, bool noWait) override;
   void StopSound() override;
   void ScreenChanged(const RECT& rect) override;
+  void PollStop() override;
 
  private:
   DesktopDevice() = default;
@@ -67,6 +68,11 @@ class DesktopDevice : public Device {
   void WatchDisplay();
   static void DisplayClosing();
   void CheckWindowSystemEvent(const SDL_Event& event);
+  static int WatchWindowSystemEvent(void* device, SDL_Event* event);
+  void StopWatchingDisplay();
+  // A stop request wakes the wait for events (stop_watch.cpp).
+  void WatchStopRequests();
+  void EndStopWatch();
 
   SDL_Window* window_ = nullptr;
   bool dirty_ = true;
@@ -81,6 +87,9 @@ class DesktopDevice : public Device {
   int quitRequests_ = 0;
   bool soundOff_ = false;        // Ctrl+M
   unsigned long x11Window_ = 0;  // the X window, when the display is an X server
+  std::thread stopWatcher_;
+  int stopWatchEnd_[2] = {-1, -1};  // written to end the watcher
+  uint32_t lastDisplayLookMs_ = 0;
 
   // The opening thread sets audioState_ once it is done; until then only it touches the
   // fields below, and afterwards only the program's thread does.
