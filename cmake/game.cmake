@@ -15,17 +15,22 @@ if(EMSCRIPTEN)
   return()
 endif()
 
+# tess_desktop_program(<target>): links the whole platform into the executable and exports
+# it, for the desktop module that the executable loads.
+function(tess_desktop_program target)
+  set(whole "LINKER:--whole-archive")
+  foreach(lib ${HANDHELD_EXPORTED_LIBRARIES})
+    list(APPEND whole "$<TARGET_FILE:${lib}>")
+  endforeach()
+  list(APPEND whole "LINKER:--no-whole-archive")
+  target_link_options(${target} PRIVATE ${whole})
+  set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
+  add_dependencies(${target} handheld_desktop)
+endfunction()
+
 add_executable(tessarine app/main.cpp)
 target_link_libraries(tessarine PRIVATE tessarine_game tessarine_resources handheld_program)
-# The whole platform, exported, for the desktop module that the executable loads.
-set(_whole "LINKER:--whole-archive")
-foreach(lib ${HANDHELD_EXPORTED_LIBRARIES})
-  list(APPEND _whole "$<TARGET_FILE:${lib}>")
-endforeach()
-list(APPEND _whole "LINKER:--no-whole-archive")
-target_link_options(tessarine PRIVATE ${_whole})
-set_target_properties(tessarine PROPERTIES ENABLE_EXPORTS ON)
-add_dependencies(tessarine handheld_desktop)
+tess_desktop_program(tessarine)
 install(TARGETS tessarine RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS handheld_desktop LIBRARY DESTINATION ${HANDHELD_DESKTOP_MODULE_DIR})
 

@@ -3,8 +3,6 @@
 // the tile in the blank's old cell and the move count in the navigation bar, and the game
 // must leave through its own Game menu and exit screen with exit code 0. Beside it, the
 // window's own keys and zoom rule, and the end of the game when its display goes away.
-#include <fcntl.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -156,31 +154,9 @@ class DesktopGame : public ::testing::Test {
   // The X server picks a free display itself and writes its number once it accepts
   // connections.
   bool StartServer() {
-    int ready[2];
-    if (pipe2(ready, O_CLOEXEC) != 0) return false;
-    const bool started =
-        server_.Start({xvfb_, "-displayfd", "3", "-nolisten", "tcp", "-noreset", "-screen", "0", "800x700x24"}, {},
-                      folder_.path() + "/xvfb.log", ready[1]);
-    close(ready[1]);
-    std::string number;
-    if (started) {
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kScreenTimeoutMs);
-      while (number.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-        pollfd p{ready[0], POLLIN, 0};
-        if (poll(&p, 1, 100) <= 0) continue;
-        char c[16];
-        const ssize_t n = read(ready[0], c, sizeof c);
-        if (n <= 0) break;
-        number.append(c, size_t(n));
-      }
-    }
-    close(ready[0]);
-    if (number.find('\n') == std::string::npos) {
-      ADD_FAILURE() << "the X server did not start: " << ReadText(folder_.path() + "/xvfb.log");
-      return false;
-    }
-    display_.assign(1, ':').append(number, 0, number.find('\n'));  // not ":" + ...: GCC 12 -Wrestrict
-    return true;
+    if (e2e::StartXServer(server_, xvfb_, folder_.path() + "/xvfb.log", kScreenTimeoutMs, display_)) return true;
+    ADD_FAILURE() << "the X server did not start: " << ReadText(folder_.path() + "/xvfb.log");
+    return false;
   }
 
   std::vector<std::string> Environment() const {

@@ -1,6 +1,7 @@
 #include "process.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -81,6 +82,9 @@ bool ChildProcess::Start(const std::vector<std::string>& argv, const std::vector
     // Its own process group, so that a terminal's Ctrl+C reaches only the test, which
     // then stops it.
     setpgid(0, 0);
+    // A test may run in the background of a shell, which starts it with SIGINT ignored; the
+    // child gets what a terminal's job would.
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) signal(sig, SIG_DFL);
     const int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
     const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (in < 0 || out < 0) _exit(127);
@@ -155,5 +159,30 @@ int RunTool(const std::vector<std::string>& argv, const std::vector<std::string>
 }
 
 void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+bool StartXServer(ChildProcess& server, const std::string& xvfb, const std::string& logFile, int timeoutMs,
+                  std::string& display) {
+  int ready[2];
+  if (pipe2(ready, O_CLOEXEC) != 0) return false;
+  const bool started = server.Start(
+      {xvfb, "-displayfd", "3", "-nolisten", "tcp", "-noreset", "-screen", "0", "800x700x24"}, {}, logFile, ready[1]);
+  close(ready[1]);
+  std::string number;
+  if (started) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (number.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+      pollfd p{ready[0], POLLIN, 0};
+      if (poll(&p, 1, 100) <= 0) continue;
+      char c[16];
+      const ssize_t n = read(ready[0], c, sizeof c);
+      if (n <= 0) break;
+      number.append(c, size_t(n));
+    }
+  }
+  close(ready[0]);
+  if (number.find('\n') == std::string::npos) return false;
+  display.assign(1, ':').append(number, 0, number.find('\n'));  // not ":" + ...: GCC 12 -Wrestrict
+  return true;
+}
 
 }  // namespace e2e

@@ -51,4 +51,10 @@ using testsupport::TempFolder;
 
 void SleepMs(int ms);
 
+// Starts Xvfb (the full path in xvfb) with an 800 x 700 screen on a display that it picks
+// itself; true with display (":N") once it accepts connections, within timeoutMs. Its
+// output goes to logFile.
+bool StartXServer(ChildProcess& server, const std::string& xvfb, const std::string& logFile, int timeoutMs,
+                  std::string& display);
+
 }  // namespace e2e
