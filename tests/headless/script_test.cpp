@@ -123,6 +123,25 @@ TEST(ScriptParser, MessagesQuoteAtMostSixtyCharactersWithControlsEscaped) {
       {"\r\n", "\\r\\n"},
       // A character of several bytes counts once and is never cut.
       {std::string(59, 'a') + "\xc3\xa9\xc3\xa9", std::string(59, 'a') + "\xc3\xa9..."},
+      {"\xf0\x9f\x8e\x88!", "\xf0\x9f\x8e\x88!"},
+      // Bytes that are no well-formed UTF-8 are escaped one by one, as are the C1 controls:
+      // a lone continuation byte, a sequence cut short, an overlong form, a surrogate, past
+      // U+10FFFF, bytes that never occur, and U+009B, a terminal's control sequence.
+      {"a\x80"
+       "b",
+       "a\\x80b"},
+      {"\xc3", "\\xc3"},
+      {"\xe2\x82x", "\\xe2\\x82x"},
+      {"\xc0\xaf", "\\xc0\\xaf"},
+      {"\xed\xa0\x80", "\\xed\\xa0\\x80"},
+      {"\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},
+      {"\xfe\xff", "\\xfe\\xff"},
+      {"\xc2\x9b"
+       "2J",
+       "\\xc2\\x9b"
+       "2J"},
+      // Each escaped byte counts as one character of the sixty.
+      {std::string(59, 'a') + "\xff\xff", std::string(59, 'a') + "\\xff..."},
   };
   for (const Case& c : cases) EXPECT_EQ(headless::QuoteText(c.text), c.quoted) << c.text;
 

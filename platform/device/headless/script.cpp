@@ -1,8 +1,9 @@
 // The script's text form. Every line is one action; a `#` at the start of a line or after
 // a blank starts a comment. Coordinates are screen pixels and must lie on the screen.
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <sstream>
+#include <string_view>
 
 #include "device/headless/headless_device.h"
 #include "gdi/dc.h"
@@ -12,15 +13,20 @@ namespace {
 
 constexpr long kMaxWheelNotches = 1000;
 
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+// The words before the comment. Split by hand: a script may have millions of lines, and a
+// stream for each would cost more than the rest of the check.
 std::vector<std::string> Words(const std::string& line) {
-  std::string text;
-  for (size_t i = 0; i < line.size(); ++i) {
-    if (line[i] == '#' && (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t')) break;
-    text.push_back(line[i]);
-  }
-  std::istringstream in(text);
   std::vector<std::string> words;
-  for (std::string w; in >> w;) words.push_back(w);
+  size_t i = 0;
+  for (;;) {
+    while (i < line.size() && IsBlank(line[i])) ++i;
+    if (i == line.size() || line[i] == '#') break;  // a # after a blank, or at the start
+    const size_t start = i;
+    while (i < line.size() && !IsBlank(line[i]) && !(line[i] == '#' && i > 0 && IsBlank(line[i - 1]))) ++i;
+    words.emplace_back(line, start, i - start);
+  }
   return words;
 }
 
@@ -182,6 +188,45 @@ bool CheckScript(const std::string& text, std::string& error) {
       text, [](ScriptAction&&) {}, error);
 }
 
+namespace {
+
+// The length of the well-formed UTF-8 sequence at the start of text (the Unicode
+// standard's table of well-formed byte sequences: no overlong form, no surrogate, nothing
+// past U+10FFFF), or 0 when it starts with none.
+size_t WellFormedLength(std::string_view text) {
+  auto at = [&](size_t i) { return i < text.size() ? static_cast<unsigned char>(text[i]) : 0u; };
+  auto in = [&](size_t i, unsigned lo, unsigned hi) { return at(i) >= lo && at(i) <= hi; };
+  const unsigned c = at(0);
+  if (c < 0x80) return 1;
+  if (c >= 0xC2 && c <= 0xDF) return in(1, 0x80, 0xBF) ? 2 : 0;
+  if (c >= 0xE0 && c <= 0xEF) {
+    const bool second = c == 0xE0 ? in(1, 0xA0, 0xBF) : c == 0xED ? in(1, 0x80, 0x9F) : in(1, 0x80, 0xBF);
+    return second && in(2, 0x80, 0xBF) ? 3 : 0;
+  }
+  if (c >= 0xF0 && c <= 0xF4) {
+    const bool second = c == 0xF0 ? in(1, 0x90, 0xBF) : c == 0xF4 ? in(1, 0x80, 0x8F) : in(1, 0x80, 0xBF);
+    return second && in(2, 0x80, 0xBF) && in(3, 0x80, 0xBF) ? 4 : 0;
+  }
+  return 0;
+}
+
+void AppendEscaped(std::string& out, unsigned char c) {
+  static const char kHex[] = "0123456789abcdef";
+  if (c == '\t')
+    out += "\\t";
+  else if (c == '\n')
+    out += "\\n";
+  else if (c == '\r')
+    out += "\\r";
+  else
+    out += std::string("\\x") + kHex[c >> 4] + kHex[c & 15];
+}
+
+}  // namespace
+
+// A character is shown as it is when it is printable and well-formed UTF-8; control
+// characters (C0, DEL and the C1 controls U+0080..U+009F, which terminals obey too) and
+// every byte that is not part of a well-formed sequence are escaped, a byte at a time.
 std::string QuoteText(const std::string& text) {
   constexpr size_t kMaxQuoted = 60;
   std::string out;
@@ -189,24 +234,17 @@ std::string QuoteText(const std::string& text) {
   size_t i = 0;
   for (; i < text.size() && shown < kMaxQuoted; ++shown) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c < 0x20 || c == 0x7F) {
-      static const char kHex[] = "0123456789abcdef";
-      if (c == '\t')
-        out += "\\t";
-      else if (c == '\n')
-        out += "\\n";
-      else if (c == '\r')
-        out += "\\r";
-      else
-        out += std::string("\\x") + kHex[c >> 4] + kHex[c & 15];
-      ++i;
+    const size_t length = WellFormedLength(std::string_view(text).substr(i));
+    const bool control =
+        c < 0x20 || c == 0x7F || (c == 0xC2 && length == 2 && static_cast<unsigned char>(text[i + 1]) < 0xA0);
+    if (length == 0 || control) {
+      for (size_t k = 0; k < std::max<size_t>(length, 1); ++k)
+        AppendEscaped(out, static_cast<unsigned char>(text[i + k]));
+      i += std::max<size_t>(length, 1);
       continue;
     }
-    // One character, with the continuation bytes of its UTF-8 sequence.
-    out.push_back(char(c));
-    ++i;
-    while (c >= 0xC0 && i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
-      out.push_back(text[i++]);
+    out.append(text, i, length);
+    i += length;
   }
   if (i < text.size()) out += "...";
   return out;
