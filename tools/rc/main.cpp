@@ -1,8 +1,14 @@
 // tess-rc [-I dir]... [--function NAME] [--depfile FILE] -o OUTPUT SCRIPT
 // Compiles a resource script into a C++ source (see rc.h). Exit code 0 on success, 1 on
 // an error in the script, 2 on bad arguments.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
+#include <new>
 #include <string>
 
 #include "rc.h"
@@ -14,16 +20,49 @@ int Usage() {
   return 2;
 }
 
-// Writes through a temporary file, so that an interrupted run leaves no half-written output.
-bool WriteFile(const std::string& path, const std::string& text) {
-  std::string temp = path + ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out << text;
-    if (!out.flush()) return false;
+// Writes all of text to fd; false with errno on a failed write (a full disk).
+bool WriteAll(int fd, const std::string& text) {
+  for (size_t done = 0; done < text.size();) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += size_t(n);
   }
-  return std::rename(temp.c_str(), path.c_str()) == 0;
+  return true;
+}
+
+// Writes through a temporary file made beside the output with mkstemp (a new name of its
+// own, opened with O_EXCL, so that nothing planted there is followed), then renamed into
+// place: an interrupted or failed run leaves the old output or the new one whole, and no
+// temporary file. An output that exists and is not a regular file (a FIFO, a device, a
+// folder, a link) is refused, since the rename would replace it. why says what failed.
+bool WriteFile(const std::string& path, const std::string& text, std::string& why) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    why = "it exists and is not a regular file";
+    return false;
+  }
+  std::string temp = path + ".XXXXXX";
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) {
+    why = std::strerror(errno);
+    return false;
+  }
+  // mkstemp makes the file for its owner alone; the output gets what a plain create gives.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  bool ok = ::fchmod(fd, 0666 & ~mask) == 0 && WriteAll(fd, text);
+  if (!ok) why = std::strerror(errno);
+  if (::close(fd) != 0 && ok) {
+    why = std::strerror(errno);
+    ok = false;
+  }
+  if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
+    why = std::strerror(errno);
+    ok = false;
+  }
+  if (!ok) ::unlink(temp.c_str());
+  return ok;
 }
 
 }  // namespace
@@ -73,12 +112,12 @@ int main(int argc, char** argv) {
   }
   size_t slash = script.rfind('/');
   std::string name = slash == std::string::npos ? script : script.substr(slash + 1);
-  if (!WriteFile(output, tessrc::EmitSource(compiled, function, name))) {
-    std::fprintf(stderr, "tess-rc: cannot write %s\n", output.c_str());
+  if (!WriteFile(output, tessrc::EmitSource(compiled, function, name), why)) {
+    std::fprintf(stderr, "tess-rc: cannot write %s: %s\n", output.c_str(), why.c_str());
     return 1;
   }
-  if (!depfile.empty() && !WriteFile(depfile, tessrc::EmitDepfile(compiled, output, script))) {
-    std::fprintf(stderr, "tess-rc: cannot write %s\n", depfile.c_str());
+  if (!depfile.empty() && !WriteFile(depfile, tessrc::EmitDepfile(compiled, output, script), why)) {
+    std::fprintf(stderr, "tess-rc: cannot write %s: %s\n", depfile.c_str(), why.c_str());
     return 1;
   }
   return 0;
