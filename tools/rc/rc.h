@@ -94,4 +94,9 @@ std::string EmitSource(const Script& script, const std::string& functionName, co
 // The make-style dependency file: output, then every file read.
 std::string EmitDepfile(const Script& script, const std::string& output, const std::string& scriptPath);
 
+// The tool, from its command line: exit code 0 on success, 1 on an error in the script, a
+// file it cannot read or write, or memory that ran out (each said in one line), 2 on bad
+// arguments.
+int Main(int argc, char** argv);
+
 }  // namespace tessrc

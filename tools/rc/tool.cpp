@@ -1,6 +1,5 @@
-// tess-rc [-I dir]... [--function NAME] [--depfile FILE] -o OUTPUT SCRIPT
-// Compiles a resource script into a C++ source (see rc.h). Exit code 0 on success, 1 on
-// an error in the script, 2 on bad arguments.
+// The tool's command line: tess-rc [-I dir]... [--function NAME] [--depfile FILE] -o OUTPUT
+// SCRIPT compiles a resource script into a C++ source (see rc.h).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -48,26 +47,33 @@ bool WriteFile(const std::string& path, const std::string& text, std::string& wh
     why = std::strerror(errno);
     return false;
   }
+  // Gone however this ends, unless renamed into place.
+  struct Temporary {
+    const std::string& path;
+    bool renamed = false;
+    ~Temporary() {
+      if (!renamed) ::unlink(path.c_str());
+    }
+  } temporary{temp};
   // mkstemp makes the file for its owner alone; the output gets what a plain create gives.
   const mode_t mask = ::umask(0);
   ::umask(mask);
   bool ok = ::fchmod(fd, 0666 & ~mask) == 0 && WriteAll(fd, text);
-  if (!ok) why = std::strerror(errno);
+  int error = ok ? 0 : errno;
   if (::close(fd) != 0 && ok) {
-    why = std::strerror(errno);
+    error = errno;
     ok = false;
   }
   if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
-    why = std::strerror(errno);
+    error = errno;
     ok = false;
   }
-  if (!ok) ::unlink(temp.c_str());
+  temporary.renamed = ok;
+  if (!ok) why = std::strerror(error);
   return ok;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int RunOrThrow(int argc, char** argv) {
   tessrc::Options options;
   std::string output, depfile, script, function = "TessarineResources";
   for (int i = 1; i < argc; ++i) {
@@ -122,3 +128,18 @@ int main(int argc, char** argv) {
   }
   return 0;
 }
+
+}  // namespace
+
+namespace tessrc {
+
+int Main(int argc, char** argv) {
+  try {
+    return RunOrThrow(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fputs("tess-rc: out of memory\n", stderr);
+    return 1;
+  }
+}
+
+}  // namespace tessrc
