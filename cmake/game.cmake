@@ -10,41 +10,42 @@ add_library(tessarine_game STATIC
 target_include_directories(tessarine_game PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(tessarine_game PUBLIC handheld)
 
-# The web build makes its own executable (cmake/web.cmake) and installs nothing.
-if(EMSCRIPTEN)
-  return()
-endif()
+# The native executable and what it installs; the web build makes its own executable
+# (cmake/web.cmake) and installs nothing.
+if(NOT EMSCRIPTEN)
+  # tess_desktop_program(<target>): links the whole platform (every library of
+  # platform/CMakeLists.txt's list) into the executable and exports it, for the desktop
+  # module that the executable loads.
+  function(tess_desktop_program target)
+    get_property(platform GLOBAL PROPERTY HANDHELD_LIBRARIES)
+    set(whole "LINKER:--whole-archive")
+    foreach(lib ${platform})
+      list(APPEND whole "$<TARGET_FILE:${lib}>")
+    endforeach()
+    list(APPEND whole "LINKER:--no-whole-archive")
+    target_link_options(${target} PRIVATE ${whole})
+    set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
+    add_dependencies(${target} handheld_desktop)
+  endfunction()
 
-# tess_desktop_program(<target>): links the whole platform into the executable and exports
-# it, for the desktop module that the executable loads.
-function(tess_desktop_program target)
-  set(whole "LINKER:--whole-archive")
-  foreach(lib ${HANDHELD_EXPORTED_LIBRARIES})
-    list(APPEND whole "$<TARGET_FILE:${lib}>")
+  add_executable(tessarine app/main.cpp)
+  target_link_libraries(tessarine PRIVATE tessarine_game tessarine_resources handheld_program)
+  tess_desktop_program(tessarine)
+  install(TARGETS tessarine RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(TARGETS handheld_desktop LIBRARY DESTINATION ${HANDHELD_DESKTOP_MODULE_DIR})
+
+  # What desktops and distributions read: the desktop entry and the AppStream metainfo (both
+  # named by the application's id), the icons and the manual page.
+  set(TESS_APP_ID io.github.tessarine.Tessarine)
+  install(FILES ${CMAKE_SOURCE_DIR}/res/${TESS_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  install(FILES ${CMAKE_SOURCE_DIR}/res/${TESS_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+  foreach(size 16 32 48 64 256)
+    install(FILES ${CMAKE_BINARY_DIR}/res/generated/icon-${size}.png
+      DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+      RENAME tessarine.png)
   endforeach()
-  list(APPEND whole "LINKER:--no-whole-archive")
-  target_link_options(${target} PRIVATE ${whole})
-  set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
-  add_dependencies(${target} handheld_desktop)
-endfunction()
-
-add_executable(tessarine app/main.cpp)
-target_link_libraries(tessarine PRIVATE tessarine_game tessarine_resources handheld_program)
-tess_desktop_program(tessarine)
-install(TARGETS tessarine RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(TARGETS handheld_desktop LIBRARY DESTINATION ${HANDHELD_DESKTOP_MODULE_DIR})
-
-# What desktops and distributions read: the desktop entry and the AppStream metainfo (both
-# named by the application's id), the icons and the manual page.
-set(TESS_APP_ID io.github.tessarine.Tessarine)
-install(FILES ${CMAKE_SOURCE_DIR}/res/${TESS_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${CMAKE_SOURCE_DIR}/res/${TESS_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-foreach(size 16 32 48 64 256)
-  install(FILES ${CMAKE_BINARY_DIR}/res/generated/icon-${size}.png
-    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
-    RENAME tessarine.png)
-endforeach()
-# The manual page names the version and the installed picture folder.
-set(TESS_PICTURES_FULL_DIR ${CMAKE_INSTALL_FULL_DATADIR}/tessarine/Pictures)
-configure_file(${CMAKE_SOURCE_DIR}/res/tessarine.6.in ${CMAKE_BINARY_DIR}/res/tessarine.6 @ONLY)
-install(FILES ${CMAKE_BINARY_DIR}/res/tessarine.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+  # The manual page names the version and the installed picture folder.
+  set(TESS_PICTURES_FULL_DIR ${CMAKE_INSTALL_FULL_DATADIR}/tessarine/Pictures)
+  configure_file(${CMAKE_SOURCE_DIR}/res/tessarine.6.in ${CMAKE_BINARY_DIR}/res/tessarine.6 @ONLY)
+  install(FILES ${CMAKE_BINARY_DIR}/res/tessarine.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+endif()

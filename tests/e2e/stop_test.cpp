@@ -20,13 +20,15 @@
 #include <string>
 #include <vector>
 
+#include "desktop_session.h"
 #include "encoders.h"
-#include "process.h"
+#include "support/process.h"
 
 namespace {
 
-using e2e::ChildProcess;
-using e2e::TempFolder;
+using e2e::ReadText;
+using testsupport::ChildProcess;
+using testsupport::TempFolder;
 
 const std::string kProgram = std::string(TESS_BINARY_DIR) + "/tessarine-slow-reads";
 constexpr char kReading[] = "tessarine-slow-reads: reading\n";
@@ -35,13 +37,6 @@ constexpr char kReading[] = "tessarine-slow-reads: reading\n";
 constexpr int kDecodeMs = 12000;
 constexpr int kStopWithinMs = 3000;
 constexpr int kStartTimeoutMs = 20000;
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // A device root with one picture of about a megabyte in its Pictures folder, and the read
 // delay that makes its decode take kDecodeMs: the Picture reads it a kilobyte at a time.
@@ -82,10 +77,10 @@ StopOutcome StopWhileDecoding(ChildProcess& game, const std::vector<std::string>
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartTimeoutMs);
   while (ReadText(log).find(kReading) == std::string::npos && game.Running() &&
          std::chrono::steady_clock::now() < deadline)
-    e2e::SleepMs(10);
+    testsupport::SleepMs(10);
   if (ReadText(log).find(kReading) == std::string::npos || !game.Running()) return outcome;
   outcome.started = true;
-  e2e::SleepMs(200);  // well inside the decode
+  testsupport::SleepMs(200);  // well inside the decode
   const auto stopped = std::chrono::steady_clock::now();
   stop();
   outcome.ended = game.Wait(kDecodeMs, outcome.exitCode);
@@ -98,7 +93,7 @@ StopOutcome StopWhileDecoding(ChildProcess& game, const std::vector<std::string>
 
 void Signal(ChildProcess& game, const std::vector<int>& signals) {
   for (size_t i = 0; i < signals.size(); ++i) {
-    if (i > 0) e2e::SleepMs(100);
+    if (i > 0) testsupport::SleepMs(100);
     kill(game.pid(), signals[i]);
   }
 }
@@ -153,11 +148,14 @@ TEST(StopWhileDecoding, ASecondSigintEndsTheProcessInTheMiddleOfABlockedRead) {
 class DesktopStop : public ::testing::Test {
  protected:
   void SetUp() override {
-    xvfb_ = e2e::FindProgram("Xvfb");
-    xdotool_ = e2e::FindProgram("xdotool");
-    if (xvfb_.empty() || xdotool_.empty()) GTEST_SKIP() << "needs Xvfb and xdotool (tools/setup.sh installs them)";
-    ASSERT_TRUE(e2e::StartXServer(server_, xvfb_, picture_.folder.path() + "/xvfb.log", kStartTimeoutMs, display_))
-        << ReadText(picture_.folder.path() + "/xvfb.log");
+    xdotool_ = testsupport::FindProgram("xdotool");
+    if (testsupport::FindProgram("Xvfb").empty() || xdotool_.empty())
+      GTEST_SKIP() << "needs Xvfb and xdotool (tools/setup.sh installs them)";
+    e2e::XServer::Options options;
+    options.logFile = picture_.folder.path() + "/xvfb.log";
+    std::string error;
+    ASSERT_TRUE(server_.Start(options, error)) << error;
+    display_ = server_.display();
   }
 
   StopOutcome Run(const std::function<void(ChildProcess&)>& stop) {
@@ -174,9 +172,9 @@ class DesktopStop : public ::testing::Test {
   }
 
   SlowPicture picture_;
-  ChildProcess server_;
+  e2e::XServer server_;
   ChildProcess game_;
-  std::string xvfb_, xdotool_, display_;
+  std::string xdotool_, display_;
 };
 
 TEST_F(DesktopStop, EachStopSignalEndsTheGameAtOnce) {
@@ -192,8 +190,8 @@ TEST_F(DesktopStop, TheDisplayGoingAwayEndsTheGameAtOnce) {
   const std::vector<std::pair<const char*, std::function<void(ChildProcess&)>>> losses = {
       {"the window destroyed by another client",
        [&](ChildProcess&) {
-         e2e::RunTool({xdotool_, "search", "--name", "^Tessarine$", "windowclose"}, {"DISPLAY=" + display_},
-                      kStartTimeoutMs);
+         testsupport::RunTool({xdotool_, "search", "--name", "^Tessarine$", "windowclose"}, {"DISPLAY=" + display_},
+                              kStartTimeoutMs);
        }},
       {"the X server gone", [&](ChildProcess&) { server_.Stop(); }},
   };
