@@ -1,6 +1,7 @@
 #include "allocation_sweep.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -135,6 +136,8 @@ Outcome RunOnce(const std::string& script, const std::string& root, const std::s
     outcome.threw = true;
   }
   const long n = handheld::testing::StopCountingAllocations();
+  // The program's host made the stop signals its own; the test process takes them back.
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) signal(sig, SIG_DFL);
   if (counted != nullptr) *counted = n;
   outcome.output = captured.Restore();
   const App& app = *GetApp();
