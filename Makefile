@@ -17,7 +17,7 @@ SAN_CONFIGURE = CC=clang CXX=clang++ cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TY
   -DTESS_FUZZ=ON -DTESS_BENCH=OFF $(CMAKE_ARGS) > /dev/null
 SAN_OPTIONS = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: all setup build game run test test-san sweep deb fuzz bench clean web web-serve test-web bench-web
+.PHONY: all setup build game run test test-san sweep deb dist fuzz bench clean web web-serve test-web bench-web
 
 all: build
 
@@ -44,13 +44,20 @@ test: build
 	@cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
 
 # The packager's build of the README (a Release build of the game alone, for /usr with
-# Debian's games folder) and its .deb, in $(DEB_BUILD)/.
+# Debian's games folder, with Debian's build flags and all of its hardening) and its .deb, in
+# $(DEB_BUILD)/. The folder is configured afresh each time, so that it has today's flags.
+DEB_BUILDFLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh
 deb:
 	@bash tools/setup.sh deb
-	@cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DTESS_BENCH=OFF \
-	  -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_BINDIR=games $(CMAKE_ARGS) > /dev/null
+	@eval "$$($(DEB_BUILDFLAGS))" && cmake --fresh -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=Release \
+	  -DBUILD_TESTING=OFF -DTESS_BENCH=OFF -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_BINDIR=games \
+	  $(CMAKE_ARGS) > /dev/null
 	@cmake --build $(DEB_BUILD) -j $(JOBS) -- --no-print-directory
 	@cd $(DEB_BUILD) && cpack -G DEB
+
+# The release tarball, tessarine-VERSION.tar.gz, of the files git tracks (tools/dist.sh).
+dist:
+	@bash tools/dist.sh
 
 # The same suite under AddressSanitizer and UndefinedBehaviorSanitizer.
 test-san:

@@ -1,6 +1,7 @@
 // When the X server goes away, or another client destroys the window, the game cannot go on:
 // it says so in one line and exits with 1. Xlib's own handlers would print a dump of the
 // failed request (or of the broken connection) and exit in the middle of a library call.
+// The window's real size is watched here too: SDL takes a full-screen request for granted.
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
@@ -58,14 +59,25 @@ void DesktopDevice::WatchDisplay() {
   x11Window_ = info.info.x11.window;
   XSetIOErrorHandler(OnConnectionLost);
   XSetErrorHandler(OnError);
-  // The window's DestroyNotify comes only as a window-system event, looked at as it arrives:
-  // while the program is busy, PollStop's pump brings it.
+  XWindowAttributes attributes;
+  if (XGetWindowAttributes(info.info.x11.display, x11Window_, &attributes) != 0) {
+    x11Width_ = attributes.width;
+    x11Height_ = attributes.height;
+  }
+  // The window's DestroyNotify and ConfigureNotify come only as window-system events; the
+  // first is looked at as it arrives too, so that PollStop's pump, while the program is
+  // busy, brings it.
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   SDL_AddEventWatch(WatchWindowSystemEvent, this);
 }
 
 int DesktopDevice::WatchWindowSystemEvent(void* device, SDL_Event* event) {
-  if (event->type == SDL_SYSWMEVENT) static_cast<DesktopDevice*>(device)->CheckWindowSystemEvent(*event);
+  if (event->type != SDL_SYSWMEVENT) return 0;
+  const SDL_SysWMmsg* message = event->syswm.msg;
+  if (message == nullptr || message->subsystem != SDL_SYSWM_X11) return 0;
+  const XEvent& x = message->msg.x11.event;
+  if (x.type == DestroyNotify && x.xdestroywindow.window == static_cast<DesktopDevice*>(device)->x11Window_)
+    DisplayClosed();
   return 0;
 }
 
@@ -74,6 +86,13 @@ void DesktopDevice::CheckWindowSystemEvent(const SDL_Event& event) {
   if (message == nullptr || message->subsystem != SDL_SYSWM_X11) return;
   const XEvent& x = message->msg.x11.event;
   if (x.type == DestroyNotify && x.xdestroywindow.window == x11Window_) DisplayClosed();
+  if (x.type == ConfigureNotify && x.xconfigure.window == x11Window_ &&
+      (x.xconfigure.width != x11Width_ || x.xconfigure.height != x11Height_)) {
+    x11Width_ = x.xconfigure.width;
+    x11Height_ = x.xconfigure.height;
+    dirty_ = true;
+    redrawAll_ = true;
+  }
 }
 
 }  // namespace handheld::desktop

@@ -110,8 +110,10 @@ TEST(ScriptParser, BadLinesNameTheLineAndWhatIsWrong) {
 }
 
 // Whatever a script holds, a message quotes it short and printable.
-TEST(ScriptParser, MessagesQuoteAtMostSixtyCharactersWithControlsEscaped) {
+TEST(ScriptParser, MessagesQuoteAtMostSixtyCharactersWithControlsAndBadBytesEscaped) {
   const std::string sixty(60, 'a');
+  std::string sixtyEscaped;
+  for (int i = 0; i < 60; ++i) sixtyEscaped += "\\xff";
   struct Case {
     std::string text;
     std::string quoted;
@@ -123,25 +125,26 @@ TEST(ScriptParser, MessagesQuoteAtMostSixtyCharactersWithControlsEscaped) {
       {"\r\n", "\\r\\n"},
       // A character of several bytes counts once and is never cut.
       {std::string(59, 'a') + "\xc3\xa9\xc3\xa9", std::string(59, 'a') + "\xc3\xa9..."},
-      {"\xf0\x9f\x8e\x88!", "\xf0\x9f\x8e\x88!"},
-      // Bytes that are no well-formed UTF-8 are escaped one by one, as are the C1 controls:
-      // a lone continuation byte, a sequence cut short, an overlong form, a surrogate, past
-      // U+10FFFF, bytes that never occur, and U+009B, a terminal's control sequence.
+      // Bytes of no well-formed character are escaped one by one, as controls are: a stray
+      // continuation byte, a lead byte cut short, an overlong form, an encoded surrogate.
       {"a\x80"
        "b",
        "a\\x80b"},
-      {"\xc3", "\\xc3"},
-      {"\xe2\x82x", "\\xe2\\x82x"},
+      {"\xe2\x82", "\\xe2\\x82"},
       {"\xc0\xaf", "\\xc0\\xaf"},
       {"\xed\xa0\x80", "\\xed\\xa0\\x80"},
-      {"\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},
-      {"\xfe\xff", "\\xfe\\xff"},
+      {"\xff\xfe\xe2\x82\xac", "\\xff\\xfe\xe2\x82\xac"},  // the euro sign after them stays
       {"\xc2\x9b"
        "2J",
-       "\\xc2\\x9b"
-       "2J"},
-      // Each escaped byte counts as one character of the sixty.
-      {std::string(59, 'a') + "\xff\xff", std::string(59, 'a') + "\\xff..."},
+       "\\xc2\\x9b2J"},  // C1's CSI, which terminals obey
+      // Each bad byte is one of the sixty.
+      {std::string(60, '\xff'), sixtyEscaped},
+      {std::string(61, '\xff'), sixtyEscaped + "..."},
+      // A character of four bytes stays; one past U+10FFFF, and a sequence cut short by a
+      // plain character, do not.
+      {"\xf0\x9f\x8e\x88!", "\xf0\x9f\x8e\x88!"},
+      {"\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},
+      {"\xe2\x82x", "\\xe2\\x82x"},
   };
   for (const Case& c : cases) EXPECT_EQ(headless::QuoteText(c.text), c.quoted) << c.text;
 
