@@ -96,11 +96,16 @@ test-web: web
 	@cmake --build $(BUILD) -j $(JOBS) --target tessarine -- --no-print-directory
 	@node tests/web/run.mjs --site $(WEB_BUILD)/site --native $(BUILD) --out $(WEB_BUILD)/test --engines $(WEB_ENGINES)
 
-# The site's budgets in the test browser, beside the native desktop in the same run.
+# The site's budgets in the test browser, side by side in one run with the baseline (the
+# site as revision WEB_BASELINE built it, before its pictures were fetched lazily), the
+# native desktop and SGT Fifteen's web page (bench/web/yardsticks.sh builds them).
+WEB_BASELINE ?= 8c13336
 bench-web: web
 	@bash tools/setup.sh test-web
 	@cmake --build $(BUILD) -j $(JOBS) --target tessarine -- --no-print-directory
-	@node bench/web/budgets.mjs --site $(WEB_BUILD)/site --native $(BUILD)
+	@JOBS=$(JOBS) bash bench/web/yardsticks.sh $(WEB_BUILD) $(WEB_BASELINE)
+	@node bench/web/budgets.mjs --site $(WEB_BUILD)/site --native $(BUILD) --baseline $(WEB_BUILD)/bench/baseline/web/site \
+	  --fifteen $(WEB_BUILD)/bench/fifteen/site --named $(WEB_BUILD)/bench/named $(if $(RUNS),--runs $(RUNS))
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD) $(DEB_BUILD) $(WEB_BUILD)
