@@ -22,14 +22,23 @@ bool WithinRatio(uint64_t pixels, uint64_t bytes, uint64_t pixelsPerByte) {
 bool ByteSource::Progress(uint64_t work) {
   if (abandoned_) return false;
   workSinceReport_ += work;
-  if (workSinceReport_ < kProgressStepWork || hook_ == nullptr) return true;
+  return Report();
+}
+
+bool ByteSource::Report() {
+  if (workSinceReport_ < kProgressStepWork && bytesSinceReport_ < kProgressStepBytes) return true;
   workSinceReport_ = 0;
-  if (hook_(hookContext_)) return true;
+  bytesSinceReport_ = 0;
+  if (hook_ == nullptr || hook_(hookContext_)) return true;
+  Abandon();
+  return false;
+}
+
+void ByteSource::Abandon() {
   abandoned_ = true;
   ended_ = true;
   cur_ = end_ = nullptr;
   unreadPos_ = unreadEnd_ = 0;
-  return false;
 }
 
 void AdviseLargePages(void* data, size_t bytes) {
@@ -56,6 +65,9 @@ bool ByteSource::Refill() {
     return false;
   }
   bytesFetched_ += size;
+  bytesSinceReport_ += size;
+  // The hook may abandon the decode here: the chunk just fetched is then never delivered.
+  if (!Report()) return false;
   cur_ = data;
   end_ = data + size;
   return true;

@@ -225,5 +225,36 @@ TEST(Bounds, ProgressCallbackCanAbandonALongDecode) {
   }
 }
 
+// A file whose bulk is data the picture does not need reports its progress by the bytes it
+// reads, so that even there a decode is given up within a step: abandoned at its first
+// report, it has read no more than a step of bytes and one read beyond.
+TEST(Bounds, ProgressIsReportedWhileDataIsReadWithoutPixels) {
+  const size_t bulk = size_t(4) << 20;
+  const struct {
+    std::string name;
+    Bytes data;
+  } files[] = {
+      {"PNG with a large unknown chunk", encoders::PngWithChunk("quIt", bulk)},
+      {"PNG with a large text chunk", encoders::PngWithChunk("tEXt", bulk)},
+      {"JPEG after many APP1 markers", encoders::JpegWithApp1s(bulk / 65533)},
+      {"GIF with a large comment", encoders::GifWithComment(bulk)},
+      {"BMP with its pixels far past its header", encoders::BmpWithGap(bulk)},
+  };
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.name);
+    AbandonProbe whole{&f.data};
+    HBITMAP bitmap;
+    EXPECT_EQ(DecodeWithProbe(whole, bitmap), S_OK);
+    EXPECT_GE(whole.steps, int(bulk / handheld::imaging::kProgressStepBytes) - 1);
+    DeleteObject(bitmap);
+
+    AbandonProbe abandoned{&f.data};
+    abandoned.abandonAtStep = 1;
+    EXPECT_EQ(DecodeWithProbe(abandoned, bitmap), E_ABORT);
+    EXPECT_EQ(bitmap, nullptr);
+    EXPECT_LE(abandoned.pos, handheld::imaging::kProgressStepBytes + 1024);
+  }
+}
+
 }  // namespace
 }  // namespace imaging_test

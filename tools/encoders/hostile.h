@@ -3,6 +3,7 @@
 // refused cheaply, and the bad-input benchmark times them.
 #pragma once
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -158,6 +159,104 @@ inline Bytes ClaimingJpeg() {
   return b;
 }
 
+// The PNG checksum of a chunk's type and data.
+inline uint32_t PngCrc(const uint8_t* data, size_t size) {
+  uint32_t crc = 0xFFFFFFFFu;
+  for (size_t i = 0; i < size; ++i) {
+    crc ^= data[i];
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return crc ^ 0xFFFFFFFFu;
+}
+
+// Appends a PNG chunk: its length, type, data and checksum.
+inline void PutPngChunk(Bytes& b, const char* type, const Bytes& data) {
+  const uint32_t length = uint32_t(data.size());
+  Append(b, {uint8_t(length >> 24), uint8_t(length >> 16), uint8_t(length >> 8), uint8_t(length)});
+  const size_t start = b.size();
+  b.insert(b.end(), type, type + 4);
+  b.insert(b.end(), data.begin(), data.end());
+  const uint32_t crc = PngCrc(b.data() + start, b.size() - start);
+  Append(b, {uint8_t(crc >> 24), uint8_t(crc >> 16), uint8_t(crc >> 8), uint8_t(crc)});
+}
+
+// ---- Large chunks -------------------------------------------------------------------------
+// A small picture (40 x 30) behind one large piece of data that it does not need: what a
+// decoder must read or skip through without making a pixel. The fuzz targets start from one
+// of each, and the tests see that they decode and that such a decode can be given up while
+// it reads.
+
+inline std::vector<uint32_t> SmallPicture() {
+  std::vector<uint32_t> px(40 * 30);
+  for (int i = 0; i < 40 * 30; ++i) px[size_t(i)] = Rgb((i * 7) % 256, (i / 40) * 8, 200 - (i % 40) * 5);
+  return px;
+}
+
+// A PNG with a chunk of `type` holding `bytes` of text (a keyword, then letters) before its
+// image data.
+inline Bytes PngWithChunk(const char* type, size_t bytes) {
+  const Bytes small = EncodePng(40, 30, SmallPicture(), false);
+  Bytes data(bytes, 'a');
+  if (bytes >= 8) std::memcpy(data.data(), "Comment", 8);
+  const size_t idat = 8 + 25;  // the signature and the header chunk
+  Bytes b(small.begin(), small.begin() + long(idat));
+  PutPngChunk(b, type, data);
+  b.insert(b.end(), small.begin() + long(idat), small.end());
+  return b;
+}
+
+// A JPEG whose frame follows `markers` APP1 markers of 65533 bytes each (the largest a
+// marker holds), none of them EXIF.
+inline Bytes JpegWithApp1s(size_t markers) {
+  JpegRecipe s;
+  s.width = 40;
+  s.height = 30;
+  s.pixels = SmallPicture();
+  const Bytes small = EncodeJpeg(s);
+  Bytes b(small.begin(), small.begin() + 2);
+  const Bytes payload(65533, 0x5A);
+  for (size_t i = 0; i < markers; ++i) PutMarker(b, 0xE1, payload);
+  b.insert(b.end(), small.begin() + 2, small.end());
+  return b;
+}
+
+// A GIF with a comment extension of `bytes` (in blocks of 255) before its frame.
+inline Bytes GifWithComment(size_t bytes) {
+  GifRecipe s;
+  s.screenWidth = s.width = 40;
+  s.screenHeight = s.height = 30;
+  for (int i = 0; i < 16; ++i) s.palette.push_back(Rgb(i * 16, 255 - i * 16, 90));
+  for (int i = 0; i < 40 * 30; ++i) s.indices.push_back(uint8_t((i * 3 + i / 40) % 16));
+  const Bytes small = EncodeGif(s);
+  const size_t frame = 13 + 3 * s.palette.size();  // after the screen and its colour table
+  Bytes b(small.begin(), small.begin() + long(frame));
+  Append(b, {0x21, 0xFE});
+  for (size_t left = bytes; left > 0;) {
+    const size_t n = std::min<size_t>(left, 255);
+    b.push_back(uint8_t(n));
+    b.insert(b.end(), n, uint8_t('c'));
+    left -= n;
+  }
+  b.push_back(0);
+  b.insert(b.end(), small.begin() + long(frame), small.end());
+  return b;
+}
+
+// A 24-bit BMP whose pixels lie `bytes` past its header, as its pixel offset says.
+inline Bytes BmpWithGap(size_t bytes) {
+  BmpRecipe s;
+  s.width = 40;
+  s.height = 30;
+  s.pixels = SmallPicture();
+  const Bytes small = EncodeBmp(s);
+  const size_t pixels = 14 + 40;
+  Bytes b(small.begin(), small.begin() + long(pixels));
+  Set32(b, 10, uint32_t(pixels + bytes));
+  b.insert(b.end(), bytes, 0);
+  b.insert(b.end(), small.begin() + long(pixels), small.end());
+  return b;
+}
+
 // The files of the bad-input table, as the hardening work measured them.
 // An interlaced 5 x 4 PNG whose header claims 8192 x 8192, its checksum made right: the
 // pixels it declares would take 256 MiB (an interlaced picture starts as fill, so all of
@@ -173,12 +272,7 @@ inline Bytes ClaimingPng() {
   const uint32_t side = 8192;
   for (size_t at : {size_t(16), size_t(20)})
     for (int k = 0; k < 4; ++k) b[at + size_t(k)] = uint8_t(side >> (24 - 8 * k));
-  uint32_t crc = 0xFFFFFFFFu;
-  for (size_t i = 12; i < 29; ++i) {
-    crc ^= b[i];
-    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-  }
-  crc ^= 0xFFFFFFFFu;
+  const uint32_t crc = PngCrc(b.data() + 12, 17);
   for (int k = 0; k < 4; ++k) b[29 + size_t(k)] = uint8_t(crc >> (24 - 8 * k));
   return b;
 }

@@ -69,9 +69,12 @@ bool WithinRatio(uint64_t pixels, uint64_t bytes, uint64_t pixelsPerByte);
 constexpr uint64_t kMaxScanWork = 8 * kMaxPixels;
 
 // Decoders report their work (pixels decoded, or passed over by a scan) to their source as
-// they go; after every step of this much work the decompression call asks its progress
-// callback whether to go on. A step takes a few milliseconds, about a frame.
+// they go, and the source counts the bytes it fetches; after every step of this much work,
+// or of this many bytes, the decompression call asks its progress callback whether to go
+// on. Either step takes a few milliseconds at most, about a frame: the bytes count where a
+// decoder reads, skips or gathers data without making pixels.
 constexpr uint64_t kProgressStepWork = uint64_t(1) << 20;
+constexpr uint64_t kProgressStepBytes = uint64_t(64) << 10;
 
 // The colour that pixels take where the data says nothing: transparent pixels, the rows
 // that a truncated file did not reach, the pixels that an RLE bitmap skips. (A sequential
@@ -134,6 +137,8 @@ class ByteSource {
   // Work done by the decoder; false once the decode has been abandoned. An abandoned
   // source delivers nothing more, so the decoder ends as at a truncated file, and its
   // result is then thrown away.
+  // The hook is called after every step of work or of bytes fetched (see
+  // kProgressStepWork); it answers false to abandon the decode.
   using ProgressHook = bool (*)(void* context);
   void SetProgressHook(ProgressHook hook, void* context) {
     hook_ = hook;
@@ -148,6 +153,9 @@ class ByteSource {
 
  private:
   bool Refill();
+  // Calls the hook once a step is done; false (and the source abandoned) when it says so.
+  bool Report();
+  void Abandon();
 
   uint8_t unread_[kMaxUnread] = {};
   size_t unreadPos_ = 0, unreadEnd_ = 0;
@@ -158,6 +166,7 @@ class ByteSource {
   ProgressHook hook_ = nullptr;
   void* hookContext_ = nullptr;
   uint64_t workSinceReport_ = 0;
+  uint64_t bytesSinceReport_ = 0;
   uint64_t bytesRead_ = 0;
   uint64_t bytesFetched_ = 0;
 };
