@@ -19,6 +19,10 @@ bool WithinRatio(uint64_t pixels, uint64_t bytes, uint64_t pixelsPerByte) {
   return pixels / pixelsPerByte + (pixels % pixelsPerByte != 0 ? 1 : 0) <= bytes;
 }
 
+bool WithinMemoryRule(uint64_t bytes, uint64_t bytesRead) {
+  return bytes <= kRuleBaseBytes || (bytes - kRuleBaseBytes) / kRuleBytesPerByte <= bytesRead;
+}
+
 bool ByteSource::Progress(uint64_t work) {
   if (abandoned_) return false;
   workSinceReport_ += work;

@@ -31,6 +31,16 @@ constexpr uint64_t kMaxPixels = uint64_t(64) << 20;
 #endif
 bool WithinBound(int64_t width, int64_t height);
 
+// The rule that every picture keeps to: decoding it may hold at most kRuleBaseBytes plus
+// kRuleBytesPerByte times the size of its file in memory. The decoders check what they are
+// about to hold (their pixels, libjpeg's coefficient buffers) against the data read so far,
+// read ahead when that does not allow it yet, and refuse the picture when the data ends
+// first: a legitimate photograph holds far less than sixteen times its size, and a flat
+// picture small enough to need no more than the base is never refused for this.
+constexpr uint64_t kRuleBaseBytes = uint64_t(64) << 20;
+constexpr uint64_t kRuleBytesPerByte = 16;
+bool WithinMemoryRule(uint64_t bytes, uint64_t bytesRead);
+
 // A source that keeps delivering data is cut off after this many bytes, so that a reader
 // callback which never reports the end cannot keep a decoder busy forever.
 constexpr uint64_t kMaxInputBytes = uint64_t(512) << 20;
@@ -93,6 +103,28 @@ void ReserveLarge(Vector& v, size_t count) {
   v.reserve(count);
   AdviseLargePages(v.data(), count * sizeof(typename Vector::value_type));
 }
+
+// A pixel of the given opacity over the background, rounded: opaque pixels stay as they
+// are, wholly transparent ones become the background.
+inline uint32_t Composite(uint32_t colour, uint32_t alpha, uint32_t background) {
+  if (alpha == 255) return colour & 0x00FFFFFFu;
+  uint32_t out = 0;
+  for (int shift = 0; shift < 24; shift += 8) {
+    const uint32_t c = (colour >> shift) & 0xFF, b = (background >> shift) & 0xFF;
+    out |= ((c * alpha + b * (255 - alpha) + 127) / 255) << shift;
+  }
+  return out;
+}
+
+// What the caller asks of a decode.
+struct DecodeOptions {
+  // The smallest size the caller needs, upright (after the EXIF orientation); 0 x 0 for the
+  // full size. A decoder that delivers a smaller picture composites its transparent and
+  // translucent pixels on the background itself, before it takes their means.
+  SIZE atLeast{0, 0};
+  uint32_t background = kFillColour;
+  bool Reduces() const { return atLeast.cx > 0 && atLeast.cy > 0; }
+};
 
 struct DecodedImage {
   int width = 0;
@@ -208,15 +240,15 @@ ImageFormat Sniff(const uint8_t* data, size_t size);
 // Each decoder returns true with a complete image, or with a partial one (truncated set)
 // when the data ended after some rows had decoded; false with out left empty otherwise.
 // They start reading at the first byte of the file.
-// atLeast: the smallest size the caller needs, upright (after the EXIF orientation); 0 x 0
-// for the full size. The JPEG decoder then takes the smallest of libjpeg's DCT scales 1/2,
-// 1/4 and 1/8 whose picture is still at least that size in both directions; the BMP
-// decoder shrinks an uncompressed picture by the same rule as its rows arrive, each pixel
-// the mean of a block (see BlockReducer), so that the full-size pixels are never held.
-bool DecodeBmp(ByteSource& source, DecodedImage& out, SIZE atLeast = SIZE{0, 0});
-bool DecodeGif(ByteSource& source, DecodedImage& out);
-bool DecodeJpeg(ByteSource& source, DecodedImage& out, SIZE atLeast = SIZE{0, 0});
-bool DecodePng(ByteSource& source, DecodedImage& out);
+// With a least size in the options, the JPEG decoder takes the smallest of libjpeg's DCT
+// scales 1/2, 1/4 and 1/8 whose picture is still at least that size in both directions;
+// the others shrink the picture by the same rule as its rows arrive, each pixel the mean of
+// a block (see BlockReducer), so that the full-size pixels are never held. The result then
+// has neither alpha nor transparent pixels.
+bool DecodeBmp(ByteSource& source, DecodedImage& out, const DecodeOptions& options = {});
+bool DecodeGif(ByteSource& source, DecodedImage& out, const DecodeOptions& options = {});
+bool DecodeJpeg(ByteSource& source, DecodedImage& out, const DecodeOptions& options = {});
+bool DecodePng(ByteSource& source, DecodedImage& out, const DecodeOptions& options = {});
 // The scale denominator (1, 2, 4 or 8) for a width x height picture when the caller needs at
 // least needWidth x needHeight (stored sides, before any orientation): the largest whose
 // sides, rounded up, still cover the need.
