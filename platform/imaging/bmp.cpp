@@ -180,12 +180,13 @@ class RowCanvas {
     if (!placed_ && CanPlace(bytesRead)) Place();
     if (placed_) return out_.pixels.data() + size_t(bottomUp_ ? rows_ - 1 - y : y) * width_;
     if (size_t(y) >= gathered_) {
-      const uint64_t staged = Pixels(y + 1);
-      if (!WithinRatio(staged, bytesRead, pixelsPerByte_) || !WithinMemoryRule(staged * 4, bytesRead)) return nullptr;
-      staged_.resize(size_t(staged), kFillColour);
+      const size_t blocks = size_t(y) / rowsPerBlock_ + 1;
+      if (!WithinRatio(Pixels(y + 1), bytesRead, pixelsPerByte_) || !WithinMemoryRule(StagedBytes(blocks), bytesRead))
+        return nullptr;
+      while (staged_.size() < blocks) staged_.emplace_back(size_t(rowsPerBlock_) * size_t(width_), kFillColour);
       gathered_ = size_t(y) + 1;
     }
-    return staged_.data() + size_t(y) * width_;
+    return StagedRow(size_t(y));
   }
 
   // The whole picture (or its block means), with fill where no row came; false when it is
@@ -206,8 +207,10 @@ class RowCanvas {
 
  private:
   uint64_t Pixels(int rows) const { return uint64_t(width_) * uint64_t(rows); }
+  uint64_t StagedBytes(size_t blocks) const { return Pixels(rowsPerBlock_) * blocks * sizeof(uint32_t); }
+  uint32_t* StagedRow(size_t y) { return staged_[y / rowsPerBlock_].data() + (y % rowsPerBlock_) * size_t(width_); }
   // Placing holds the picture and the rows gathered so far.
-  uint64_t PlacingBytes() const { return (Pixels(rows_) + Pixels(int(gathered_))) * sizeof(uint32_t); }
+  uint64_t PlacingBytes() const { return Pixels(rows_) * sizeof(uint32_t) + StagedBytes(staged_.size()); }
   bool CanPlace(uint64_t bytesRead) const {
     return WithinRatio(Pixels(rows_), bytesRead, pixelsPerByte_) && WithinMemoryRule(PlacingBytes(), bytesRead);
   }
@@ -221,10 +224,10 @@ class RowCanvas {
     ReserveLarge(out_.pixels, size_t(Pixels(rows_)));
     out_.pixels.assign(size_t(Pixels(rows_)), kFillColour);
     for (size_t y = 0; y < gathered_; ++y) {
-      const uint32_t* src = staged_.data() + y * width_;
+      const uint32_t* src = StagedRow(y);
       std::copy(src, src + width_, out_.pixels.data() + (bottomUp_ ? rows_ - 1 - y : y) * width_);
     }
-    staged_ = PixelVector();
+    staged_ = std::vector<PixelVector>();
     placed_ = true;
   }
 
@@ -236,7 +239,10 @@ class RowCanvas {
   bool within_ = false;  // when reducing: the data read has shown it can describe every row
   bool placed_ = false;
   size_t gathered_ = 0;
-  PixelVector staged_;
+  // The rows gathered before the picture is placed, in blocks of about a megabyte, so that
+  // gathering more never moves (and for a while doubles) what is held.
+  const int rowsPerBlock_ = std::max(1, (1 << 18) / width_);
+  std::vector<PixelVector> staged_;
   std::optional<BlockReducer> reducer_;
   std::vector<uint32_t> line_;  // the stored row under way, when reducing
   int rowY_ = -1;

@@ -5,6 +5,7 @@
 #include <gif_lib.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "imaging/decoder.h"
 #include "imaging/reduce.h"
@@ -12,9 +13,32 @@
 namespace handheld::imaging {
 namespace {
 
+// What giflib reads: the data read ahead first, then the source.
+struct Input {
+  ByteSource* source;
+  std::vector<uint8_t> ahead;
+  size_t aheadPos = 0;
+
+  // Reads ahead until the data read so far allows a decode of costNs by the rule; false
+  // when the data ends first.
+  bool ReadAheadFor(uint64_t costNs) {
+    while (!WithinTimeRule(costNs, source->BytesRead())) {
+      size_t size = 0;
+      const uint8_t* chunk = source->NextChunk(size);
+      if (size == 0) return false;
+      ahead.insert(ahead.end(), chunk, chunk + size);
+    }
+    return true;
+  }
+};
+
 int ReadFromSource(GifFileType* gif, GifByteType* buffer, int size) {
   if (size <= 0) return 0;
-  return int(static_cast<ByteSource*>(gif->UserData)->Read(buffer, size_t(size)));
+  Input& in = *static_cast<Input*>(gif->UserData);
+  const size_t fromAhead = std::min(size_t(size), in.ahead.size() - in.aheadPos);
+  std::copy_n(in.ahead.data() + in.aheadPos, fromAhead, buffer);
+  in.aheadPos += fromAhead;
+  return int(fromAhead + in.source->Read(buffer + fromAhead, size_t(size) - fromAhead));
 }
 
 struct GifCloser {
@@ -114,7 +138,8 @@ bool DecodeReduced(GifFileType* gif, ByteSource& source, const uint32_t* palette
 bool DecodeGif(ByteSource& source, DecodedImage& out, const DecodeOptions& options) {
   out = DecodedImage{};
   int error = 0;
-  GifCloser closer{DGifOpen(&source, ReadFromSource, &error)};
+  Input input{&source, {}};
+  GifCloser closer{DGifOpen(&input, ReadFromSource, &error)};
   GifFileType* gif = closer.gif;
   if (gif == nullptr) return false;
 
@@ -135,6 +160,12 @@ bool DecodeGif(ByteSource& source, DecodedImage& out, const DecodeOptions& optio
   if (gif->SWidth > 0) width = std::min<int64_t>(width, int64_t(gif->SWidth) - frame.Left);
   if (gif->SHeight > 0) height = std::min<int64_t>(height, int64_t(gif->SHeight) - frame.Top);
   if (width <= 0 || height <= 0) return false;  // the frame lies wholly off the screen
+  // Every line of an interlaced frame decodes; a sequential one stops at the screen's foot.
+  const uint64_t linesToDecode = uint64_t(frame.Interlace ? frame.Height : height);
+  if (!input.ReadAheadFor(uint64_t(frame.Width) * linesToDecode * kGifNsPerPixel)) {
+    out.tooLarge = true;
+    return false;
+  }
 
   const ColorMapObject* map = frame.ColorMap ? frame.ColorMap : gif->SColorMap;
   uint32_t palette[256];

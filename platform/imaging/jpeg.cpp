@@ -349,8 +349,7 @@ Outcome RunDecoder(jpeg_decompress_struct& cinfo, ErrorManager& err, SourceManag
   }
   // libjpeg's own allocations keep to the rule as well: a coefficient buffer larger than the
   // data read allows is refused (as needing the backing store it has not got), not made.
-  const uint64_t allowed = kRuleBaseBytes + kRuleBytesPerByte * src.source->BytesRead();
-  cinfo.mem->max_memory_to_use = long(std::min<uint64_t>(allowed, uint64_t(LONG_MAX)));
+  cinfo.mem->max_memory_to_use = long(std::min<uint64_t>(MemoryRuleBytes(src.source->BytesRead()), LONG_MAX));
   jpeg_start_decompress(&cinfo);
   if (cinfo.output_components != 4 || !WithinBound(cinfo.output_width, cinfo.output_height)) return Outcome::Failed;
   if (src.ended && src.endedInScan <= 1 && multiScan) {

@@ -249,10 +249,24 @@ class ChunkFilter {
   bool done_ = false;
 };
 
+// The samples each pixel of a colour type has (an unknown type is for libpng to refuse).
+uint64_t SamplesPerPixel(uint8_t colourType) {
+  switch (colourType) {
+    case PNG_COLOR_TYPE_RGB:
+      return 3;
+    case PNG_COLOR_TYPE_GRAY_ALPHA:
+      return 2;
+    case PNG_COLOR_TYPE_RGB_ALPHA:
+      return 4;
+    default:
+      return 1;
+  }
+}
+
 // The header's pixels are allocated as soon as libpng has read it, so before any of the
 // data is fed, enough is read ahead for the file to be able to hold that many pixels by the
-// compression-ratio bound, and for what decoding them holds to keep to the rule. False,
-// with what was read in `ahead`, when the data ends first.
+// compression-ratio bound, and for what decoding them holds and takes to keep to the rule.
+// False, with what was read in `ahead`, when the data ends first.
 bool ReadAhead(ByteSource& source, const DecodeOptions& options, std::vector<uint8_t>& ahead) {
   // The signature (8), the header chunk's length and type (8), then its width, height,
   // depth, colour type, compression, filter and interlace method.
@@ -271,8 +285,16 @@ bool ReadAhead(ByteSource& source, const DecodeOptions& options, std::vector<uin
   const uint32_t width = be32(16), height = be32(20);
   if (!WithinBound(int64_t(width), int64_t(height))) return true;  // refused at the header
   const uint64_t pixels = uint64_t(width) * height;
-  const uint64_t memory = MemoryBytes(options, width, height, ahead[28] != 0);
-  while (!WithinRatio(pixels, source.BytesRead(), kPngPixelsPerByte) || !WithinMemoryRule(memory, source.BytesRead())) {
+  const bool interlaced = ahead[28] != 0;
+  const uint64_t memory = MemoryBytes(options, width, height, interlaced);
+  // The rows as stored: a filter byte and the samples of each (an interlaced picture's
+  // passes hold a little more, which the passes' extra cost covers).
+  const uint64_t bitsPerPixel = uint64_t(ahead[24]) * SamplesPerPixel(ahead[25]);
+  const uint64_t rowBytes = height * (1 + (uint64_t(width) * bitsPerPixel + 7) / 8);
+  uint64_t cost = pixels * kPngNsPerPixel + rowBytes * kPngNsPerRowByte;
+  if (interlaced) cost += cost / 2;
+  while (!WithinRatio(pixels, source.BytesRead(), kPngPixelsPerByte) || !WithinMemoryRule(memory, source.BytesRead()) ||
+         !WithinTimeRule(cost, source.BytesRead())) {
     size_t size = 0;
     const uint8_t* chunk = source.NextChunk(size);
     if (size == 0) return false;

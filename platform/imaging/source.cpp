@@ -19,8 +19,19 @@ bool WithinRatio(uint64_t pixels, uint64_t bytes, uint64_t pixelsPerByte) {
   return pixels / pixelsPerByte + (pixels % pixelsPerByte != 0 ? 1 : 0) <= bytes;
 }
 
-bool WithinMemoryRule(uint64_t bytes, uint64_t bytesRead) {
-  return bytes <= kRuleBaseBytes || (bytes - kRuleBaseBytes) / kRuleBytesPerByte <= bytesRead;
+uint64_t MemoryRuleBytes(uint64_t bytesRead) {
+  // A source delivers at most kMaxInputBytes, so this cannot overflow.
+  return kRuleBaseBytes + kRuleBytesPerByte * std::min(bytesRead, kMaxInputBytes);
+}
+
+bool WithinMemoryRule(uint64_t bytes, uint64_t bytesRead) { return bytes <= MemoryRuleBytes(bytesRead); }
+
+bool WithinTimeRule(uint64_t costNs, uint64_t bytesRead) {
+  if (costNs <= kRuleBaseNs) return true;
+  // Whole MiB and the rest, so that nothing overflows for any size a source delivers.
+  const uint64_t allowed =
+      kRuleBaseNs + (bytesRead >> 20) * kRuleNsPerMiB + ((bytesRead & ((uint64_t(1) << 20) - 1)) * kRuleNsPerMiB >> 20);
+  return costNs <= allowed;
 }
 
 bool ByteSource::Progress(uint64_t work) {

@@ -39,7 +39,24 @@ bool WithinBound(int64_t width, int64_t height);
 // picture small enough to need no more than the base is never refused for this.
 constexpr uint64_t kRuleBaseBytes = uint64_t(64) << 20;
 constexpr uint64_t kRuleBytesPerByte = 16;
+uint64_t MemoryRuleBytes(uint64_t bytesRead);
 bool WithinMemoryRule(uint64_t bytes, uint64_t bytesRead);
+// The rule's other half: decoding a picture may take at most kRuleBaseNs plus kRuleNsPerMiB
+// for every MiB of its file. Where a decoder's time can run far past what its data holds
+// (a PNG's inflated rows, a GIF's codes), it estimates that time from the header at the costs
+// below, measured on the slowest of its paths in an optimised build with room to spare, and
+// refuses the picture, as for memory, when the data ends before it allows that much. (A
+// JPEG's work is its scans', which the scan budget below keeps to about a tenth of a second;
+// the other formats' work goes with their bytes.)
+constexpr uint64_t kRuleBaseNs = 100'000'000;
+constexpr uint64_t kRuleNsPerMiB = 50'000'000;
+bool WithinTimeRule(uint64_t costNs, uint64_t bytesRead);
+// - PNG: each pixel made (libpng's transforms to RGBA, then ours) and each byte of rows
+//   inflated and unfiltered; an interlaced picture's seven passes cost half as much again.
+constexpr uint64_t kPngNsPerPixel = 4;
+constexpr uint64_t kPngNsPerRowByte = 2;
+// - GIF: each pixel of the frame's lines, which giflib's LZW decoder makes one by one.
+constexpr uint64_t kGifNsPerPixel = 6;
 
 // A source that keeps delivering data is cut off after this many bytes, so that a reader
 // callback which never reports the end cannot keep a decoder busy forever.
