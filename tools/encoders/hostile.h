@@ -99,6 +99,80 @@ inline Bytes FlatProgressiveJpeg(int width, int height, int acScans, bool markLa
   return b;
 }
 
+// A flat four-component (CMYK) JPEG written by hand, either progressive (one interleaved DC
+// scan, then one scan of coefficients 1 to 63 for each component, all end-of-band runs) or
+// sequential with each component in a scan of its own. Either way libjpeg must hold every
+// component's coefficients before the first row: 512 bytes for each 8 x 8 of the picture,
+// while the file holds about a bit for each block.
+inline Bytes FlatCmykJpeg(int width, int height, bool progressive) {
+  Bytes b = {0xFF, 0xD8};
+  Bytes q = {0x00};
+  for (int i = 0; i < 64; ++i) q.push_back(16);
+  PutMarker(b, 0xDB, q);
+  Bytes frame = {8, uint8_t(height >> 8), uint8_t(height), uint8_t(width >> 8), uint8_t(width), 4};
+  for (uint8_t c = 1; c <= 4; ++c) Append(frame, {c, 0x11, 0});
+  PutMarker(b, progressive ? 0xC2 : 0xC0, frame);
+  // DC: the one symbol 0 (no difference) as code 0. AC: end of block as code 0 in a
+  // sequential scan; a progressive scan's end-of-band runs EOB0 to EOB14 as codes 00100 up.
+  Bytes dc(1 + 16, 0);
+  dc[1] = 1;
+  dc.push_back(0x00);
+  PutMarker(b, 0xC4, dc);
+  Bytes ac = {0x10};
+  ac.resize(1 + 16, 0);
+  if (progressive) {
+    ac[3] = 1, ac[5] = 15;
+    ac.push_back(0x01);
+    for (int r = 0; r <= 14; ++r) ac.push_back(uint8_t(r << 4));
+  } else {
+    ac[1] = 1;
+    ac.push_back(0x00);
+  }
+  PutMarker(b, 0xC4, ac);
+  const uint64_t blocks = uint64_t((width + 7) / 8) * uint64_t((height + 7) / 8);
+  if (progressive) {
+    PutMarker(b, 0xDA, {4, 1, 0x00, 2, 0x00, 3, 0x00, 4, 0x00, 0, 0, 0x00});
+    JpegBits bits(b);
+    for (uint64_t i = 0; i < 4 * blocks; ++i) bits.Put(0, 1);
+    bits.End();
+  }
+  for (uint8_t c = 1; c <= 4; ++c) {
+    PutMarker(b, 0xDA, {1, c, 0x00, uint8_t(progressive ? 1 : 0), 63, 0x00});
+    JpegBits bits(b);
+    if (progressive) {
+      for (uint64_t left = blocks; left > 0;) {
+        const uint64_t run = std::min<uint64_t>(left, 32767);
+        int r = 0;
+        while ((uint64_t(2) << r) <= run) ++r;
+        bits.Put(uint32_t(4 + r), 5);
+        if (r > 0) bits.Put(uint32_t(run - (uint64_t(1) << r)), r);
+        left -= run;
+      }
+    } else {
+      for (uint64_t i = 0; i < blocks; ++i) bits.Put(0, 2);  // no DC difference, end of block
+    }
+    bits.End();
+  }
+  Append(b, {0xFF, 0xD9});
+  return b;
+}
+
+// The flattest RLE8 a writer makes: every row runs of 255 pixels of one index.
+inline Bytes FlatRle8(int width, int height) {
+  BmpRecipe s;
+  s.width = width;
+  s.height = height;
+  s.bitCount = 8;
+  s.compression = 1;
+  s.palette = {Rgb(200, 10, 10), Rgb(10, 200, 10)};
+  for (int y = 0; y < height; ++y) {
+    for (int left = width; left > 0; left -= 255) Append(s.rle, {uint8_t(std::min(left, 255)), 1});
+    Append(s.rle, {0, 0});
+  }
+  Append(s.rle, {0, 1});
+  return EncodeBmp(s);
+}
+
 struct HostileFile {
   std::string name;
   std::string what;
