@@ -464,12 +464,14 @@ bool DecodeDib(ByteSource& source, const DibOptions& options, DecodedImage& out,
   const bool wantAlpha = alpha != nullptr && h.bitCount == 32;
   std::vector<uint8_t> ownAlpha;
   // A picture that will be drawn small comes as the block means of its pixels, whether they
-  // are stored or run-length coded; the same bounds hold either way.
-  const int factor = alpha == nullptr && options.atLeast.cx > 0 && options.atLeast.cy > 0
-                         ? ScaleDenominator(width, rows, options.atLeast.cx, options.atLeast.cy)
-                         : 1;
+  // are stored or run-length coded (from a palette, so kept larger); the same bounds hold
+  // either way.
+  const bool rle = h.compression == kBiRle8 || h.compression == kBiRle4;
+  DecodeOptions decode;
+  if (alpha == nullptr) decode.atLeast = options.atLeast;
+  const int factor = ReduceFactor(width, rows, decode, rle);
 
-  if (h.compression == kBiRle8 || h.compression == kBiRle4) {
+  if (rle) {
     RowCanvas canvas(out, width, rows, bottomUp, kRlePixelsPerByte, factor);
     int rowsDone = 0;
     RleResult r = DecodeRle(source, h, width, rows, canvas, palette, paletteSize, rowsDone);

@@ -96,7 +96,7 @@ int InterlacedRow(int line, int height) {
 bool DecodeReduced(GifFileType* gif, ByteSource& source, const uint32_t* palette, int transparentIndex,
                    const DecodeOptions& options, int64_t width, int64_t height, DecodedImage& out) {
   const GifImageDesc& frame = gif->Image;
-  const int factor = ScaleDenominator(int(width), int(height), options.atLeast.cx, options.atLeast.cy);
+  const int factor = ReduceFactor(int(width), int(height), options, true);
   const auto order = frame.Interlace ? BlockReducer::Order::Any : BlockReducer::Order::Sequential;
   if (!WithinMemoryRule(BlockReducer::MemoryBytes(int(width), int(height), factor, order), source.BytesRead())) {
     out.tooLarge = true;

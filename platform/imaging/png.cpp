@@ -62,16 +62,16 @@ uint8_t* RowBytes(DecodedImage& image, png_uint_32 row) {
   return reinterpret_cast<uint8_t*>(image.pixels.data() + size_t(row) * size_t(image.width));
 }
 
-// The factor a picture of these sides is shrunk by as it arrives (1: not at all).
-int ReduceFactor(const DecodeOptions& options, png_uint_32 width, png_uint_32 height) {
-  if (!options.Reduces()) return 1;
-  return ScaleDenominator(int(width), int(height), options.atLeast.cx, options.atLeast.cy);
+// The factor a picture of these sides and colour type is shrunk by as it arrives.
+int Factor(const DecodeOptions& options, png_uint_32 width, png_uint_32 height, int colourType) {
+  return ReduceFactor(int(width), int(height), options, colourType == PNG_COLOR_TYPE_PALETTE);
 }
 
 // What decoding a picture of these sides holds at most: its pixels and their alpha, or the
 // reducer's blocks, and libpng's rows (two rows of 16-bit RGBA).
-uint64_t MemoryBytes(const DecodeOptions& options, png_uint_32 width, png_uint_32 height, bool interlaced) {
-  const int factor = ReduceFactor(options, width, height);
+uint64_t MemoryBytes(const DecodeOptions& options, png_uint_32 width, png_uint_32 height, int colourType,
+                     bool interlaced) {
+  const int factor = Factor(options, width, height, colourType);
   const uint64_t rows = uint64_t(width) * 16;
   if (factor == 1) return uint64_t(width) * height * (sizeof(uint32_t) + 1) + rows;
   const auto order = interlaced ? BlockReducer::Order::Any : BlockReducer::Order::Sequential;
@@ -95,7 +95,7 @@ void OnInfo(png_structp png, png_infop info) {
   if (colour == PNG_COLOR_TYPE_GRAY || colour == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
   if (!(colour & PNG_COLOR_MASK_ALPHA) && !keyed) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
   r.interlaced = interlace != PNG_INTERLACE_NONE;
-  const int factor = ReduceFactor(r.options, width, height);
+  const int factor = Factor(r.options, width, height, colour);
   // A full-size interlaced picture is put together by libpng, each pass drawn blocky over
   // the last; a shrunk one takes each pass's own pixels, which no other pass delivers.
   if (factor == 1) png_set_interlace_handling(png);
@@ -286,7 +286,7 @@ bool ReadAhead(ByteSource& source, const DecodeOptions& options, std::vector<uin
   if (!WithinBound(int64_t(width), int64_t(height))) return true;  // refused at the header
   const uint64_t pixels = uint64_t(width) * height;
   const bool interlaced = ahead[28] != 0;
-  const uint64_t memory = MemoryBytes(options, width, height, interlaced);
+  const uint64_t memory = MemoryBytes(options, width, height, ahead[25], interlaced);
   // The rows as stored: a filter byte and the samples of each (an interlaced picture's
   // passes hold a little more, which the passes' extra cost covers).
   const uint64_t bitsPerPixel = uint64_t(ahead[24]) * SamplesPerPixel(ahead[25]);

@@ -18,6 +18,12 @@ int ScaleDenominator(int width, int height, int needWidth, int needHeight) {
   return 1;
 }
 
+int ReduceFactor(int width, int height, const DecodeOptions& options, bool palette) {
+  if (!options.Reduces()) return 1;
+  const int scale = palette ? 2 : 1;
+  return ScaleDenominator(width, height, scale * options.atLeast.cx, scale * options.atLeast.cy);
+}
+
 BlockReducer::BlockReducer(int width, int height, int factor, PixelVector& out, Order order)
     : width_(width),
       height_(height),

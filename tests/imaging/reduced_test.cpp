@@ -184,7 +184,8 @@ Bytes Cut(Bytes b, size_t bytes) {
 // full decode (transparent and translucent pixels composited on the same colour first), in
 // whatever order the rows come (stored bottom-up or top-down, interlace passes), at sides
 // that are no multiple of the factor, and where the file ends early (the missing pixels
-// count as the fill they are in the full decode).
+// count as the fill they are in the full decode). Palette pictures (GIF, palette PNG, RLE)
+// keep twice the least size.
 TEST(ReducedDecode, EveryFormatComesAsTheBlockMeansOfItsFullDecode) {
   using encoders::PngColour;
   struct Case {
@@ -194,35 +195,37 @@ TEST(ReducedDecode, EveryFormatComesAsTheBlockMeansOfItsFullDecode) {
     COLORREF transparent = 0xFFFFFFFF;
   };
   const Bytes rgbPng = Png(611, 541, PngColour::Rgb, 8, false);
+  // Small least sizes keep the pictures small (the factors are what is tested, not the
+  // board's); palette pictures keep twice the least size.
   const std::vector<Case> cases = {
-      {"stored BMP, 24-bit, bottom-up, by 4", StoredBmp(1000, 1100, 24, false), 240, 268, 4},
+      {"stored BMP, 24-bit, bottom-up, by 4", StoredBmp(701, 653, 24, false), 120, 134, 4},
       {"stored BMP, 24-bit, top-down, odd sides, by 2", StoredBmp(607, 541, 24, true), 240, 268, 2},
-      {"stored BMP, 8-bit palette, by 8", StoredBmp(2000, 2200, 8, false), 240, 268, 8},
+      {"stored BMP, 8-bit palette, by 8", StoredBmp(1000, 1100, 8, false), 60, 67, 8},
       {"stored BMP, 16-bit, the preview's need, by 4", StoredBmp(703, 565, 16, false), 140, 140, 4},
-      {"stored BMP cut short inside a block, bottom-up", Cut(StoredBmp(1000, 1100, 24, false), 1000 * 3 * 150 + 7), 240,
-       268, 4},
-      {"stored BMP cut short inside a block, top-down", Cut(StoredBmp(1000, 1100, 24, true), 1000 * 3 * 301), 240, 268,
+      {"stored BMP cut short inside a block, bottom-up", Cut(StoredBmp(701, 653, 24, false), 2104 * 150 + 7), 120, 134,
        4},
+      {"stored BMP cut short inside a block, top-down", Cut(StoredBmp(701, 653, 24, true), 2104 * 301), 120, 134, 4},
       {"stored BMP too small to shrink", StoredBmp(400, 300, 24, false), 240, 268, 1},
-      {"RLE8 BMP with deltas, by 4", RleBmp(1001, 1102, false, false), 240, 268, 4},
-      {"RLE4 BMP with an early end of bitmap, by 2", RleBmp(599, 601, true, true), 240, 268, 2},
-      {"RLE8 BMP cut short", Cut(RleBmp(1001, 1102, false, false), 30000), 240, 268, 4},
-      {"GIF, by 4", Gif(997, 1083, false, -1), 240, 268, 4},
-      {"interlaced GIF, by 8", Gif(1250, 2203, true, -1), 140, 140, 8},
-      {"interlaced GIF with a transparent colour", Gif(1001, 1099, true, 5), 240, 268, 4, RGB(0, 0, 255)},
-      {"GIF frame wider than its screen", Gif(1200, 1100, false, 7, 1001), 240, 268, 4},
-      {"GIF cut short", Cut(Gif(997, 1083, false, -1), 20000), 240, 268, 4},
-      {"interlaced GIF cut short", Cut(Gif(1250, 2203, true, -1), 300000), 140, 140, 8},
+      {"RLE8 BMP with deltas, by 4", RleBmp(701, 653, false, false), 60, 67, 4},
+      {"RLE4 BMP with an early end of bitmap, by 2", RleBmp(599, 601, true, true), 120, 134, 2},
+      {"RLE8 BMP cut short", Cut(RleBmp(701, 653, false, false), 30000), 60, 67, 4},
+      {"GIF, by 4", Gif(701, 653, false, -1), 60, 67, 4},
+      {"interlaced GIF, by 8", Gif(1130, 1150, true, -1), 70, 70, 8},
+      {"interlaced GIF with a transparent colour", Gif(601, 555, true, 5), 120, 134, 2, RGB(0, 0, 255)},
+      {"GIF frame wider than its screen", Gif(800, 700, false, 7, 701), 60, 67, 4},
+      {"GIF cut short", Cut(Gif(701, 653, false, -1), 20000), 60, 67, 4},
+      {"interlaced GIF cut short", Cut(Gif(1130, 1150, true, -1), 300000), 70, 70, 8},
       {"PNG, RGB, by 2", rgbPng, 240, 268, 2},
-      {"PNG, RGBA on white, by 4", Png(1103, 1201, PngColour::Rgba, 8, false), 240, 268, 4},
-      {"PNG, RGBA on the record's colour", Png(1103, 1201, PngColour::Rgba, 16, false), 240, 268, 4, RGB(200, 0, 100)},
-      {"PNG, transparent palette, by 8", Png(2001, 1151, PngColour::Palette, 4, false), 140, 140, 8},
-      {"PNG, one-bit grey, by 8", Png(2048, 2200, PngColour::Grey, 1, false), 240, 268, 8},
-      {"interlaced PNG, RGB, by 4", Png(1001, 1083, PngColour::Rgb, 8, true), 240, 268, 4},
+      {"PNG, RGBA on white, by 4", Png(703, 565, PngColour::Rgba, 8, false), 140, 140, 4},
+      {"PNG, RGBA on the record's colour", Png(703, 565, PngColour::Rgba, 16, false), 140, 140, 4, RGB(200, 0, 100)},
+      {"PNG, transparent palette, by 4", Png(701, 653, PngColour::Palette, 4, false), 60, 67, 4},
+      {"PNG, one-bit grey, by 8", Png(1000, 1100, PngColour::Grey, 1, false), 60, 67, 8},
+      {"interlaced PNG, RGB, by 4", Png(703, 565, PngColour::Rgb, 8, true), 140, 140, 4},
       {"interlaced PNG, grey and alpha, by 2", Png(601, 555, PngColour::GreyAlpha, 8, true), 240, 268, 2,
        RGB(0, 90, 0)},
       {"PNG cut short", Cut(rgbPng, rgbPng.size() / 3), 240, 268, 2},
   };
+
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Result full = Decompress(c.data, Options{.transparentOverride = c.transparent});
