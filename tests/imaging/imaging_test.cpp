@@ -143,9 +143,26 @@ int64_t StatusKiB(const char* field) {
   return value;
 }
 
+// The sanitizer's shadow memory and its quarantine of freed blocks are not the program's.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 }  // namespace
 
 int64_t PeakBytesDuring(const std::function<void()>& run) {
+  if (kAddressSanitizer) {
+    run();
+    return -1;
+  }
   // Memory freed before but still resident would be used again unseen: it goes back first.
   malloc_trim(0);
   // Writing 5 sets the high-water mark back to what is resident now.

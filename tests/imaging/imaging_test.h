@@ -93,7 +93,8 @@ Bytes ReadFile(const std::string& path);
 // The most memory the process held while `run` ran above what it held before, in bytes,
 // from the kernel's high-water mark of resident memory (reset first, once the allocator has
 // handed back what it holds free); -1 where the kernel does not let it be reset (run still
-// runs). What the test itself allocates while run runs counts too.
+// runs), and under AddressSanitizer, whose shadow memory and quarantine would count too. What
+// the test itself allocates while run runs counts.
 int64_t PeakBytesDuring(const std::function<void()>& run);
 
 }  // namespace imaging_test
