@@ -1,7 +1,9 @@
-// Every seed of the fuzz corpus and every input that fuzzing ever found to break the
-// decoders runs through them here: none may crash or leak. Seeds must also decode.
+// Every seed of the fuzz corpus (the large-chunk seeds made as the build makes them) and
+// every input that fuzzing ever found to break the decoders runs through them here: none may
+// crash or leak. Seeds must also decode.
 #include <dirent.h>
 
+#include "hostile.h"
 #include "imaging_test.h"
 
 namespace imaging_test {
@@ -42,6 +44,11 @@ TEST(Corpus, SeedsDecode) {
     EXPECT_TRUE(handheld::imaging::DecodeIcoMemory(data.data(), data.size(), icons)) << path;
   }
   EXPECT_GT(seen, 0u) << "the seed corpus is missing from " << kFuzz;
+  // The large-chunk seeds, which the build makes for the fuzz runs, are made here the same way.
+  for (const encoders::Seed& seed : encoders::LargeChunkSeeds()) {
+    Result r = Decompress(seed.bytes);
+    EXPECT_EQ(r.hr, S_OK) << seed.target << "/" << seed.name;
+  }
 }
 
 TEST(Corpus, KeptCrashesNoLongerCrashOrLeak) {

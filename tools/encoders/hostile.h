@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "encoders.h"
 
@@ -280,8 +281,9 @@ inline Bytes PngWithChunk(const char* type, size_t bytes) {
 }
 
 // A JPEG whose frame follows `markers` APP1 markers of 65533 bytes each (the largest a
-// marker holds), none of them EXIF.
-inline Bytes JpegWithApp1s(size_t markers) {
+// marker holds). With exifFirst the first is an EXIF block turning the picture a quarter,
+// its IFD0 near the marker's end; the others are not EXIF.
+inline Bytes JpegWithApp1s(size_t markers, bool exifFirst = false) {
   JpegRecipe s;
   s.width = 40;
   s.height = 30;
@@ -289,7 +291,20 @@ inline Bytes JpegWithApp1s(size_t markers) {
   const Bytes small = EncodeJpeg(s);
   Bytes b(small.begin(), small.begin() + 2);
   const Bytes payload(65533, 0x5A);
-  for (size_t i = 0; i < markers; ++i) PutMarker(b, 0xE1, payload);
+  for (size_t i = 0; i < markers; ++i) {
+    if (i > 0 || !exifFirst) {
+      PutMarker(b, 0xE1, payload);
+      continue;
+    }
+    Bytes exif = ExifPayload(6, false);
+    const Bytes entries(exif.begin() + 14, exif.end());
+    const uint32_t ifd = 65000;  // counted from the TIFF header, 6 bytes in
+    Set32(exif, 10, ifd);
+    exif.resize(6 + ifd, 0);
+    exif.insert(exif.end(), entries.begin(), entries.end());
+    exif.resize(65533, 0);
+    PutMarker(b, 0xE1, exif);
+  }
   b.insert(b.end(), small.begin() + 2, small.end());
   return b;
 }
@@ -329,6 +344,25 @@ inline Bytes BmpWithGap(size_t bytes) {
   b.insert(b.end(), bytes, 0);
   b.insert(b.end(), small.begin() + long(pixels), small.end());
   return b;
+}
+
+// The fuzz targets' large-chunk seeds, one for each decoder: inputs far longer than the ones
+// libFuzzer makes up, whose bulk is one piece of data the picture does not need, so that the
+// paths through such data (a PNG chunk skipped across many reads, APP1 markers passed over,
+// a long comment, a gap before the pixels) are fuzzed too. They are made at build time.
+struct Seed {
+  std::string target;
+  std::string name;
+  Bytes bytes;
+};
+inline std::vector<Seed> LargeChunkSeeds() {
+  const size_t bulk = size_t(300) << 10;  // more than the PNG reader's pieces
+  return {
+      {"fuzz_bmp", "gap.bmp", BmpWithGap(bulk)},
+      {"fuzz_gif", "comment.gif", GifWithComment(bulk)},
+      {"fuzz_jpeg", "app1s.jpg", JpegWithApp1s(5, true)},
+      {"fuzz_png", "large-chunk.png", PngWithChunk("quIt", bulk)},
+  };
 }
 
 // The files of the bad-input table, as the hardening work measured them.

@@ -2,6 +2,8 @@
 //   imagegen DIR             writes DIR/fuzz_bmp, DIR/fuzz_gif, DIR/fuzz_jpeg, DIR/fuzz_png and
 //                            DIR/fuzz_ico
 //   imagegen --hostile DIR   writes the hostile pictures of the bad-input table into DIR
+//   imagegen --large DIR     writes the fuzz targets' large-chunk seeds into DIR/fuzz_bmp,
+//                            DIR/fuzz_gif, DIR/fuzz_jpeg and DIR/fuzz_png (the build does)
 //   imagegen --probe DIR     writes the hardening probe's pictures into DIR (about 720 MB)
 // The files are deterministic, so running it again changes nothing.
 #include <sys/stat.h>
@@ -110,6 +112,17 @@ int main(int argc, char** argv) {
     if (!ok) std::fprintf(stderr, "imagegen: could not write into %s\n", dir.c_str());
     return ok ? 0 : 1;
   }
+  if (argc == 3 && std::string(argv[1]) == "--large") {
+    const std::string dir = argv[2];
+    mkdir(dir.c_str(), 0755);
+    bool ok = true;
+    for (const Seed& seed : LargeChunkSeeds()) {
+      mkdir((dir + "/" + seed.target).c_str(), 0755);
+      ok = Write(dir + "/" + seed.target + "/" + seed.name, seed.bytes) && ok;
+    }
+    if (!ok) std::fprintf(stderr, "imagegen: could not write into %s\n", dir.c_str());
+    return ok ? 0 : 1;
+  }
   if (argc == 3 && std::string(argv[1]) == "--probe") {
     const std::string dir = argv[2];
     mkdir(dir.c_str(), 0755);
@@ -123,7 +136,8 @@ int main(int argc, char** argv) {
     return ok ? 0 : 1;
   }
   if (argc != 2) {
-    std::fprintf(stderr, "usage: imagegen DIR | imagegen --hostile DIR | imagegen --probe DIR\n");
+    std::fprintf(stderr,
+                 "usage: imagegen DIR | imagegen --hostile DIR | imagegen --large DIR | imagegen --probe DIR\n");
     return 2;
   }
   const std::string dir = argv[1];
