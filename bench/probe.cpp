@@ -14,11 +14,6 @@
 //   --only NAME  measures only the pictures whose names hold NAME
 // The pictures are made on the first run into the build folder (about 720 MB); the largest
 // is written for its runs and removed after them.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -37,47 +32,10 @@ struct Run {
   double rssMiB = 0;
 };
 
-// One process from fork to exit, run by the measuring helper (baseline/measure.cpp).
 Run RunGame(const std::string& game, const std::string& root) {
-  std::vector<std::string> args = {std::string(TESS_BINARY_DIR) + "/bench/measure",
-                                   game,
-                                   "--headless",
-                                   "--mute",
-                                   "--root",
-                                   root,
-                                   "--module",
-                                   "\\Tessarine.exe"};
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  int fds[2];
-  Run out;
-  if (pipe(fds) != 0) return out;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-  posix_spawn_file_actions_addclose(&actions, fds[0]);
-  pid_t pid;
-  const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(fds[1]);
-  if (failed != 0) {
-    close(fds[0]);
-    return out;
-  }
-  char line[128] = {};
-  size_t got = 0;
-  for (ssize_t n; got < sizeof line - 1 && (n = read(fds[0], line + got, sizeof line - 1 - got)) > 0;) got += size_t(n);
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  double seconds = 0;
-  long rssKiB = 0;
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || std::sscanf(line, "%lf %ld", &seconds, &rssKiB) != 2)
-    return out;
-  out.ms = seconds * 1000;
-  out.rssMiB = double(rssKiB) / 1024;
-  return out;
+  const bench::ProcessRun r =
+      bench::MeasureProcess({game, "--headless", "--mute", "--root", root, "--module", "\\Tessarine.exe"});
+  return Run{r.seconds < 0 ? -1 : r.seconds * 1000, r.peakRssMiB};
 }
 
 // The median time and the largest peak of `runs` runs.
