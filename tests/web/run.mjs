@@ -249,6 +249,10 @@ test('mouse-drag', async (page) => {
   // The drag was the page's first gesture: the click of the move plays.
   await page.browser.until('window.tessarineStats.soundsStarted > 0', 5000, 'the move\'s click to play');
   figures.dragHandlingMs = stats.handlingMs.slice();
+  // Idle, the page lets its audio sleep; the next press wakes it.
+  await page.browser.until('window.tessarineStats.audioState === "suspended"', 5000, 'the idle page to suspend its audio');
+  await page.tap({x: 120, y: 13});
+  await page.browser.until('window.tessarineStats.audioState === "running"', 5000, 'a press to resume the audio');
 });
 
 test('touch-drag', async (page) => {

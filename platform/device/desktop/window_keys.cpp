@@ -77,15 +77,17 @@ bool DesktopDevice::HandleKey(const SDL_KeyboardEvent& key, DeviceEvent& out) {
     case KeyAction::ToggleSound:
       soundOff_ = !soundOff_;
       if (soundOff_) {
-        StopSound();
+        StopSound();  // and the device closes at the next wait
       } else if (AudioReady() && audio_ == 0) {
-        // Started with --mute: the sound device opens now, on this thread, as none is opening.
+        // The sound device opens now, on this thread, to tell whether there is one; it
+        // closes again when idle.
         OpenAudio();
-        audioState_ = audio_ != 0 ? kAudioOpen : kAudioNone;
+        audioState_ = audio_ != 0 ? AudioState::Open : AudioState::Failed;
+        audioActiveMs_ = audioFailedMs_ = TickCountMs();
       }
-      std::fputs(soundOff_                   ? "tessarine: sound off\n"
-                 : audioState_ == kAudioNone ? "tessarine: sound on, but no sound device\n"
-                                             : "tessarine: sound on\n",
+      std::fputs(soundOff_                           ? "tessarine: sound off\n"
+                 : audioState_ == AudioState::Failed ? "tessarine: sound on, but no sound device\n"
+                                                     : "tessarine: sound on\n",
                  stderr);
       return false;
     case KeyAction::SaveScreen: {

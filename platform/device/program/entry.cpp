@@ -11,6 +11,7 @@
 
 #include "device/desktop_module.h"
 #include "device/options.h"
+#include "device/run.h"
 #include "files/paths.h"
 #include "handheld/handheld.h"
 #include "handheld/headless.h"
@@ -91,25 +92,19 @@ std::vector<std::string> DesktopModuleCandidates(const std::string& exePath) {
 }  // namespace handheld::desktop
 
 namespace handheld {
+namespace {
 
-int RunProgram(int argc, char** argv, WINMAINPROC winMain, const ResourceTable& resources) {
+// How the program runs on a device that a command line can ask for.
+using DeviceRunner = int (*)(const DeviceOptions& options, int argc, char** argv, WINMAINPROC winMain,
+                             const ResourceTable& resources);
+
+int RunOnHeadless(const DeviceOptions&, int argc, char** argv, WINMAINPROC winMain, const ResourceTable& resources) {
+  return RunHeadlessCommandLine(argc, argv, winMain, resources);
+}
+
+// The desktop device, from its module: the device's files, the window, then the program.
+int RunOnDesktop(const DeviceOptions& options, int, char**, WINMAINPROC winMain, const ResourceTable& resources) {
   using namespace desktop;
-  const DeviceOptions options = ParseDeviceOptions(argc, argv);
-  if (!options.error.empty()) {
-    std::fprintf(stderr, "tessarine: %s\nTry 'tessarine --help' for the options.\n", options.error.c_str());
-    return 2;
-  }
-  if (options.help) {
-    std::fputs(kUsage, stdout);
-    return 0;
-  }
-  if (options.version) {
-    std::puts("tessarine " TESS_VERSION);
-    return 0;
-  }
-  if (options.debug) SetDebugToStderr(true);
-  if (options.headless) return RunHeadlessCommandLine(argc, argv, winMain, resources);
-
   std::u16string modulePath;
   std::string moduleError;
   if (!ConfigureDeviceFiles(options, modulePath, moduleError)) {
@@ -134,11 +129,45 @@ int RunProgram(int argc, char** argv, WINMAINPROC winMain, const ResourceTable& 
       std::fprintf(stderr, "tessarine: cannot open the window: %s\n", error.c_str());
     return 1;
   }
-  SetCurrentDevice(device.get());
-  static WCHAR emptyCommandLine[1] = {0};
-  const int result = winMain(instance, nullptr, emptyCommandLine, SW_SHOW);
-  SetCurrentDevice(nullptr);
-  return result;
+  return RunOnDevice(*device, instance, winMain);
+}
+
+// The devices, in the order they are chosen: the first whose option the command line gives
+// runs the program, and the last, which needs none, is the default. A new device is a line
+// here.
+struct DeviceChoice {
+  bool DeviceOptions::*option;  // null: chosen when no device before it is
+  DeviceRunner run;
+};
+constexpr DeviceChoice kDevices[] = {
+    {&DeviceOptions::headless, RunOnHeadless},
+    {nullptr, RunOnDesktop},
+};
+
+DeviceRunner ChooseDevice(const DeviceOptions& options) {
+  for (const DeviceChoice& choice : kDevices)
+    if (choice.option == nullptr || options.*choice.option) return choice.run;
+  return nullptr;
+}
+
+}  // namespace
+
+int RunProgram(int argc, char** argv, WINMAINPROC winMain, const ResourceTable& resources) {
+  const DeviceOptions options = ParseDeviceOptions(argc, argv);
+  if (!options.error.empty()) {
+    std::fprintf(stderr, "tessarine: %s\nTry 'tessarine --help' for the options.\n", options.error.c_str());
+    return 2;
+  }
+  if (options.help) {
+    std::fputs(desktop::kUsage, stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::puts("tessarine " TESS_VERSION);
+    return 0;
+  }
+  if (options.debug) SetDebugToStderr(true);
+  return ChooseDevice(options)(options, argc, argv, winMain, resources);
 }
 
 }  // namespace handheld

@@ -24,6 +24,7 @@
     firstPaintMs: null, runs: 0, ended: false, failed: null,
     handlingMs: [], handlingKinds: [],  // each event's time, and its kind (0 press, 1 move, 2 release)
     waits: 0, idle: false, pointerType: null, soundsStarted: 0, synced: false,
+    audioState: null,  // the audio context's, once there is one
   };
 
   function fail(text) {
@@ -128,6 +129,7 @@
     if (e.pointerId !== pointer) return;
     pointer = null;
     unlockAudio();
+    suspendAudioWhenIdle();
     var p = toScreen(e);
     deliver({kind: 2, x: p.x, y: p.y});
   }
@@ -138,17 +140,37 @@
   canvas.addEventListener('touchstart', function (e) { e.preventDefault(); }, {passive: false});
 
   // --- sound: Web Audio, each wave decoded once; nothing plays before the first gesture ----
+  // An idle page lets its audio sleep: the context is suspended once nothing has played for
+  // a while with the stylus up, and the next press resumes it, as it unlocks it the first
+  // time. Every sound of the game follows a press.
+  var AUDIO_IDLE_MS = 2000;
   var audio = null;
   var audioEndsAt = 0;        // in the context's time
   var sources = [];
   var buffers = new Map();
   var waitingForGesture = [];
+  var suspendTimer = null;
+
+  function suspendAudioWhenIdle() {
+    if (suspendTimer !== null) clearTimeout(suspendTimer);
+    suspendTimer = null;
+    if (audio === null) return;
+    var playingMs = Math.max(0, (audioEndsAt - audio.currentTime) * 1000);
+    suspendTimer = setTimeout(function () {
+      suspendTimer = null;
+      if (pointer !== null || waitingForGesture.length > 0 || audio.state !== 'running') return;
+      if (audio.currentTime < audioEndsAt) { suspendAudioWhenIdle(); return; }
+      audio.suspend().catch(function () {});
+    }, playingMs + AUDIO_IDLE_MS);
+  }
 
   function audioContext() {
     if (audio === null) {
       var Context = window.AudioContext || window.webkitAudioContext;
       if (!Context) return null;
       try { audio = new Context(); } catch (err) { return null; }
+      stats.audioState = audio.state;
+      audio.onstatechange = function () { stats.audioState = audio.state; };
     }
     return audio;
   }
@@ -160,6 +182,7 @@
       var starts = waitingForGesture;
       waitingForGesture = [];
       starts.forEach(function (start) { start(); });
+      suspendAudioWhenIdle();
     }, function () {});
   }
 
@@ -236,6 +259,7 @@
           source.start(at);
           ++stats.soundsStarted;
           audioEndsAt = at + buffer.duration;
+          suspendAudioWhenIdle();
           sources.push(source);
           source.onended = function () { sources = sources.filter(function (s) { return s !== source; }); };
           // Timed by the page's clock, so that a context whose time stands still (no output
