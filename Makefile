@@ -6,6 +6,7 @@ SAN_BUILD  ?= build-san
 DEB_BUILD  ?= build-deb
 WEB_BUILD  ?= build-web
 WEB_PORT   ?= 8015
+WEB_ENGINES ?= chromium,firefox,webkit
 BUILD_TYPE ?= RelWithDebInfo
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
@@ -72,11 +73,12 @@ web-serve: web
 	@echo "Tessarine is at http://localhost:$(WEB_PORT)/ (Ctrl+C stops the server)"
 	@cd $(WEB_BUILD)/site && python3 -m http.server --bind 127.0.0.1 $(WEB_PORT)
 
-# The page in a real browser (headless Chromium), beside the headless device's screenshots.
+# The page in three browser engines (tests/web/run.mjs; WEB_ENGINES picks some), beside the
+# headless device's screenshots.
 test-web: web
 	@bash tools/setup.sh test-web
 	@cmake --build $(BUILD) -j $(JOBS) --target tessarine -- --no-print-directory
-	@node tests/web/run.mjs --site $(WEB_BUILD)/site --native $(BUILD) --out $(WEB_BUILD)/test
+	@node tests/web/run.mjs --site $(WEB_BUILD)/site --native $(BUILD) --out $(WEB_BUILD)/test --engines $(WEB_ENGINES)
 
 # The site's budgets in the test browser, beside the native desktop in the same run.
 bench-web: web

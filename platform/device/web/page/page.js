@@ -11,7 +11,7 @@
   var PICTURE_NAME = /\.(bmp|gif|jpe?g|png)$/i;
 
   var canvas = document.getElementById('screen');
-  var context = canvas.getContext('2d');
+  var context = canvas.getContext ? canvas.getContext('2d') : null;
   var message = document.getElementById('message');
   var addButton = document.getElementById('add');
   var fileInput = document.getElementById('files');
@@ -251,7 +251,9 @@
           buffer = decode(ac, sound);
           buffers.set(sound.key, buffer);
         }
+        var started = false;
         var start = function () {
+          started = true;
           var source = ac.createBufferSource();
           source.buffer = buffer;
           source.connect(ac.destination);
@@ -266,8 +268,21 @@
           // device) cannot hold the program for ever.
           if (done) setTimeout(done, Math.ceil((audioEndsAt - ac.currentTime) * 1000));
         };
-        if (ac.state === 'running') start();
-        else waitingForGesture.push(start);
+        if (ac.state === 'running') {
+          start();
+        } else {
+          waitingForGesture.push(start);
+          // A context may never start (no output device, or a resume that never settles, as
+          // in Firefox without one): a waited sound not started within its length ends the
+          // wait then, and is not played late, out of step with the game.
+          if (done) {
+            setTimeout(function () {
+              if (started) return;
+              waitingForGesture = waitingForGesture.filter(function (s) { return s !== start; });
+              done();
+            }, Math.ceil(buffer.duration * 1000));
+          }
+        }
         return true;
       },
       stopSound: function () {
@@ -338,9 +353,20 @@
   // --- runs --------------------------------------------------------------------------------
   var current = null;
 
+  // What the page cannot run without: the program itself, a screen to draw on, and the
+  // stylus (pointer events carry the mouse, the pen and the finger alike).
+  function missingFeatures() {
+    var missing = [];
+    if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') missing.push('WebAssembly');
+    if (context === null || typeof ImageData !== 'function') missing.push('a 2D canvas');
+    if (!('PointerEvent' in window) || typeof canvas.setPointerCapture !== 'function') missing.push('pointer events');
+    return missing;
+  }
+
   function start() {
-    if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
-      fail('Tessarine needs a browser with WebAssembly, which this one does not have.');
+    var missing = missingFeatures();
+    if (missing.length > 0) {
+      fail('Tessarine needs a browser with ' + missing.join(' and ') + ', which this one does not have.');
       return;
     }
     if (typeof window.createTessarine !== 'function') {
