@@ -151,8 +151,31 @@ uint32_t TiffValue(const uint8_t* p, int bytes, bool bigEndian) {
   return v;
 }
 
-// The APP1 markers. Only the first is read, and only as far as the EXIF orientation needs:
-// the TIFF header, then IFD0's entry count and its entries, where the orientation is. The
+// The EXIF orientation of the first APP1 marker's payload of `payload` bytes, read only as
+// far as it needs: "Exif\0\0", the TIFF header (byte order, 42, IFD0's offset), then IFD0's
+// entry count and its entries, where the orientation is. `read` counts the bytes read.
+int ReadOrientation(j_decompress_ptr cinfo, size_t payload, size_t& read) {
+  constexpr size_t kIfdOffsetEnd = 6 + 8;
+  std::vector<uint8_t> data(std::min(payload, kIfdOffsetEnd));
+  read = ReadMarkerBytes(cinfo, data.data(), data.size());
+  if (read < kIfdOffsetEnd || std::memcmp(data.data(), "Exif\0\0", 6) != 0 || (data[6] != 'I' && data[6] != 'M'))
+    return 1;
+  const bool big = data[6] == 'M';
+  const auto readTo = [&](uint64_t end) {
+    const size_t target = size_t(std::min<uint64_t>(end, payload));
+    if (target <= data.size()) return;
+    const size_t from = data.size();
+    data.resize(target);
+    read += ReadMarkerBytes(cinfo, data.data() + from, target - from);
+    data.resize(read);
+  };
+  const uint64_t ifd = 6 + uint64_t(TiffValue(data.data() + 10, 4, big));
+  readTo(ifd + 2);
+  if (data.size() >= ifd + 2) readTo(ifd + 2 + 12 * uint64_t(TiffValue(data.data() + ifd, 2, big)));
+  return ParseExifOrientation(data.data(), data.size());
+}
+
+// The APP1 markers. Only the first is read, and only as far as its EXIF orientation; the
 // rest of it, and every later APP1 marker, is skipped unread, so that a file of nothing but
 // APP1 markers costs no memory.
 boolean OnApp1(j_decompress_ptr cinfo) {
@@ -163,24 +186,10 @@ boolean OnApp1(j_decompress_ptr cinfo) {
   size_t read = 0;
   if (!src->sawApp1) {
     src->sawApp1 = true;
-    // "Exif\0\0", the TIFF header (byte order, 42, IFD0's offset), then IFD0.
-    constexpr size_t kIfdOffsetEnd = 6 + 8;
-    std::vector<uint8_t> data(std::min(payload, kIfdOffsetEnd));
-    read = ReadMarkerBytes(cinfo, data.data(), data.size());
-    if (read == kIfdOffsetEnd && std::memcmp(data.data(), "Exif\0\0", 6) == 0 && (data[6] == 'I' || data[6] == 'M')) {
-      const bool big = data[6] == 'M';
-      const auto readTo = [&](uint64_t end) {
-        const size_t target = size_t(std::min<uint64_t>(end, payload));
-        if (target <= data.size()) return;
-        const size_t from = data.size();
-        data.resize(target);
-        read += ReadMarkerBytes(cinfo, data.data() + from, target - from);
-        data.resize(read);
-      };
-      const uint64_t ifd = 6 + uint64_t(TiffValue(data.data() + 10, 4, big));
-      readTo(ifd + 2);
-      if (data.size() >= ifd + 2) readTo(ifd + 2 + 12 * uint64_t(TiffValue(data.data() + ifd, 2, big)));
-      src->orientation = ParseExifOrientation(data.data(), data.size());
+    // No exception may cross libjpeg's frames: without memory for it the marker is skipped.
+    try {
+      src->orientation = ReadOrientation(cinfo, payload, read);
+    } catch (const std::bad_alloc&) {
     }
   }
   if (payload > read) SkipInputData(cinfo, long(payload - read));

@@ -158,7 +158,18 @@ void OnRow(png_structp png, png_bytep row, png_uint_32 number, int pass) {
   Reader& r = *static_cast<Reader*>(png_get_progressive_ptr(png));
   if (row == nullptr || !r.started) return;
   if (r.reducer) {
-    ReduceRow(r, row, number, pass);
+    // The reducer makes its blocks at the first pixel. No exception may cross libpng's
+    // frames: a failure is caught here and becomes libpng's error once it is handled.
+    bool allocated = true;
+    try {
+      ReduceRow(r, row, number, pass);
+    } catch (const std::bad_alloc&) {
+      allocated = false;
+    }
+    if (!allocated) {
+      r.out->tooLarge = true;
+      png_error(png, "out of memory");
+    }
   } else {
     if (number >= png_uint_32(r.out->height)) return;
     // RGBA bytes are 0xAABBGGRR words on a little-endian host: COLORREF with alpha on top.

@@ -337,12 +337,10 @@ inline Bytes BmpWithGap(size_t bytes) {
   s.width = 40;
   s.height = 30;
   s.pixels = SmallPicture();
-  const Bytes small = EncodeBmp(s);
+  Bytes b = EncodeBmp(s);
   const size_t pixels = 14 + 40;
-  Bytes b(small.begin(), small.begin() + long(pixels));
   Set32(b, 10, uint32_t(pixels + bytes));
-  b.insert(b.end(), bytes, 0);
-  b.insert(b.end(), small.begin() + long(pixels), small.end());
+  b.insert(b.begin() + long(pixels), bytes, 0);
   return b;
 }
 

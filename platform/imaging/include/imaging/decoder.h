@@ -259,9 +259,10 @@ ImageFormat Sniff(const uint8_t* data, size_t size);
 // They start reading at the first byte of the file.
 // With a least size in the options, the JPEG decoder takes the smallest of libjpeg's DCT
 // scales 1/2, 1/4 and 1/8 whose picture is still at least that size in both directions;
-// the others shrink the picture by the same rule as its rows arrive, each pixel the mean of
-// a block (see BlockReducer), so that the full-size pixels are never held. The result then
-// has neither alpha nor transparent pixels.
+// the others shrink the picture by the same rule as its rows arrive (a palette picture to
+// twice the least size, see ReduceFactor), each pixel the mean of a block (see
+// BlockReducer), so that the full-size pixels are never held. The result then has neither
+// alpha nor transparent pixels.
 bool DecodeBmp(ByteSource& source, DecodedImage& out, const DecodeOptions& options = {});
 bool DecodeGif(ByteSource& source, DecodedImage& out, const DecodeOptions& options = {});
 bool DecodeJpeg(ByteSource& source, DecodedImage& out, const DecodeOptions& options = {});
