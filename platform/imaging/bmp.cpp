@@ -464,12 +464,13 @@ bool DecodeDib(ByteSource& source, const DibOptions& options, DecodedImage& out,
   const bool wantAlpha = alpha != nullptr && h.bitCount == 32;
   std::vector<uint8_t> ownAlpha;
   // A picture that will be drawn small comes as the block means of its pixels, whether they
-  // are stored or run-length coded (from a palette, so kept larger); the same bounds hold
-  // either way.
+  // are stored or run-length coded; the same bounds hold either way. (Run-length coding
+  // pays only for flat art, whose block means lose nothing, so an RLE picture's palette
+  // does not keep it larger.)
   const bool rle = h.compression == kBiRle8 || h.compression == kBiRle4;
   DecodeOptions decode;
   if (alpha == nullptr) decode.atLeast = options.atLeast;
-  const int factor = ReduceFactor(width, rows, decode, rle);
+  const int factor = ReduceFactor(width, rows, decode, false);
 
   if (rle) {
     RowCanvas canvas(out, width, rows, bottomUp, kRlePixelsPerByte, factor);

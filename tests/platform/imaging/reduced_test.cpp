@@ -184,8 +184,8 @@ Bytes Cut(Bytes b, size_t bytes) {
 // full decode (transparent and translucent pixels composited on the same colour first), in
 // whatever order the rows come (stored bottom-up or top-down, interlace passes), at sides
 // that are no multiple of the factor, and where the file ends early (the missing pixels
-// count as the fill they are in the full decode). Palette pictures (GIF, palette PNG, RLE)
-// keep twice the least size.
+// count as the fill they are in the full decode). Palette pictures (GIF, palette PNG) keep
+// twice the least size.
 TEST(ReducedDecode, EveryFormatComesAsTheBlockMeansOfItsFullDecode) {
   using encoders::PngColour;
   struct Case {
@@ -206,9 +206,9 @@ TEST(ReducedDecode, EveryFormatComesAsTheBlockMeansOfItsFullDecode) {
        4},
       {"stored BMP cut short inside a block, top-down", Cut(StoredBmp(701, 653, 24, true), 2104 * 301), 120, 134, 4},
       {"stored BMP too small to shrink", StoredBmp(400, 300, 24, false), 240, 268, 1},
-      {"RLE8 BMP with deltas, by 4", RleBmp(701, 653, false, false), 60, 67, 4},
-      {"RLE4 BMP with an early end of bitmap, by 2", RleBmp(599, 601, true, true), 120, 134, 2},
-      {"RLE8 BMP cut short", Cut(RleBmp(701, 653, false, false), 30000), 60, 67, 4},
+      {"RLE8 BMP with deltas, by 4", RleBmp(701, 653, false, false), 120, 134, 4},
+      {"RLE4 BMP with an early end of bitmap, by 2", RleBmp(599, 601, true, true), 240, 268, 2},
+      {"RLE8 BMP cut short", Cut(RleBmp(701, 653, false, false), 30000), 120, 134, 4},
       {"GIF, by 4", Gif(701, 653, false, -1), 60, 67, 4},
       {"interlaced GIF, by 8", Gif(1130, 1150, true, -1), 70, 70, 8},
       {"interlaced GIF with a transparent colour", Gif(601, 555, true, 5), 120, 134, 2, RGB(0, 0, 255)},

@@ -10,11 +10,11 @@
 namespace handheld::imaging {
 
 // The factor a picture of width x height is shrunk by as it arrives, for the options' least
-// size (1 when they ask for the full size): ScaleDenominator's. A picture whose pixels come
-// from a palette keeps twice the least size: its neighbouring pixels step far apart (a
-// photograph in 256 colours), and block means taken at the least size would cost the board
-// drawn from them some 4 dB of likeness to the board drawn from the full picture (the
-// reduced-quality benchmark measures it).
+// size (1 when they ask for the full size): ScaleDenominator's. A GIF or palette PNG keeps
+// twice the least size: its neighbouring pixels step far apart (a photograph in 256
+// colours), and block means taken at the least size would cost the board drawn from them
+// some 4 dB of likeness to the board drawn from the full picture (the reduced-quality
+// benchmark measures it).
 int ReduceFactor(int width, int height, const DecodeOptions& options, bool palette);
 
 // The largest factor a picture is shrunk by: the sums of a block's channels must fit in 16
