@@ -42,12 +42,15 @@ uint64_t BlockReducer::MemoryBytes(int width, int height, int factor, Order orde
   return outWidth * outHeight * sizeof(uint32_t) + cells * sizeof(Cell);
 }
 
+void BlockReducer::Start() {
+  if (!out_.empty()) return;
+  ReserveLarge(out_, size_t(outWidth_) * size_t(outHeight_));
+  out_.assign(size_t(outWidth_) * size_t(outHeight_), kFillColour);
+  cells_.assign(order_ == Order::Any ? size_t(outWidth_) * size_t(outHeight_) : size_t(outWidth_), Cell{});
+}
+
 BlockReducer::Cell* BlockReducer::CellsOf(int block) {
-  if (out_.empty()) {
-    ReserveLarge(out_, size_t(outWidth_) * size_t(outHeight_));
-    out_.assign(size_t(outWidth_) * size_t(outHeight_), kFillColour);
-    cells_.assign(order_ == Order::Any ? size_t(outWidth_) * size_t(outHeight_) : size_t(outWidth_), Cell{});
-  }
+  Start();
   if (order_ == Order::Any) return cells_.data() + size_t(block) * size_t(outWidth_);
   // Rows come in order, so a block row once left is done.
   if (block != block_) {
@@ -85,7 +88,9 @@ void BlockReducer::AddPixels(int y, int firstX, int stepX, const uint32_t* pixel
 }
 
 void BlockReducer::Finish() {
-  if (out_.empty()) return;
+  // A picture whose rows carried no pixels (an RLE bitmap of nothing but line ends) is all
+  // fill.
+  Start();
   if (order_ == Order::Any) {
     for (int block = 0; block < outHeight_; ++block) Flush(block, cells_.data() + size_t(block) * size_t(outWidth_));
   } else if (block_ >= 0) {

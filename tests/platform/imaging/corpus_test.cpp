@@ -5,6 +5,7 @@
 
 #include "hostile.h"
 #include "imaging_test.h"
+#include "tools/fuzz/fuzz_common.h"
 
 namespace imaging_test {
 namespace {
@@ -58,6 +59,8 @@ TEST(Corpus, KeptCrashesNoLongerCrashOrLeak) {
     Bytes data = ReadFile(path);
     Result r = Decompress(data, Options{.bufferMax = 1 + DWORD(data.empty() ? 0 : data.back()) * 16});
     EXPECT_EQ(r.bitmap, r.hr == S_OK);
+    // As the fuzz targets decode it now (which aborts on a leak or a broken promise).
+    fuzz::Decompress(data.data(), data.size());
     handheld::imaging::DecodedImage image;
     handheld::imaging::DecodeBmpMemory(data.data(), data.size(), image);
     std::vector<handheld::imaging::IconImage> icons;

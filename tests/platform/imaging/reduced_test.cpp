@@ -139,6 +139,19 @@ Bytes RleBmp(int width, int height, bool four, bool early) {
   return encoders::EncodeBmp(bmp);
 }
 
+// Run-length data of nothing but line ends: a picture that is all fill.
+Bytes EmptyRleBmp(int width, int height) {
+  encoders::BmpRecipe bmp;
+  bmp.width = width;
+  bmp.height = height;
+  bmp.bitCount = 8;
+  bmp.compression = 1;
+  bmp.palette = {Rgb(1, 2, 3)};
+  for (int y = 0; y < height; ++y) encoders::Append(bmp.rle, {0, 0});
+  encoders::Append(bmp.rle, {0, 1});
+  return encoders::EncodeBmp(bmp);
+}
+
 Bytes Gif(int width, int height, bool interlace, int transparentIndex, int screenWidth = 0) {
   encoders::GifRecipe gif;
   gif.screenWidth = screenWidth > 0 ? screenWidth : width;
@@ -209,6 +222,7 @@ TEST(ReducedDecode, EveryFormatComesAsTheBlockMeansOfItsFullDecode) {
       {"RLE8 BMP with deltas, by 4", RleBmp(701, 653, false, false), 120, 134, 4},
       {"RLE4 BMP with an early end of bitmap, by 2", RleBmp(599, 601, true, true), 240, 268, 2},
       {"RLE8 BMP cut short", Cut(RleBmp(701, 653, false, false), 30000), 120, 134, 4},
+      {"RLE8 BMP of nothing but line ends", EmptyRleBmp(99, 41), 20, 10, 4},
       {"GIF, by 4", Gif(701, 653, false, -1), 60, 67, 4},
       {"interlaced GIF, by 8", Gif(1130, 1150, true, -1), 70, 70, 8},
       {"interlaced GIF with a transparent colour", Gif(601, 555, true, 5), 120, 134, 2, RGB(0, 0, 255)},

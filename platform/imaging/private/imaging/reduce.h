@@ -33,7 +33,7 @@ constexpr int kMaxReduceFactor = 16;
 class BlockReducer {
  public:
   enum class Order { Sequential, Any };
-  // out is sized and filled with kFillColour at the first pixel.
+  // out is sized and filled with kFillColour at the first pixel, or by Finish.
   BlockReducer(int width, int height, int factor, PixelVector& out, Order order = Order::Sequential);
   // The memory a reducer of these sides holds at most, its output included.
   static uint64_t MemoryBytes(int width, int height, int factor, Order order);
@@ -56,6 +56,8 @@ class BlockReducer {
     uint16_t green = 0;
     uint16_t count = 0;
   };
+  // Sizes out and the sums, unless they are.
+  void Start();
   // The cells of block row `block`, made ready for it.
   Cell* CellsOf(int block);
   void Flush(int block, Cell* cells);
