@@ -282,7 +282,14 @@ RleResult DecodeRle(ByteSource& source, const Header& h, int width, int height, 
     uint8_t pair[2];
     if (source.Read(pair, 2) != 2) return RleResult::Truncated;
     if (pair[0] > 0) {
-      // An encoded run: pair[0] pixels of one index (RLE4: two alternating indices).
+      // An encoded run: pair[0] pixels of one index (RLE4: two alternating indices). An RLE8
+      // run within its row is written at once once its first pixel is.
+      if (!four && x + pair[0] <= width && y < height) {
+        if (!put(pair[1])) return tooLarge ? RleResult::TooLarge : RleResult::Corrupt;
+        std::fill_n(row + x, pair[0] - 1, row[x - 1]);
+        x += pair[0] - 1;
+        continue;
+      }
       for (int i = 0; i < pair[0]; ++i) {
         uint32_t index = four ? ((i & 1) ? (pair[1] & 0x0F) : (pair[1] >> 4)) : pair[1];
         if (!put(index)) return tooLarge ? RleResult::TooLarge : RleResult::Corrupt;
