@@ -31,14 +31,17 @@ if(NOT EMSCRIPTEN)
 
   # What desktops and distributions read: the desktop entry and the AppStream metainfo (both
   # named by the application's id), the icons and the manual page.
-  set(TESS_APP_ID io.github.tessarine.Tessarine)
   install(FILES ${CMAKE_SOURCE_DIR}/res/${TESS_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
   install(FILES ${CMAKE_SOURCE_DIR}/res/${TESS_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-  foreach(size 16 32 48 64 256)
+  foreach(size 16 32 48 64 128 256)
     install(FILES ${CMAKE_BINARY_DIR}/res/generated/icon-${size}.png
       DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
       RENAME tessarine.png)
   endforeach()
+  # The player's documents: the README, the release notes and the licence.
+  set(TESS_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/tessarine)
+  install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/NEWS.md ${CMAKE_SOURCE_DIR}/LICENSE
+    DESTINATION ${TESS_DOC_DIR})
   # The manual page names the version and the installed picture folder.
   set(TESS_PICTURES_FULL_DIR ${CMAKE_INSTALL_FULL_DATADIR}/tessarine/Pictures)
   configure_file(${CMAKE_SOURCE_DIR}/res/tessarine.6.in ${CMAKE_BINARY_DIR}/res/tessarine.6 @ONLY)

@@ -27,7 +27,7 @@ sets[test]="@deb
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libjpeg-turbo-progs
   clang libclang-rt-14-dev clang-format
-  xvfb xdotool x11-apps
+  xvfb xdotool x11-apps x11-utils openbox
   sgt-puzzles libxdamage-dev libxfixes-dev
   appstream lintian desktop-file-utils man-db"
 sets[web]="@game emscripten binaryen dpkg-dev python3"

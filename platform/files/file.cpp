@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "core/handles.h"
+#include "device/device.h"
 #include "files/host.h"
 #include "files/mapping.h"
 #include "files/paths.h"
@@ -30,6 +31,7 @@ namespace handheld::files {
 namespace {
 
 constexpr DWORD kErrorReadFault = 30;
+constexpr DWORD kErrorUnexpectedNetworkError = 59;
 constexpr DWORD kInvalidFileSize = 0xFFFFFFFF;
 
 constexpr size_t kReadAheadBytes = 64 * 1024;
@@ -103,6 +105,10 @@ HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD shareMode, SECURITY_ATTRIBU
   }
   if (!S_ISREG(st.st_mode)) {
     SetLastError(ERROR_ACCESS_DENIED);
+    return INVALID_HANDLE_VALUE;
+  }
+  if (!handheld::CurrentDevice().FetchFile(hostPath)) {
+    SetLastError(kErrorUnexpectedNetworkError);
     return INVALID_HANDLE_VALUE;
   }
   int fd;

@@ -24,10 +24,10 @@ TEST(DesktopOptions, AMissingRootOrAPicturesFolderThatIsNoneExitsWithTwo) {
     std::vector<std::string> args;
     std::string message;
   } cases[] = {
-      {{"--root", folder.path() + "/none"}, "--root " + folder.path() + "/none: No such file or directory"},
-      {{"--root", file}, "--root " + file + ": not a folder"},
-      {{"--pictures", file}, "--pictures " + file + ": not a folder"},
-      {{"--pictures", folder.path() + "/none"}, "--pictures " + folder.path() + "/none: No such file or directory"},
+      {{"--root", folder.path() + "/none"}, "--root '" + folder.path() + "/none': No such file or directory"},
+      {{"--root", file}, "--root '" + file + "': not a folder"},
+      {{"--pictures", file}, "--pictures '" + file + "': not a folder"},
+      {{"--pictures=" + folder.path() + "/none"}, "--pictures '" + folder.path() + "/none': No such file or directory"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> argv{kExecutable};

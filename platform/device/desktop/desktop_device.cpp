@@ -33,6 +33,10 @@ std::unique_ptr<DesktopDevice> DesktopDevice::Open(const DesktopOptions& options
   // input method reads the locale's whole compose table (some 10 ms of the start-up). An
   // empty table, unless the user has named one.
   setenv("XCOMPOSEFILE", "/dev/null", 0);
+  // The window's class (WM_CLASS on X, the app id on Wayland) is the desktop entry's id, so
+  // that docks and task bars put the window with its launcher.
+  setenv("SDL_VIDEO_X11_WMCLASS", TESS_APP_ID, 0);
+  setenv("SDL_VIDEO_WAYLAND_WMCLASS", TESS_APP_ID, 0);
   // Unless SDL is told which video driver to use, a display is an X or Wayland server; SDL
   // would otherwise settle for an invisible off-screen window.
   auto set = [](const char* name) {
@@ -117,17 +121,28 @@ void DesktopDevice::ScreenChanged(const RECT& rect) {
 bool DesktopDevice::OutputSize(int& width, int& height) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr) return false;
-  width = surface->w;
-  height = surface->h;
+  DrawnSize(surface->w, surface->h, x11Width_, x11Height_, width, height);
   return true;
+}
+
+void DesktopDevice::RealWindowSize(int& width, int& height) {
+  if (x11Width_ > 0 && x11Height_ > 0) {
+    width = x11Width_;
+    height = x11Height_;
+  } else {
+    SDL_GetWindowSize(window_, &width, &height);
+  }
 }
 
 void DesktopDevice::Present() {
   dirty_ = false;
   const Surface& screen = gdi::Screen();
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
-  if (surface == nullptr || screen.width != kScreenWidth || screen.height != kScreenHeight) return;
-  const ScreenLayout layout = LayoutFor(surface->w, surface->h);
+  int outputWidth = 0, outputHeight = 0;
+  if (surface == nullptr || !OutputSize(outputWidth, outputHeight) || screen.width != kScreenWidth ||
+      screen.height != kScreenHeight)
+    return;
+  const ScreenLayout layout = LayoutFor(outputWidth, outputHeight);
   if (redrawAll_) changed_.Everything();
   if (changed_.Empty()) return;
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
@@ -140,8 +155,8 @@ void DesktopDevice::Present() {
   for (const RECT& rect : changed_.Rects()) {
     if (format->BytesPerPixel == 4) {
       const PixelLayout channels{format->Rshift, format->Gshift, format->Bshift};
-      ZoomRect(screen.pixels.data(), screen.width, rect, layout.zoom, channels, pixels, surface->pitch, surface->w,
-               surface->h, layout.x, layout.y, zoomRow_);
+      ZoomRect(screen.pixels.data(), screen.width, rect, layout.zoom, channels, pixels, surface->pitch, outputWidth,
+               outputHeight, layout.x, layout.y, zoomRow_);
       continue;
     }
     // Any other layout: zoomed at 32 bits first, then converted by SDL.
@@ -152,8 +167,8 @@ void DesktopDevice::Present() {
              zoomRow_);
     const int x0 = std::max(0, layout.x + int(rect.left) * layout.zoom);
     const int y0 = std::max(0, layout.y + int(rect.top) * layout.zoom);
-    const int x1 = std::min(surface->w, layout.x + int(rect.right) * layout.zoom);
-    const int y1 = std::min(surface->h, layout.y + int(rect.bottom) * layout.zoom);
+    const int x1 = std::min(outputWidth, layout.x + int(rect.right) * layout.zoom);
+    const int y1 = std::min(outputHeight, layout.y + int(rect.bottom) * layout.zoom);
     const int skipX = x0 - (layout.x + int(rect.left) * layout.zoom),
               skipY = y0 - (layout.y + int(rect.top) * layout.zoom);
     if (x1 > x0 && y1 > y0)
@@ -162,14 +177,14 @@ void DesktopDevice::Present() {
                         surface->pitch);
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  const SDL_Rect window{0, 0, outputWidth, outputHeight};
   if (redrawAll_) {
-    SDL_UpdateWindowSurface(window_);
-    presentedBytes_ += uint64_t(surface->w) * uint64_t(surface->h) * format->BytesPerPixel;
+    SDL_UpdateWindowSurfaceRects(window_, &window, 1);
+    presentedBytes_ += uint64_t(outputWidth) * uint64_t(outputHeight) * format->BytesPerPixel;
     redrawAll_ = false;
     changed_.Clear();
     return;
   }
-  const SDL_Rect window{0, 0, surface->w, surface->h};
   sent_.clear();
   for (const RECT& rect : changed_.Rects()) {
     const SDL_Rect out{layout.x + int(rect.left) * layout.zoom, layout.y + int(rect.top) * layout.zoom,
@@ -189,8 +204,13 @@ bool DesktopDevice::PointerToScreen(int mx, int my, int& x, int& y) {
   int windowHeight = 1;
   int outputWidth = 1;
   int outputHeight = 1;
-  SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
   if (!OutputSize(outputWidth, outputHeight)) return false;
+  if (x11Window_ != 0) {
+    windowWidth = outputWidth;  // an X window's units are its pixels
+    windowHeight = outputHeight;
+  } else {
+    SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
+  }
   const double sx = windowWidth > 0 ? double(outputWidth) / windowWidth : 1;
   const double sy = windowHeight > 0 ? double(outputHeight) / windowHeight : 1;
   OutputToScreen(LayoutFor(outputWidth, outputHeight), (mx + 0.5) * sx, (my + 0.5) * sy, x, y);

@@ -28,28 +28,27 @@ constexpr int kIconId = 101;
 #define TESS_VERSION "0"
 #endif
 
-const char kUsage[] =
-    "Usage: tessarine [OPTION]...\n"
-    "Runs Tessarine on an emulated 240 x 320 handheld.\n"
-    "\n"
-    "  --headless         run without a window, on the in-memory screen\n"
-    "  --script FILE      the headless device's input script (with --headless)\n"
-    "  --root DIR         make the host folder DIR the whole device (default: a device\n"
-    "                     tree of My Documents, Program Files and Storage Card)\n"
-    "  --module PATH      the program's own device path (default: the executable's)\n"
-    "  --pictures DIR     play the pictures of the host folder DIR\n"
-    "  --zoom N           show the screen N times enlarged (default: fits the display)\n"
-    "  --mute             play no sound\n"
-    "  --debug            copy the debugger output to stderr\n"
-    "  --help             show this help and exit\n"
-    "  --version          show the version and exit\n"
-    "\n"
-    "Keys of the window (the game sees none of them):\n"
-    "  F11                full screen on and off\n"
-    "  Ctrl+Q             close, as the window's close button does\n"
-    "  Ctrl+M             sound off and on\n"
-    "  F12                save the screen as tessarine-YYYYMMDD-HHMMSS.png in\n"
-    "                     $XDG_PICTURES_DIR (else $HOME)\n";
+// --help: the options from their table, then the window's keys.
+void PrintUsage() {
+  std::fputs(
+      "Usage: tessarine [OPTION]...\n"
+      "Runs Tessarine on an emulated 240 x 320 handheld.\n"
+      "\n",
+      stdout);
+  std::fputs(OptionsHelp().c_str(), stdout);
+  std::fputs(
+      "\n"
+      "A value may also follow its option as the next argument (--zoom 3); -- ends the\n"
+      "options.\n"
+      "\n"
+      "Keys of the window (the game sees none of them):\n"
+      "  F11                   full screen on and off\n"
+      "  Ctrl+Q                close, as the window's close button does\n"
+      "  Ctrl+M                sound off and on\n"
+      "  F12                   save the screen as tessarine-YYYYMMDD-HHMMSS.png in\n"
+      "                        $XDG_PICTURES_DIR (else $HOME)\n",
+      stdout);
+}
 
 // The executable's own path, from the kernel.
 std::string ExecutablePath() {
@@ -159,7 +158,7 @@ int RunProgram(int argc, char** argv, WINMAINPROC winMain, const ResourceTable& 
     return 2;
   }
   if (options.help) {
-    std::fputs(desktop::kUsage, stdout);
+    desktop::PrintUsage();
     return 0;
   }
   if (options.version) {

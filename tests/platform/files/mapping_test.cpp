@@ -315,9 +315,13 @@ TEST_F(DeviceTreeTest, RootAndPicturesOptionsMustNameFolders) {
   };
   const std::string file = base_ + "/bin/tessarine";
   const Case cases[] = {
-      {{"--root", base_ + "/none"}, "--root " + base_ + "/none: No such file or directory"},
-      {{"--root", file}, "--root " + file + ": not a folder"},
-      {{"--pictures", file}, "--pictures " + file + ": not a folder"},
+      {{"--root", base_ + "/none"}, "--root '" + base_ + "/none': No such file or directory"},
+      {{"--root", file}, "--root '" + file + "': not a folder"},
+      {{"--pictures", file}, "--pictures '" + file + "': not a folder"},
+      // A long path is quoted short, and its bad bytes escaped.
+      {{"--root", base_ + "/" + std::string(8192, 'r')},
+       "--root '" + (base_ + "/" + std::string(8192, 'r')).substr(0, 60) + "...': File name too long"},
+      {{"--pictures", base_ + "/\xff"}, "--pictures '" + base_ + "/\\xff': No such file or directory"},
       {{"--root", base_ + "/home", "--module", "\\t.exe", "--pictures", base_ + "/std"}, ""},
   };
   for (const Case& c : cases) {

@@ -1,5 +1,5 @@
 // The desktop window's own rules: the zoom lowered to fit the display, the keys it keeps for
-// itself, and where F12 saves the screen; and when its sound device is open.
+// itself, full screen, and where F12 saves the screen; and when its sound device is open.
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -56,6 +56,42 @@ TEST(DesktopWindowRules, TheWindowKeepsItsFourKeysAndNothingElse) {
   for (const Case& c : cases)
     EXPECT_EQ(KeyActionFor(c.key, c.ctrl, c.shift, c.alt), c.expected)
         << "key " << int(c.key) << " ctrl " << c.ctrl << " shift " << c.shift << " alt " << c.alt;
+}
+
+// Full screen counts only where the window's real size covers the display: F11 leaves it
+// then, and otherwise asks for it, withdrawing first a request that was not granted.
+TEST(DesktopWindowRules, F11LeavesFullScreenOnlyWhereTheWindowCoversTheDisplay) {
+  struct Case {
+    bool asked;
+    int width, height, displayWidth, displayHeight;
+    FullScreenStep expected;
+  };
+  const std::vector<Case> cases = {
+      {false, 480, 640, 800, 700, FullScreenStep::Enter},
+      {true, 800, 700, 800, 700, FullScreenStep::Leave},     // granted
+      {true, 480, 640, 800, 700, FullScreenStep::AskAgain},  // no window manager: not granted
+      {true, 800, 699, 800, 700, FullScreenStep::AskAgain},  // one row short
+      {true, 1920, 1080, 800, 700, FullScreenStep::Leave},   // larger than the display covers it too
+      {false, 800, 700, 800, 700, FullScreenStep::Enter},    // the size alone is not full screen
+      {true, 800, 700, 0, 0, FullScreenStep::AskAgain},      // the display's size is not known
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(FullScreenStepFor(c.asked, CoversDisplay(c.width, c.height, c.displayWidth, c.displayHeight)), c.expected)
+        << "asked " << c.asked << ", " << c.width << " x " << c.height << " on " << c.displayWidth << " x "
+        << c.displayHeight;
+}
+
+TEST(DesktopWindowRules, TheDeviceDrawsNoMoreOfTheSurfaceThanTheWindowHas) {
+  int width = 0, height = 0;
+  DrawnSize(800, 700, 480, 640, width, height);  // a full-screen surface behind a window that kept its size
+  EXPECT_EQ(width, 480);
+  EXPECT_EQ(height, 640);
+  DrawnSize(480, 640, 800, 700, width, height);  // the window grew before SDL's surface did
+  EXPECT_EQ(width, 480);
+  EXPECT_EQ(height, 640);
+  DrawnSize(600, 660, 0, 0, width, height);  // not an X window: the surface's size
+  EXPECT_EQ(width, 600);
+  EXPECT_EQ(height, 660);
 }
 
 TEST(DesktopWindowRules, SavedScreensGoToThePicturesFolderElseHome) {

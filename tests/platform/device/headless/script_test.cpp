@@ -110,8 +110,10 @@ TEST(ScriptParser, BadLinesNameTheLineAndWhatIsWrong) {
 }
 
 // Whatever a script holds, a message quotes it short and printable.
-TEST(ScriptParser, MessagesQuoteAtMostSixtyCharactersWithControlsEscaped) {
+TEST(ScriptParser, MessagesQuoteAtMostSixtyCharactersWithControlsAndBadBytesEscaped) {
   const std::string sixty(60, 'a');
+  std::string sixtyEscaped;
+  for (int i = 0; i < 60; ++i) sixtyEscaped += "\\xff";
   struct Case {
     std::string text;
     std::string quoted;
@@ -123,6 +125,21 @@ TEST(ScriptParser, MessagesQuoteAtMostSixtyCharactersWithControlsEscaped) {
       {"\r\n", "\\r\\n"},
       // A character of several bytes counts once and is never cut.
       {std::string(59, 'a') + "\xc3\xa9\xc3\xa9", std::string(59, 'a') + "\xc3\xa9..."},
+      // Bytes of no well-formed character are escaped one by one, as controls are: a stray
+      // continuation byte, a lead byte cut short, an overlong form, an encoded surrogate.
+      {"a\x80"
+       "b",
+       "a\\x80b"},
+      {"\xe2\x82", "\\xe2\\x82"},
+      {"\xc0\xaf", "\\xc0\\xaf"},
+      {"\xed\xa0\x80", "\\xed\\xa0\\x80"},
+      {"\xff\xfe\xe2\x82\xac", "\\xff\\xfe\xe2\x82\xac"},  // the euro sign after them stays
+      {"\xc2\x9b"
+       "2J",
+       "\\xc2\\x9b2J"},  // C1's CSI, which terminals obey
+      // Each bad byte is one of the sixty.
+      {std::string(60, '\xff'), sixtyEscaped},
+      {std::string(61, '\xff'), sixtyEscaped + "..."},
   };
   for (const Case& c : cases) EXPECT_EQ(headless::QuoteText(c.text), c.quoted) << c.text;
 

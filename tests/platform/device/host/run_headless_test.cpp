@@ -9,7 +9,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 
+#include "device/options.h"
 #include "files/paths.h"
 #include "handheld/handheld.h"
 #include "handheld/headless.h"
@@ -302,16 +305,16 @@ TEST_F(HeadlessCommandLine, BadInputStopsBeforeTheProgramStarts) {
       {{"--headless", "--script", hugeScript},
        hugeScript + ": line " + std::to_string((size_t(16) << 20) / 7 + 1) + ": the script goes on past 16 MiB"},
       {{"--headless", "--script", bell}, bell + ": line 1: bad y '1\\x07' for 'tap' (0 to 319)"},
-      {{"--headless", "--script"}, "option --script needs a value"},
+      {{"--headless", "--script"}, "option '--script' needs a value (--script=FILE)"},
       {{"--headless", "--fast"}, "unknown option '--fast'"},
       {{"--headless", "--\x1b[31m" + std::string(100, 'r')},
        "unknown option '--\\x1b[31m" + std::string(53, 'r') + "...'"},
       {{"--headless", "--root", Temp("root")}, "the executable lies outside the device root"},
       {{"--headless", "--root", Temp("no-such-root")},
-       "--root " + Temp("no-such-root") + ": No such file or directory"},
-      {{"--headless", "--root", bad}, "--root " + bad + ": not a folder"},
+       "--root '" + Temp("no-such-root") + "': No such file or directory"},
+      {{"--headless", "--root", bad}, "--root '" + bad + "': not a folder"},
       {{"--headless", "--root", Temp("root"), "--module", "\\x.exe", "--pictures", bad},
-       "--pictures " + bad + ": not a folder"},
+       "--pictures '" + bad + "': not a folder"},
       {{"--headless", "--pictures", ""}, "--pictures needs a folder"},
   };
   for (const Case& c : cases) {
@@ -366,6 +369,104 @@ TEST_F(HeadlessCommandLine, DefaultModuleIsTheExecutableInsideTheRoot) {
   std::u16string expected;
   ASSERT_TRUE(files::HostToDevicePath(std::filesystem::canonical("/proc/self/exe").string(), expected));
   EXPECT_EQ(program.modulePath, expected);
+}
+
+// What a command line set, as words: the options that differ from their defaults.
+std::string Summary(const DeviceOptions& o) {
+  std::string s;
+  auto add = [&](bool set, const std::string& word) {
+    if (set) s += (s.empty() ? "" : " ") + word;
+  };
+  add(o.help, "help");
+  add(o.version, "version");
+  add(o.headless, "headless");
+  add(o.haveScript, "script=" + o.script);
+  add(o.haveRoot, "root=" + o.root);
+  add(!o.module.empty(), "module=" + o.module);
+  add(!o.pictures.empty(), "pictures=" + o.pictures);
+  add(o.zoom != 0, "zoom=" + std::to_string(o.zoom));
+  add(o.mute, "mute");
+  add(o.debug, "debug");
+  add(!o.error.empty(), "error: " + o.error);
+  return s;
+}
+
+// The command line as GNU programs read it: an option's value after "=" or as the next
+// argument, -h and -V, "--" at the end of the options, and nothing but options.
+TEST(DeviceCommandLine, OptionsAreReadAsGnuProgramsReadThem) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string expected;
+  } cases[] = {
+      {{}, ""},
+      {{"--zoom=3"}, "zoom=3"},
+      {{"--zoom", "3"}, "zoom=3"},
+      {{"--zoom=016"}, "zoom=16"},
+      {{"--root=/r", "--module=\\t.exe", "--pictures=/p"}, "root=/r module=\\t.exe pictures=/p"},
+      {{"--root", "/r", "--module", "\\t.exe", "--pictures", "/p"}, "root=/r module=\\t.exe pictures=/p"},
+      {{"--root=/a=b"}, "root=/a=b"},  // the first "=" ends the name
+      {{"--script=s.txt"}, "headless script=s.txt"},
+      {{"--script", "--mute"}, "headless script=--mute"},  // the next argument is the value, whatever it is
+      {{"--mute", "--debug", "--headless"}, "headless mute debug"},
+      {{"--zoom=2", "--zoom=4"}, "zoom=4"},  // the last one counts
+      {{"-h"}, "help"},
+      {{"-V"}, "version"},
+      {{"-hV"}, "help"},                // --help and --version end the reading,
+      {{"--help", "--bogus"}, "help"},  // so that what follows them does not matter
+      {{"--version", "x"}, "version"},
+      {{"--"}, ""},
+      {{"--mute", "--"}, "mute"},
+      // Numbers with blanks or signs are no numbers.
+      {{"--zoom", " 2"}, "error: --zoom needs a whole number from 1 to 16, not ' 2'"},
+      {{"--zoom", "2 "}, "error: --zoom needs a whole number from 1 to 16, not '2 '"},
+      {{"--zoom=+2"}, "error: --zoom needs a whole number from 1 to 16, not '+2'"},
+      {{"--zoom=0"}, "error: --zoom needs a whole number from 1 to 16, not '0'"},
+      {{"--zoom=17"}, "error: --zoom needs a whole number from 1 to 16, not '17'"},
+      {{"--zoom="}, "error: --zoom needs a whole number from 1 to 16, not ''"},
+      {{"--zoom=99999999999999999999"}, "error: --zoom needs a whole number from 1 to 16, not '99999999999999999999'"},
+      {{"--zoom"}, "error: option '--zoom' needs a value (--zoom=N)"},
+      {{"--mute=yes"}, "error: option '--mute' takes no value"},
+      {{"--help=all"}, "error: option '--help' takes no value"},
+      {{"--root="}, "root= error: --root needs a folder"},
+      {{"--pictures", ""}, "error: --pictures needs a folder"},
+      {{"--zo=3"}, "error: unknown option '--zo=3'"},  // no abbreviations
+      {{"-x"}, "error: unknown option '-x'"},
+      {{"-hx"}, "help"},
+      {{"-xh"}, "error: unknown option '-x'"},
+      {{"-\xff"}, "error: unknown option '-\\xff'"},
+      {{"--\xff\x1b[2J"}, "error: unknown option '--\\xff\\x1b[2J'"},
+      {{"game.exe"}, "error: unexpected argument 'game.exe' (tessarine takes options only)"},
+      {{"-"}, "error: unexpected argument '-' (tessarine takes options only)"},
+      {{"--", "--mute"}, "error: unexpected argument '--mute' (tessarine takes options only)"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> words{"tessarine"};
+    words.insert(words.end(), c.args.begin(), c.args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    std::string line;
+    for (const std::string& a : c.args) line += " [" + a + "]";
+    EXPECT_EQ(Summary(ParseDeviceOptions(int(argv.size()), argv.data())), c.expected) << line;
+  }
+}
+
+// --help lists every option of the table, in the form the parser reads, with its words.
+TEST(DeviceCommandLine, HelpListsEveryOptionOfTheTable) {
+  const std::string help = OptionsHelp();
+  std::string words;  // the help's words, one blank between each two
+  for (char c : help)
+    if (!((c == ' ' || c == '\n') && (words.empty() || words.back() == ' '))) words += c == '\n' ? ' ' : c;
+  for (const DeviceOption& option : kDeviceOptions) {
+    SCOPED_TRACE(option.name);
+    EXPECT_NE(help.find("  " + OptionForm(option)), std::string::npos) << help;
+    EXPECT_NE(words.find(option.help), std::string::npos) << help;
+  }
+  EXPECT_EQ(OptionForm(kDeviceOptions[int(OptionId::Help)]), "-h, --help");
+  EXPECT_EQ(OptionForm(kDeviceOptions[int(OptionId::Version)]), "-V, --version");
+  EXPECT_EQ(OptionForm(kDeviceOptions[int(OptionId::Zoom)]), "--zoom=N");
+  for (size_t i = 0; i < std::size(kDeviceOptions); ++i) EXPECT_EQ(int(kDeviceOptions[i].id), int(i));
+  std::istringstream lines(help);
+  for (std::string l; std::getline(lines, l);) EXPECT_LE(l.size(), 80u) << l;
 }
 
 }  // namespace

@@ -61,8 +61,14 @@ class DesktopDevice : public Device {
   void PlayPending();
   bool Queue(const WaveSound& sound, bool wait, bool noWait);
   void Present();
-  // Output pixels of the window and the layout of the screen in them.
+  // The output pixels that the device draws: the window's surface, as much of it as the
+  // window really has (see DrawnSize).
   bool OutputSize(int& width, int& height);
+  // The window's size as the window system has it, which is not always SDL's (see
+  // CoversDisplay).
+  void RealWindowSize(int& width, int& height);
+  // F11 (window_keys.cpp).
+  void ToggleFullScreen();
   // Turns one SDL event into a device event; false for events the program never sees.
   bool Translate(const SDL_Event& event, DeviceEvent& out);
   // A pointer position in window units as screen pixels; false when it lies off the screen.
@@ -76,6 +82,7 @@ class DesktopDevice : public Device {
   static void HandleDisplayErrors();
   void WatchDisplay();
   static void DisplayClosing();
+  // Watches the window's destruction and its real size.
   void CheckWindowSystemEvent(const SDL_Event& event);
 
   SDL_Window* window_ = nullptr;
@@ -92,6 +99,12 @@ class DesktopDevice : public Device {
   int quitRequests_ = 0;
   bool soundOff_ = false;        // Ctrl+M
   unsigned long x11Window_ = 0;  // the X window, when the display is an X server
+  // Its size as the X server last reported it, 0 when not known.
+  int x11Width_ = 0;
+  int x11Height_ = 0;
+  // The window's size before full screen was asked for, to come back to.
+  int windowedWidth_ = 0;
+  int windowedHeight_ = 0;
 
   // The opening thread sets audioState_ once it is done; until then only it touches the
   // fields below, and afterwards only the program's thread does.
