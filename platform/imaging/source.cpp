@@ -34,11 +34,19 @@ bool StopAsked() {
 
 }  // namespace
 
-void ByteSource::Abandon() {
-  abandoned_ = true;
-  ended_ = true;
-  cur_ = end_ = nullptr;
-  unreadPos_ = unreadEnd_ = 0;
+uint64_t MemoryRuleBytes(uint64_t bytesRead) {
+  // A source delivers at most kMaxInputBytes, so this cannot overflow.
+  return kRuleBaseBytes + kRuleBytesPerByte * std::min(bytesRead, kMaxInputBytes);
+}
+
+bool WithinMemoryRule(uint64_t bytes, uint64_t bytesRead) { return bytes <= MemoryRuleBytes(bytesRead); }
+
+bool WithinTimeRule(uint64_t costNs, uint64_t bytesRead) {
+  if (costNs <= kRuleBaseNs) return true;
+  // Whole MiB and the rest, so that nothing overflows for any size a source delivers.
+  const uint64_t allowed =
+      kRuleBaseNs + (bytesRead >> 20) * kRuleNsPerMiB + ((bytesRead & ((uint64_t(1) << 20) - 1)) * kRuleNsPerMiB >> 20);
+  return costNs <= allowed;
 }
 
 bool ByteSource::Progress(uint64_t work) {
@@ -48,11 +56,23 @@ bool ByteSource::Progress(uint64_t work) {
     return false;
   }
   workSinceReport_ += work;
-  if (workSinceReport_ < kProgressStepWork || hook_ == nullptr) return true;
+  return Report();
+}
+
+bool ByteSource::Report() {
+  if (workSinceReport_ < kProgressStepWork && bytesSinceReport_ < kProgressStepBytes) return true;
   workSinceReport_ = 0;
-  if (hook_(hookContext_)) return true;
+  bytesSinceReport_ = 0;
+  if (hook_ == nullptr || hook_(hookContext_)) return true;
   Abandon();
   return false;
+}
+
+void ByteSource::Abandon() {
+  abandoned_ = true;
+  ended_ = true;
+  cur_ = end_ = nullptr;
+  unreadPos_ = unreadEnd_ = 0;
 }
 
 void AdviseLargePages(void* data, size_t bytes) {
@@ -83,6 +103,9 @@ bool ByteSource::Refill() {
     return false;
   }
   bytesFetched_ += size;
+  bytesSinceReport_ += size;
+  // The hook may abandon the decode here: the chunk just fetched is then never delivered.
+  if (!Report()) return false;
   cur_ = data;
   end_ = data + size;
   return true;
