@@ -18,8 +18,10 @@ CMAKE_ARGS ?=
 ARGS       ?=
 
 CONFIGURE   = cmake --preset dev -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_ARGS) > /dev/null
+SAN_CONFIGURE = cmake --preset san -B $(SAN_BUILD) $(CMAKE_ARGS) > /dev/null
+SAN_OPTIONS = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: all setup build game run test test-san deb dist fuzz bench clean web web-serve test-web bench-web
+.PHONY: all setup build game run test test-san sweep deb dist fuzz bench clean web web-serve test-web bench-web
 
 all: build
 
@@ -62,10 +64,17 @@ dist:
 # The same suite under AddressSanitizer and UndefinedBehaviorSanitizer.
 test-san:
 	@bash tools/setup.sh test
-	@cmake --preset san -B $(SAN_BUILD) $(CMAKE_ARGS) > /dev/null
+	@$(SAN_CONFIGURE)
 	@cmake --build $(SAN_BUILD) -j $(JOBS) -- --no-print-directory
-	@cd $(SAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
-	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
+	@cd $(SAN_BUILD) && $(SAN_OPTIONS) ctest --output-on-failure -j $(JOBS)
+
+# Every allocation of a whole headless run failed in turn, under the same sanitizers (the
+# suite takes every k-th; see tests/platform/allocation_sweep.h).
+sweep:
+	@bash tools/setup.sh test
+	@$(SAN_CONFIGURE)
+	@cmake --build $(SAN_BUILD) -j $(JOBS) --target allocation_sweep -- --no-print-directory
+	@$(SAN_OPTIONS) $(SAN_BUILD)/tests/allocation_sweep --jobs $(JOBS)
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b; done

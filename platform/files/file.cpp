@@ -23,8 +23,10 @@
 #include "files/host.h"
 #include "files/mapping.h"
 #include "files/paths.h"
+#include "files/readhook.h"
 #include "handheld/files.h"
 #include "handheld/runtime.h"
+#include "runtime/nomemory.h"
 #include "runtime/regular_file.h"
 
 namespace handheld::files {
@@ -76,10 +78,16 @@ std::u16string_view LastComponent(std::u16string_view path) {
 }
 
 }  // namespace
+
+ReadFileHook& TheReadFileHook() {
+  static ReadFileHook hook = nullptr;
+  return hook;
+}
+
 }  // namespace handheld::files
 
 HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD shareMode, SECURITY_ATTRIBUTES* security, DWORD creation,
-                   DWORD flags, HANDLE templateFile) {
+                   DWORD flags, HANDLE templateFile) try {
   using namespace handheld::files;
   (void)shareMode;
   (void)security;
@@ -110,16 +118,26 @@ HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD shareMode, SECURITY_ATTRIBU
                                                            : ERROR_ACCESS_DENIED);
     return INVALID_HANDLE_VALUE;
   }
-  HANDLE handle = handheld::HandleTable::Get().Add(handheld::ObjectKind::File, std::make_unique<FileObject>(fd));
+  std::unique_ptr<FileObject> object;
+  try {
+    object = std::make_unique<FileObject>(fd);
+  } catch (const std::bad_alloc&) {
+    close(fd);
+    throw;
+  }
+  HANDLE handle = handheld::HandleTable::Get().Add(handheld::ObjectKind::File, std::move(object));
   if (handle == nullptr) {
     SetLastError(ERROR_TOO_MANY_OPEN_FILES);
     return INVALID_HANDLE_VALUE;
   }
   return handle;
+} catch (const std::bad_alloc&) {
+  return handheld::OutOfMemory(INVALID_HANDLE_VALUE);
 }
 
-BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, OVERLAPPED* overlapped) {
+BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, OVERLAPPED* overlapped) try {
   using namespace handheld::files;
+  if (ReadFileHook hook = TheReadFileHook()) hook();
   if (bytesRead != nullptr) *bytesRead = 0;
   FileObject* object = LookupFile(file);
   if (object == nullptr) {
@@ -162,6 +180,8 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, 
   }
   if (bytesRead != nullptr) *bytesRead = total;
   return TRUE;
+} catch (const std::bad_alloc&) {
+  return handheld::OutOfMemory(FALSE);
 }
 
 DWORD GetFileSize(HANDLE file, LPDWORD sizeHigh) {
@@ -190,7 +210,7 @@ BOOL CloseHandle(HANDLE object) {
   return TRUE;
 }
 
-DWORD GetFileAttributesW(LPCWSTR path) {
+DWORD GetFileAttributesW(LPCWSTR path) try {
   using namespace handheld::files;
   std::vector<std::u16string> parts;
   Resolution where;
@@ -203,4 +223,6 @@ DWORD GetFileAttributesW(LPCWSTR path) {
     return INVALID_FILE_ATTRIBUTES;
   }
   return AttributesOf(st, LastComponent(path));
+} catch (const std::bad_alloc&) {
+  return handheld::OutOfMemory(DWORD(INVALID_FILE_ATTRIBUTES));
 }

@@ -25,6 +25,14 @@ void CloseKeepingErrno(int fd) {
   errno = saved;
 }
 
+// A descriptor closed however the read ends, a failed allocation included.
+struct Descriptor {
+  int fd;
+  ~Descriptor() {
+    if (fd >= 0) CloseKeepingErrno(fd);
+  }
+};
+
 FileRefusal LookAt(const std::string& path, struct stat& st) {
   return ::stat(path.c_str(), &st) != 0 ? FileRefusal::SystemError : RefusalFor(st);
 }
@@ -66,32 +74,39 @@ int OpenRegularFile(const std::string& path, FileRefusal& why) {
   return OpenChecked(path, why, st);
 }
 
-bool ReadRegularFile(const std::string& path, size_t maxBytes, std::string& contents, FileRefusal& why) {
+bool ReadRegularFile(const std::string& path, size_t maxBytes, std::string& contents, FileRefusal& why,
+                     PastTheBound past) {
   contents.clear();
   maxBytes = std::min(maxBytes, contents.max_size() - 1);
   struct stat st;
-  const int fd = OpenChecked(path, why, st);
-  if (fd < 0) return false;
+  const Descriptor file{OpenChecked(path, why, st)};
+  if (file.fd < 0) return false;
   // The size the file has now, which it may not keep: the reads below decide.
-  if (st.st_size > 0) contents.reserve(size_t(std::min<uint64_t>(uint64_t(st.st_size), maxBytes)) + 1);
+  const uint64_t statedBytes = st.st_size > 0 ? uint64_t(st.st_size) : 0;
+  if (past == PastTheBound::Refuse && statedBytes > maxBytes) {
+    why = FileRefusal::TooLarge;
+    return false;
+  }
+  contents.reserve(size_t(std::min<uint64_t>(statedBytes, maxBytes)) + 1);
   size_t size = 0;
   while (size <= maxBytes) {
     const size_t want = std::min(kReadBytes, maxBytes + 1 - size);
     contents.resize(size + want);
-    const ssize_t got = ::read(fd, contents.data() + size, want);
+    const ssize_t got = ::read(file.fd, contents.data() + size, want);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
       why = FileRefusal::SystemError;
-      CloseKeepingErrno(fd);
       contents.clear();
       return false;
     }
     if (got == 0) break;
     size += size_t(got);
   }
-  ::close(fd);
   if (size > maxBytes) {
-    contents.resize(maxBytes);
+    if (past == PastTheBound::KeepFirst)
+      contents.resize(maxBytes);
+    else
+      contents.clear();
     why = FileRefusal::TooLarge;
     return false;
   }

@@ -1,6 +1,7 @@
 // The resource script's parser, over the tokens of lexer.h; see rc.h for the language.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
@@ -467,10 +468,15 @@ class Parser {
       struct stat st;
       if (::stat(path.c_str(), &st) != 0) continue;
       std::string contents, why;
-      if (!ReadRegularFile(path, kMaxFileBytes, contents, why)) {
+      bool tooLarge = false;
+      const size_t left = size_t(kMaxFileBytes - std::min<uint64_t>(out_.fileBytes, kMaxFileBytes));
+      if (!ReadRegularFile(path, left, contents, why, &tooLarge)) {
+        if (tooLarge && left < kMaxFileBytes)
+          why = "the files the script names come to more than " + std::to_string(kMaxFileBytes >> 20) + " MiB";
         throw CompileError(line, "cannot read \"" + Quote(path) + "\": " + why);
       }
       out_.filesRead.push_back(path);
+      out_.fileBytes += contents.size();
       return std::vector<uint8_t>(contents.begin(), contents.end());
     }
     std::string looked;
@@ -490,10 +496,11 @@ class Parser {
 
 }  // namespace
 
-bool ReadRegularFile(const std::string& path, size_t maxBytes, std::string& contents, std::string& why) {
+bool ReadRegularFile(const std::string& path, size_t maxBytes, std::string& contents, std::string& why,
+                     bool* tooLarge) {
+  if (tooLarge != nullptr) *tooLarge = false;
   handheld::FileRefusal refusal;
   if (handheld::ReadRegularFile(path, maxBytes, contents, refusal)) return true;
-  contents.clear();
   switch (refusal) {
     case handheld::FileRefusal::Folder:
       why = "it is a folder";
@@ -503,6 +510,7 @@ bool ReadRegularFile(const std::string& path, size_t maxBytes, std::string& cont
       break;
     case handheld::FileRefusal::TooLarge:
       why = "it is larger than " + std::to_string(maxBytes >> 20) + " MiB";
+      if (tooLarge != nullptr) *tooLarge = true;
       break;
     default:
       why = std::strerror(errno);

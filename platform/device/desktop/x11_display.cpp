@@ -50,6 +50,8 @@ void DesktopDevice::HandleDisplayErrors() {
 
 void DesktopDevice::DisplayClosing() { g_closing = true; }
 
+void DesktopDevice::StopWatchingDisplay() { SDL_DelEventWatch(WatchWindowSystemEvent, this); }
+
 void DesktopDevice::WatchDisplay() {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
@@ -62,8 +64,21 @@ void DesktopDevice::WatchDisplay() {
     x11Width_ = attributes.width;
     x11Height_ = attributes.height;
   }
-  // The window's DestroyNotify and ConfigureNotify come only as window-system events.
+  // The window's DestroyNotify and ConfigureNotify come only as window-system events; the
+  // first is looked at as it arrives too, so that PollStop's pump, while the program is
+  // busy, brings it.
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+  SDL_AddEventWatch(WatchWindowSystemEvent, this);
+}
+
+int DesktopDevice::WatchWindowSystemEvent(void* device, SDL_Event* event) {
+  if (event->type != SDL_SYSWMEVENT) return 0;
+  const SDL_SysWMmsg* message = event->syswm.msg;
+  if (message == nullptr || message->subsystem != SDL_SYSWM_X11) return 0;
+  const XEvent& x = message->msg.x11.event;
+  if (x.type == DestroyNotify && x.xdestroywindow.window == static_cast<DesktopDevice*>(device)->x11Window_)
+    DisplayClosed();
+  return 0;
 }
 
 void DesktopDevice::CheckWindowSystemEvent(const SDL_Event& event) {

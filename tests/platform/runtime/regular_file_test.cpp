@@ -55,40 +55,49 @@ class RegularFile : public ::testing::Test {
 // What each kind of name reads as, with a bound of 10 bytes unless the case says otherwise;
 // none of them waits (a FIFO with no writer, or /dev/zero, would hang the test).
 TEST_F(RegularFile, ReadsRegularFilesWholeAndRefusesTheRest) {
+  constexpr auto kRefuse = handheld::PastTheBound::Refuse;
+  constexpr auto kKeepFirst = handheld::PastTheBound::KeepFirst;
   struct Case {
     const char* name;  // below the folder, or an absolute path
     size_t maxBytes;
+    handheld::PastTheBound past;
     bool ok;
     FileRefusal why;
     std::string contents;
   };
   const Case cases[] = {
-      {"ten", 10, true, FileRefusal::None, "0123456789"},
-      {"ten", 100, true, FileRefusal::None, "0123456789"},
-      {"empty", 10, true, FileRefusal::None, ""},
-      {"link", 10, true, FileRefusal::None, "0123456789"},
-      // Past the bound: the first maxBytes bytes, for a caller that says where it went over.
-      {"ten", 9, false, FileRefusal::TooLarge, "012345678"},
-      {"ten", 0, false, FileRefusal::TooLarge, ""},
-      {"folder", 10, false, FileRefusal::Folder, ""},
-      {"fifo", 10, false, FileRefusal::NotRegular, ""},
-      {"link-to-fifo", 10, false, FileRefusal::NotRegular, ""},
-      {"/dev/zero", 10, false, FileRefusal::NotRegular, ""},
-      {"/dev/null", 10, false, FileRefusal::NotRegular, ""},
-      {"missing", 10, false, FileRefusal::SystemError, ""},
-      {"ten/below a file", 10, false, FileRefusal::SystemError, ""},
+      {"ten", 10, kRefuse, true, FileRefusal::None, "0123456789"},
+      {"ten", 100, kRefuse, true, FileRefusal::None, "0123456789"},
+      {"ten", 10, kKeepFirst, true, FileRefusal::None, "0123456789"},
+      {"empty", 10, kRefuse, true, FileRefusal::None, ""},
+      {"link", 10, kRefuse, true, FileRefusal::None, "0123456789"},
+      // Past the bound: refused by its size before anything is read, or read up to the
+      // bound for a caller that says where the text went over.
+      {"ten", 9, kRefuse, false, FileRefusal::TooLarge, ""},
+      {"ten", 9, kKeepFirst, false, FileRefusal::TooLarge, "012345678"},
+      {"ten", 0, kKeepFirst, false, FileRefusal::TooLarge, ""},
+      // A regular file whose stated size (0) is not what it holds: the reads decide.
+      {"/proc/self/status", 10, kRefuse, false, FileRefusal::TooLarge, ""},
+      {"folder", 10, kRefuse, false, FileRefusal::Folder, ""},
+      {"fifo", 10, kKeepFirst, false, FileRefusal::NotRegular, ""},
+      {"link-to-fifo", 10, kRefuse, false, FileRefusal::NotRegular, ""},
+      {"/dev/zero", 10, kKeepFirst, false, FileRefusal::NotRegular, ""},
+      {"/dev/null", 10, kRefuse, false, FileRefusal::NotRegular, ""},
+      {"missing", 10, kRefuse, false, FileRefusal::SystemError, ""},
+      {"ten/below a file", 10, kRefuse, false, FileRefusal::SystemError, ""},
   };
   for (const Case& c : cases) {
     const std::string path = c.name[0] == '/' ? std::string(c.name) : Path(c.name);
+    const std::string what = std::string(c.name) + " with " + std::to_string(c.maxBytes);
     std::string contents = "left over";
     FileRefusal why = FileRefusal::None;
-    const bool ok = handheld::ReadRegularFile(path, c.maxBytes, contents, why);
-    EXPECT_EQ(ok, c.ok) << c.name;
-    EXPECT_STREQ(Name(why), Name(c.why)) << c.name;
-    EXPECT_EQ(contents, c.contents) << c.name;
+    const bool ok = handheld::ReadRegularFile(path, c.maxBytes, contents, why, c.past);
+    EXPECT_EQ(ok, c.ok) << what;
+    EXPECT_STREQ(Name(why), Name(c.why)) << what;
+    EXPECT_EQ(contents, c.contents) << what;
     // The look alone sees what the open refuses, but for the size.
     EXPECT_STREQ(Name(handheld::LookAtFile(path)), Name(c.why == FileRefusal::TooLarge ? FileRefusal::None : c.why))
-        << c.name;
+        << what;
   }
 }
 

@@ -29,10 +29,17 @@ FileRefusal LookAtFile(const std::string& path);
 // The descriptor, or -1 with why.
 int OpenRegularFile(const std::string& path, FileRefusal& why);
 
-// Reads a regular file whole into contents. A file that goes on past maxBytes fails with
-// TooLarge after maxBytes + 1 bytes at most have been read, contents then holding its first
-// maxBytes bytes, so that a caller can say where the text went over; any other failure
-// leaves contents empty.
-bool ReadRegularFile(const std::string& path, size_t maxBytes, std::string& contents, FileRefusal& why);
+// What a read does with a file that goes on past its bound: either way it fails with
+// TooLarge, having read maxBytes + 1 bytes at most.
+enum class PastTheBound {
+  Refuse,     // contents empty; a file whose size is past the bound already is not read at all
+  KeepFirst,  // contents holding the first maxBytes bytes, for a caller that says where the
+              // text went over
+};
+
+// Reads a regular file whole into contents, at most maxBytes of it. Any failure but
+// KeepFirst's TooLarge leaves contents empty.
+bool ReadRegularFile(const std::string& path, size_t maxBytes, std::string& contents, FileRefusal& why,
+                     PastTheBound past = PastTheBound::Refuse);
 
 }  // namespace handheld

@@ -43,6 +43,7 @@ class DesktopDevice : public Device {
   bool PlaySound(const WaveSound& sound, bool wait, bool noWait) override;
   void StopSound() override;
   void ScreenChanged(const RECT& rect) override;
+  void PollStop() override;
 
  private:
   DesktopDevice() = default;
@@ -84,6 +85,11 @@ class DesktopDevice : public Device {
   static void DisplayClosing();
   // Watches the window's destruction and its real size.
   void CheckWindowSystemEvent(const SDL_Event& event);
+  static int WatchWindowSystemEvent(void* device, SDL_Event* event);
+  void StopWatchingDisplay();
+  // A stop request wakes the wait for events (stop_watch.cpp).
+  void WatchStopRequests();
+  void EndStopWatch();
 
   SDL_Window* window_ = nullptr;
   bool dirty_ = true;
@@ -104,6 +110,9 @@ class DesktopDevice : public Device {
   // The window's size before full screen was asked for, to come back to.
   int windowedWidth_ = 0;
   int windowedHeight_ = 0;
+  std::thread stopWatcher_;
+  int stopWatchEnd_[2] = {-1, -1};  // written to end the watcher
+  uint32_t lastDisplayLookMs_ = 0;
 
   // The opening thread sets audioState_ once it is done; until then only it touches the
   // fields below, and afterwards only the program's thread does.
