@@ -60,7 +60,9 @@ TEST_F(DesktopWindow, TheWindowFitsTheDisplayAndKeepsItsKeys) {
   const auto shotsDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kScreenTimeoutMs);
   while (saved.size() < 2 && std::chrono::steady_clock::now() < shotsDeadline) {
     saved.clear();
-    for (const auto& entry : std::filesystem::directory_iterator(shots)) saved.push_back(entry.path().string());
+    // A shot being written is a hidden file beside its name until it is renamed into place.
+    for (const auto& entry : std::filesystem::directory_iterator(shots))
+      if (entry.path().filename().string()[0] != '.') saved.push_back(entry.path().string());
     if (saved.size() < 2) testsupport::SleepMs(50);
   }
   // The first shot's name is the shorter (the second's has a number, or a later time).
