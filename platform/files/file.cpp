@@ -219,7 +219,8 @@ DWORD GetFileAttributesW(LPCWSTR path) try {
   const std::string& hostPath = where.host;
   struct stat st;
   if (stat(hostPath.c_str(), &st) != 0) {
-    SetLastError(ErrorFromErrno(errno, FolderExists(hostPath)));
+    const int error = errno;  // before FolderExists looks at the folder
+    SetLastError(ErrorFromErrno(error, FolderExists(hostPath)));
     return INVALID_FILE_ATTRIBUTES;
   }
   return AttributesOf(st, LastComponent(path));
