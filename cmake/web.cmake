@@ -53,7 +53,8 @@ add_custom_target(tessarine_leaves DEPENDS ${TESS_WEB_LEAVES})
 add_dependencies(tessarine tessarine_leaves)
 
 file(GLOB_RECURSE WEB_DATA_FILES CONFIGURE_DEPENDS ${TESS_WEB_DATA}/*)
-set_target_properties(tessarine PROPERTIES SUFFIX ".js" LINK_DEPENDS "${WEB_DATA_FILES};${TESS_WEB_LEAVES}")
+set_target_properties(tessarine PROPERTIES SUFFIX ".js"
+  LINK_DEPENDS "${WEB_DATA_FILES};${TESS_WEB_LEAVES};${PROJECT_SOURCE_DIR}/platform/device/web/web_pre.js")
 target_link_options(tessarine PRIVATE
   ${TESS_WEB_OPT}
   # The program's blocking waits suspend to the browser's event loop and resume there.
@@ -76,5 +77,6 @@ target_link_options(tessarine PRIVATE
   "SHELL:-s FORCE_FILESYSTEM=1"
   "SHELL:-s EXPORTED_RUNTIME_METHODS=[\"FS\",\"addRunDependency\",\"removeRunDependency\"]"
   "SHELL:-s EXIT_RUNTIME=0"
+  "SHELL:--extern-pre-js ${PROJECT_SOURCE_DIR}/platform/device/web/web_pre.js"
   -lidbfs.js
   "SHELL:--preload-file ${TESS_WEB_DATA}@/")

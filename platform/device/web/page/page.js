@@ -1,3 +1,4 @@
+//# allFunctionsCalledOnLoad
 // The web page's start: runs the program from the files that index.html asked for
 // (tessarine.js, .wasm and .data, and the index of the standard pictures), fits the screen
 // to the window, turns pointer events into the
@@ -6,7 +7,8 @@
 // ended, and once the first board is shown has the service worker (sw.js) keep the site for
 // visits without the network. Each run of the program is a fresh module instance with its
 // own Module.tessPage (see web_device.js); the compiled module and the data file are
-// fetched once and serve every run.
+// fetched once and serve every run. (The first line asks V8 to compile the whole script as it
+// arrives: the page calls most of it as it starts.)
 (function () {
   'use strict';
   var SCREEN_WIDTH = 240;
