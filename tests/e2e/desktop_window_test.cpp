@@ -113,24 +113,33 @@ class FullScreen : public DesktopSession, public ::testing::WithParamInterface<b
     DesktopSession::TearDown();
   }
 
-  // openbox on the server, once it has said so on the root window (as every window manager
-  // of the desktop standards does). Its home is the test's, so that it reads and writes no
-  // settings of the machine's.
+  // openbox on the server, once it serves clients. Its home is the test's, so that it reads
+  // and writes no settings of the machine's.
+  //
+  // openbox announces itself on the root window (_NET_SUPPORTING_WM_CHECK) early in its
+  // start-up, before it has looked at the windows already there and entered its event loop.
+  // A window mapped in between can be stranded: openbox reads the map request into a queue of
+  // its own while it starts, and its loop then waits for the connection, never looking at that
+  // queue, while the game waits for its window to be mapped. So the game starts only once
+  // openbox has run its --startup command, which it does just before it enters the loop.
   bool StartWindowManager() {
     const std::string openbox = testsupport::FindProgram("openbox");
-    if (openbox.empty() || xprop_.empty()) {
-      ADD_FAILURE() << "needs openbox and xprop (tools/setup.sh test installs them)";
+    const std::string touch = testsupport::FindProgram("touch");
+    if (openbox.empty() || touch.empty()) {
+      ADD_FAILURE() << "needs openbox (tools/setup.sh test installs it)";
       return false;
     }
     std::vector<std::string> environment = Environment();
     environment.insert(environment.end(), {"HOME=" + folder_.path(), "XDG_CONFIG_HOME=", "XDG_CACHE_HOME="});
-    if (!windowManager_.Start({openbox}, environment, folder_.path() + "/openbox.log")) return false;
+    const std::string running = folder_.path() + "/openbox-running";
+    // openbox splits the command as a shell would, without running one.
+    if (!windowManager_.Start({openbox, "--startup", "'" + touch + "' '" + running + "'"}, environment,
+                              folder_.path() + "/openbox.log"))
+      return false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kScreenTimeoutMs);
     while (std::chrono::steady_clock::now() < deadline && windowManager_.Running()) {
-      std::string said;
-      testsupport::RunTool({xprop_, "-root", "_NET_SUPPORTING_WM_CHECK"}, Environment(), kToolTimeoutMs, &said);
-      if (said.find("window id") != std::string::npos) return true;
-      testsupport::SleepMs(50);
+      if (access(running.c_str(), F_OK) == 0) return true;
+      testsupport::SleepMs(20);
     }
     ADD_FAILURE() << "openbox did not start: " << ReadText(folder_.path() + "/openbox.log");
     return false;
