@@ -2,6 +2,7 @@
 // the keys the window keeps for itself, full screen with a window manager and without one,
 // the window's class, drawing without GL with black margins when resized, and the end of
 // the game when its display goes away.
+#include <signal.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -85,6 +86,18 @@ TEST_F(DesktopWindow, TheWindowFitsTheDisplayAndKeepsItsKeys) {
   // Started muted: Ctrl+M turns the sound on, and off again.
   ASSERT_EQ(Keys({"ctrl+m", "ctrl+m"}), 0);
   EXPECT_TRUE(LogShows("tessarine: sound off\n")) << ReadText(gameLog_);
+
+  // A chord that the game takes late counts as it was pressed. While the game is held (as a
+  // loaded machine holds it), Ctrl goes down, the pointer comes into the window, M is pressed
+  // and both keys are let go. The pointer's coming in makes SDL read the keyboard again when
+  // it gets to that event, after the chord: it finds Ctrl up, although M was pressed with it.
+  ASSERT_EQ(Xdotool({{"mousemove", "0", "0"}}), 0);  // outside the window, which is centred
+  ASSERT_EQ(kill(game_.pid(), SIGSTOP), 0);
+  const int late =
+      Xdotool({{"keydown", "ctrl"}, {"mousemove", "--window", window_, "5", "5"}, {"key", "m"}, {"keyup", "ctrl"}});
+  ASSERT_EQ(kill(game_.pid(), SIGCONT), 0);
+  ASSERT_EQ(late, 0);
+  EXPECT_TRUE(LogShows("tessarine: sound on\n", 2)) << ReadText(gameLog_);
 
   // Ctrl+Q is the close request: the game runs its exit screen, and a second one leaves it.
   ASSERT_EQ(Keys({"ctrl+q"}), 0);

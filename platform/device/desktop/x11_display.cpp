@@ -2,6 +2,7 @@
 // it says so in one line and exits with 1. Xlib's own handlers would print a dump of the
 // failed request (or of the broken connection) and exit in the middle of a library call.
 // The window's real size is watched here too: SDL takes a full-screen request for granted.
+// So are the modifiers of each key press (see HandleKey).
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
@@ -85,6 +86,11 @@ void DesktopDevice::CheckWindowSystemEvent(const SDL_Event& event) {
   const SDL_SysWMmsg* message = event.syswm.msg;
   if (message == nullptr || message->subsystem != SDL_SYSWM_X11) return;
   const XEvent& x = message->msg.x11.event;
+  // SDL hands on each event of the window system's before what it makes of it: a key press
+  // comes just before its key event, and any other event forgets it.
+  keyPressModifiers_.known = x.type == KeyPress && x.xkey.window == x11Window_;
+  keyPressModifiers_.ctrl = keyPressModifiers_.known && (x.xkey.state & ControlMask) != 0;
+  keyPressModifiers_.shift = keyPressModifiers_.known && (x.xkey.state & ShiftMask) != 0;
   if (x.type == DestroyNotify && x.xdestroywindow.window == x11Window_) DisplayClosed();
   if (x.type == ConfigureNotify && x.xconfigure.window == x11Window_ &&
       (x.xconfigure.width != x11Width_ || x.xconfigure.height != x11Height_)) {

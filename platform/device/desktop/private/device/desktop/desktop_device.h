@@ -83,7 +83,8 @@ class DesktopDevice : public Device {
   static void HandleDisplayErrors();
   void WatchDisplay();
   static void DisplayClosing();
-  // Watches the window's destruction and its real size.
+  // Watches the window's destruction and its real size, and notes each key press's
+  // modifiers.
   void CheckWindowSystemEvent(const SDL_Event& event);
   static int WatchWindowSystemEvent(void* device, SDL_Event* event);
   void StopWatchingDisplay();
@@ -108,6 +109,14 @@ class DesktopDevice : public Device {
   // Its size as the X server last reported it, 0 when not known.
   int x11Width_ = 0;
   int x11Height_ = 0;
+  // Ctrl and Shift as the X server had them when the key of the next key event went down;
+  // known only from an X key press until the key event that SDL makes of it (see HandleKey).
+  struct KeyPressModifiers {
+    bool known = false;
+    bool ctrl = false;
+    bool shift = false;
+  };
+  KeyPressModifiers keyPressModifiers_;
   // The window's size before full screen was asked for, to come back to.
   int windowedWidth_ = 0;
   int windowedHeight_ = 0;
