@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -54,21 +55,23 @@ TEST_F(DesktopWindow, TheWindowFitsTheDisplayAndKeepsItsKeys) {
   EXPECT_TRUE(LogShows("tessarine: zoom 3 does not fit the display's usable area of 800 x 700; zoom 2 does\n"))
       << ReadText(gameLog_);
 
-  // F12 twice: the second shot, most often in the same second, gets a name of its own.
+  // F12 twice: the second shot, most often in the same second, gets a name of its own. Each
+  // is written beside its name and renamed into place, so the folder is read once the game
+  // has said it saved both: it holds the two, and nothing of their writing.
   ASSERT_EQ(Keys({"q", "m", "shift+ctrl+q", "Return", "F12", "F12"}), 0);
-  ASSERT_TRUE(LogShows("tessarine: saved the screen as " + shots + "/tessarine-")) << ReadText(gameLog_);
-  std::vector<std::string> saved;
-  const auto shotsDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kScreenTimeoutMs);
-  while (saved.size() < 2 && std::chrono::steady_clock::now() < shotsDeadline) {
-    saved.clear();
-    for (const auto& entry : std::filesystem::directory_iterator(shots)) saved.push_back(entry.path().string());
-    if (saved.size() < 2) testsupport::SleepMs(50);
-  }
-  // The first shot's name is the shorter (the second's has a number, or a later time).
-  std::sort(saved.begin(), saved.end(), [](const std::string& a, const std::string& b) {
-    return a.size() != b.size() ? a.size() < b.size() : a < b;
-  });
+  const std::string savedAs = "tessarine: saved the screen as ";
+  ASSERT_TRUE(LogShows(savedAs, 2)) << ReadText(gameLog_);
+  std::vector<std::string> saved;  // as the game named them, the first first
+  std::istringstream log(ReadText(gameLog_));
+  for (std::string line; std::getline(log, line);)
+    if (line.rfind(savedAs, 0) == 0) saved.push_back(line.substr(savedAs.size()));
   ASSERT_EQ(saved.size(), 2u);
+  std::vector<std::string> inFolder;
+  for (const auto& entry : std::filesystem::directory_iterator(shots)) inFolder.push_back(entry.path().string());
+  std::sort(inFolder.begin(), inFolder.end());
+  std::vector<std::string> named = saved;
+  std::sort(named.begin(), named.end());
+  EXPECT_EQ(inFolder, named);
   EXPECT_EQ(std::filesystem::path(saved[0]).filename().string().size(),
             std::string("tessarine-YYYYMMDD-HHMMSS.png").size())
       << saved[0];
