@@ -1,7 +1,8 @@
 // The desktop window itself, in a private X server: the zoom lowered to fit the display,
-// the keys the window keeps for itself, full screen with a window manager and without one,
-// the window's class, drawing without GL with black margins when resized, and the end of
-// the game when its display goes away.
+// the keys the window keeps for itself, a window that the window manager maximises as it
+// opens, full screen with a window manager and without one, the window's class, drawing
+// without GL with black margins when resized, and the end of the game when its display goes
+// away.
 #include <signal.h>
 #include <unistd.h>
 
@@ -116,12 +117,8 @@ TEST_F(DesktopWindow, TheWindowFitsTheDisplayAndKeepsItsKeys) {
   EXPECT_EQ(code, 0);
 }
 
-// F11 on and off, on a bare X server, which grants no full screen (the window keeps its size),
-// and under a window manager, which does (the window covers the display, then gets its
-// earlier size back). Either way the screen is drawn for the window as it really is: whole,
-// centred on black. Ctrl+M after each F11 marks in the game's output that the key was taken.
-// The window's class is the desktop entry's id, so that task bars put it with its launcher.
-class FullScreen : public DesktopSession, public ::testing::WithParamInterface<bool> {
+// A desktop session that may have a window manager on its server.
+class WindowManagerSession : public DesktopSession {
  protected:
   void TearDown() override {
     game_.Stop();
@@ -129,8 +126,9 @@ class FullScreen : public DesktopSession, public ::testing::WithParamInterface<b
     DesktopSession::TearDown();
   }
 
-  // openbox on the server, once it serves clients. Its home is the test's, so that it reads
-  // and writes no settings of the machine's.
+  // openbox on the server, once it serves clients, with the settings of `config` (an rc.xml)
+  // or its own. Its home is the test's, so that it reads and writes no settings of the
+  // machine's.
   //
   // openbox announces itself on the root window (_NET_SUPPORTING_WM_CHECK) early in its
   // start-up, before it has looked at the windows already there and entered its event loop.
@@ -138,7 +136,7 @@ class FullScreen : public DesktopSession, public ::testing::WithParamInterface<b
   // its own while it starts, and its loop then waits for the connection, never looking at that
   // queue, while the game waits for its window to be mapped. So the game starts only once
   // openbox has run its --startup command, which it does just before it enters the loop.
-  bool StartWindowManager() {
+  bool StartWindowManager(const std::string& config = "") {
     const std::string openbox = testsupport::FindProgram("openbox");
     const std::string touch = testsupport::FindProgram("touch");
     if (openbox.empty() || touch.empty()) {
@@ -149,9 +147,9 @@ class FullScreen : public DesktopSession, public ::testing::WithParamInterface<b
     environment.insert(environment.end(), {"HOME=" + folder_.path(), "XDG_CONFIG_HOME=", "XDG_CACHE_HOME="});
     const std::string running = folder_.path() + "/openbox-running";
     // openbox splits the command as a shell would, without running one.
-    if (!windowManager_.Start({openbox, "--startup", "'" + touch + "' '" + running + "'"}, environment,
-                              folder_.path() + "/openbox.log"))
-      return false;
+    std::vector<std::string> argv{openbox, "--startup", "'" + touch + "' '" + running + "'"};
+    if (!config.empty()) argv.insert(argv.end(), {"--config-file", config});
+    if (!windowManager_.Start(argv, environment, folder_.path() + "/openbox.log")) return false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kScreenTimeoutMs);
     while (std::chrono::steady_clock::now() < deadline && windowManager_.Running()) {
       if (access(running.c_str(), F_OK) == 0) return true;
@@ -182,6 +180,39 @@ class FullScreen : public DesktopSession, public ::testing::WithParamInterface<b
   const std::string xprop_ = testsupport::FindProgram("xprop");
   testsupport::ChildProcess windowManager_;
 };
+
+// A window manager that gives the window another size as it maps it (here openbox, told to
+// maximise it): the game's first drawing is for the size the window was given, the board
+// whole in its middle, on black.
+class UnderOpenbox : public WindowManagerSession {};
+
+TEST_F(UnderOpenbox, AWindowMaximisedAsItOpensShowsTheBoardWholeInItsMiddle) {
+  const std::string config = folder_.path() + "/rc.xml";
+  std::ofstream(config) << "<?xml version=\"1.0\"?>\n<openbox_config xmlns=\"http://openbox.org/3.4/rc\">"
+                           "<applications><application class=\"" TESS_APP_ID
+                           "\"><maximized>yes</maximized>"
+                           "</application></applications></openbox_config>\n";
+  ASSERT_TRUE(StartWindowManager(config));
+  ASSERT_TRUE(StartGame());
+  ASSERT_TRUE(FindWindow());
+  // Read through the layout of the window's size: a drawing for the size the game asked for
+  // would show no board there.
+  std::optional<Screen> board = WaitForScreen([](const Screen& s) { return BlackCells(s).size() == 1; });
+  if (!board) Keep("maximised");
+  ASSERT_TRUE(board) << "no dealt board appeared in the middle of the maximised window";
+  std::string seen;
+  std::optional<Image> image = WindowImage();
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->width, 800) << "the window was not maximised";
+  EXPECT_TRUE(ShowsWhole(*board, image->width, image->height, seen)) << seen;
+}
+
+// F11 on and off, on a bare X server, which grants no full screen (the window keeps its size),
+// and under a window manager, which does (the window covers the display, then gets its
+// earlier size back). Either way the screen is drawn for the window as it really is: whole,
+// centred on black. Ctrl+M after each F11 marks in the game's output that the key was taken.
+// The window's class is the desktop entry's id, so that task bars put it with its launcher.
+class FullScreen : public WindowManagerSession, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(FullScreen, F11DrawsForTheWindowsRealSizeAndGivesItsSizeBack) {
   const bool windowManager = GetParam();
