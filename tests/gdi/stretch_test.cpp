@@ -1,6 +1,7 @@
-// SurfaceStretch against a plain per-pixel reference of the same exact box-filter weights:
-// every destination pixel must match bit for bit, and every pixel the stretch must not
-// touch must keep its old colour.
+// SurfaceStretch against a plain per-pixel reference of the same exact box-filter weights,
+// and against the stretch's former implementation (support/stretch_reference.h) on sizes
+// the plain reference is too slow for: every destination pixel must match bit for bit, and
+// every pixel the stretch must not touch must keep its old colour.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 
 #include "gdi/region.h"
 #include "gdi/surface.h"
+#include "support/stretch_reference.h"
 
 namespace {
 
@@ -220,6 +222,174 @@ TEST(StretchReference, LargeShrinkMatches) {
   handheld::SurfaceStretch(got, 0, 0, 24, 27, src, 0, 0, 1333, 997, nullptr);
   ReferenceStretch(want, 0, 0, 24, 27, src, 0, 0, 1333, 997, nullptr);
   EXPECT_TRUE(got.pixels == want.pixels) << FirstDifference(got, want);
+}
+
+// A surface of the given size in a busy pattern, cheaper to make than RandomSurface at the
+// sizes of photographs.
+Surface BusySurface(int width, int height, uint32_t seed) {
+  Surface s(width, height);
+  for (uint32_t& p : s.pixels) {
+    seed = seed * 1664525u + 1013904223u;
+    p = (seed >> 8) & 0x00FFFFFF;
+  }
+  return s;
+}
+
+// Runs a test body with the processor's own compilation of the stretch's loops, then with
+// the baseline's, which the processor may never pick by itself.
+template <class Body>
+void WithEachCompilation(Body body) {
+  for (bool baseline : {false, true}) {
+    SCOPED_TRACE(baseline ? "the baseline's loops" : "the processor's loops");
+    handheld::SetStretchBaselineOnly(baseline);
+    body();
+  }
+  handheld::SetStretchBaselineOnly(false);
+}
+
+TEST(StretchFormer, MatchesTheFormerStretchPixelForPixel) {
+  struct Case {
+    const char* what;
+    int srcW, srcH;  // the source surface
+    int dstW, dstH;  // the destination surface
+    int x, y, width, height;
+    int srcX, srcY, srcWidth, srcHeight;
+    std::optional<RECT> clip[2];
+  };
+  // Whole pictures onto a destination of their own, unless a case says otherwise.
+  auto whole = [](const char* what, int srcW, int srcH, int dstW, int dstH) {
+    return Case{what, srcW, srcH, dstW, dstH, 0, 0, dstW, dstH, 0, 0, srcW, srcH, {}};
+  };
+  const Case cases[] = {
+      whole("a 0.3 MP photograph onto the board", 640, 480, 240, 268),
+      whole("a 1 MP photograph halved, onto the board", 576, 432, 240, 268),
+      whole("twice the board", 480, 536, 240, 268),
+      whole("a camera photograph reduced by 8 (no common divisor down)", 500, 375, 240, 268),
+      whole("a camera photograph whole", 4000, 3000, 240, 268),
+      whole("a photograph onto the preview", 640, 480, 140, 140),
+      whole("tall onto the board", 331, 997, 240, 268),
+      whole("wide onto the board", 997, 331, 240, 268),
+      whole("prime sizes onto an odd number of columns", 1009, 751, 241, 269),
+      whole("onto one column", 640, 480, 1, 268),
+      whole("onto one row", 640, 480, 240, 1),
+      whole("spans of more than four pixels across", 640, 480, 100, 240),
+      whole("257 rows onto one (16-bit sums)", 5, 257, 3, 1),
+      whole("258 rows onto one (32-bit sums)", 5, 258, 3, 1),
+      whole("sums beyond 32 bits", 2049, 2049, 1, 1),
+      whole("shrink across, enlarge down", 640, 100, 240, 268),
+      whole("enlarge across, shrink down", 100, 640, 240, 268),
+      whole("a small picture enlarged", 120, 90, 240, 268),
+      whole("an odd enlargement", 7, 5, 240, 268),
+      whole("one pixel onto the board", 1, 1, 240, 268),
+      {"mirrored across", 640, 480, 240, 268, 240, 0, -240, 268, 0, 0, 640, 480, {}},
+      {"mirrored down by the source", 640, 480, 240, 268, 0, 0, 240, 268, 0, 480, 640, -480, {}},
+      {"source partly outside on every side", 640, 480, 240, 268, 0, 0, 240, 268, -101, -57, 843, 611, {}},
+      {"destination partly outside", 640, 480, 240, 268, -30, -41, 300, 320, 0, 0, 640, 480, {}},
+      {"clipped to two rectangles",
+       640,
+       480,
+       240,
+       268,
+       0,
+       0,
+       240,
+       268,
+       0,
+       0,
+       640,
+       480,
+       {RECT{7, 3, 101, 140}, RECT{150, 100, 239, 267}}},
+      {"a destination of more than 65,535 rows (weights beyond 16 bits)",
+       1,
+       65538,
+       1,
+       8,
+       0,
+       0,
+       1,
+       65537,
+       0,
+       0,
+       1,
+       65538,
+       {}},
+  };
+  uint32_t seed = 20270101;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    const Surface src = BusySurface(k.srcW, k.srcH, seed++);
+    Region clip;
+    for (const auto& r : k.clip)
+      if (r) clip.Add(*r);
+    const Region* clipArg = clip.Empty() ? nullptr : &clip;
+    Surface want(k.dstW, k.dstH, kUntouched);
+    stretchreference::SurfaceStretch(want, k.x, k.y, k.width, k.height, src, k.srcX, k.srcY, k.srcWidth, k.srcHeight,
+                                     clipArg);
+    WithEachCompilation([&] {
+      Surface got(k.dstW, k.dstH, kUntouched);
+      handheld::SurfaceStretch(got, k.x, k.y, k.width, k.height, src, k.srcX, k.srcY, k.srcWidth, k.srcHeight, clipArg);
+      EXPECT_TRUE(got.pixels == want.pixels) << FirstDifference(got, want);
+    });
+  }
+}
+
+// Random rectangles as in RandomRectanglesMatch, at the sizes of pictures.
+TEST(StretchFormer, RandomPicturesMatch) {
+  std::mt19937 random(268 * 240);
+  auto between = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  for (int round = 0; round < 300; ++round) {
+    const int srcW = between(1, 400), srcH = between(1, 400);
+    const Surface src = BusySurface(srcW, srcH, uint32_t(round));
+    const int dstW = between(1, 150), dstH = between(1, 150);
+    int width = between(1, 200), height = between(1, 200);
+    int srcWidth = between(1, srcW + 20), srcHeight = between(1, srcH + 20);
+    const int x = between(-20, dstW), y = between(-20, dstH);
+    const int srcX = between(-10, srcW), srcY = between(-10, srcH);
+    if (between(0, 3) == 0) width = -width;
+    if (between(0, 3) == 0) srcHeight = -srcHeight;
+    Region clip;
+    if (between(0, 2) == 0) {
+      clip.Add(RECT{between(0, dstW), between(0, dstH), between(0, dstW), between(0, dstH)});
+      clip.Add(RECT{between(0, dstW), between(0, dstH), between(0, dstW), between(0, dstH)});
+    }
+    const Region* clipArg = clip.Empty() ? nullptr : &clip;
+    Surface want(dstW, dstH, kUntouched);
+    stretchreference::SurfaceStretch(want, x, y, width, height, src, srcX, srcY, srcWidth, srcHeight, clipArg);
+    WithEachCompilation([&] {
+      Surface got(dstW, dstH, kUntouched);
+      handheld::SurfaceStretch(got, x, y, width, height, src, srcX, srcY, srcWidth, srcHeight, clipArg);
+      ASSERT_TRUE(got.pixels == want.pixels)
+          << "round " << round << ": " << srcW << "x" << srcH << " (" << srcX << ", " << srcY << ", " << srcWidth
+          << ", " << srcHeight << ") onto " << dstW << "x" << dstH << " (" << x << ", " << y << ", " << width << ", "
+          << height << "); " << FirstDifference(got, want);
+    });
+  }
+}
+
+// A shrink to one pixel of half ones and half zeros is exactly one half, which rounds up; one
+// one fewer and it rounds down. Sizes for each width of sums: 16 bits, 32 bits, and more.
+TEST(StretchFormer, RoundsAnExactHalfUpAndJustBelowItDown) {
+  struct Case {
+    const char* what;
+    int width, height;
+  };
+  for (const Case& k : {Case{"16-bit sums", 2, 128}, Case{"32-bit sums", 2, 300}, Case{"64-bit sums", 2050, 2049}}) {
+    SCOPED_TRACE(k.what);
+    for (bool oneFewer : {false, true}) {
+      // Every other pixel is one (the width is even, so half of them are), save perhaps the
+      // first one of them.
+      Surface src(k.width, k.height, 0);
+      for (int y = 0; y < k.height; ++y)
+        for (int x = 0; x < k.width; ++x)
+          if ((x + y) % 2 == 1) src.Row(y)[x] = 0x00010101;
+      if (oneFewer) src.Row(0)[1] = 0;
+      WithEachCompilation([&] {
+        Surface dst(1, 1, kUntouched);
+        handheld::SurfaceStretch(dst, 0, 0, 1, 1, src, 0, 0, k.width, k.height, nullptr);
+        EXPECT_EQ(dst.Row(0)[0], oneFewer ? 0x00000000u : 0x00010101u) << (oneFewer ? "just below a half" : "a half");
+      });
+    }
+  }
 }
 
 }  // namespace
