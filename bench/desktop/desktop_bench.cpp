@@ -12,7 +12,7 @@
 //             goals: <= 0.1 ms a event, the two-cell strip's bytes only
 //   idle      wake-ups a second (context switches of all the process's threads) and CPU over
 //             10 s: the game window, then the exit screen, then the peer's window.
-//             goal: the exit screen <= 20 wake-ups a second
+//             goals: the exit screen <= 1 wake-up a second, the game window none
 //
 // Usage: bench_desktop [startup|drag|idle|all] [--runs N] [--events N] [--seconds N] [--no-glx]
 // --no-glx starts the X server without GLX.
