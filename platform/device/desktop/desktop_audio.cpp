@@ -43,9 +43,7 @@ void DesktopDevice::StartAudio() {
     OpenAudio();
     audioState_ = audio_ != 0 ? kAudioOpen : kAudioNone;
     // Wakes the program's thread if it waits for input, so that a kept sound plays now.
-    SDL_Event wake{};
-    wake.type = SDL_USEREVENT;
-    SDL_PushEvent(&wake);
+    Wake();
   });
 }
 

@@ -91,6 +91,7 @@ std::unique_ptr<DesktopDevice> DesktopDevice::Open(const DesktopOptions& options
 DesktopDevice::~DesktopDevice() {
   DisplayClosing();
   if (audioOpener_.joinable()) audioOpener_.join();
+  if (wakeFd_ >= 0) close(wakeFd_);
   if (audio_ != 0) SDL_CloseAudioDevice(audio_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   SDL_Quit();
@@ -262,9 +263,56 @@ bool DesktopDevice::Translate(const SDL_Event& event, DeviceEvent& out) {
   }
 }
 
+void DesktopDevice::Pump() {
+  SDL_PumpEvents();
+  SDL_Event event;
+  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+    DeviceEvent translated{};
+    if (Translate(event, translated)) arrived_.push_back(translated);
+  }
+}
+
+bool DesktopDevice::TakeArrived(DeviceEvent& out) {
+  if (arrived_.empty()) return false;
+  out = arrived_.front();
+  arrived_.pop_front();
+  return true;
+}
+
 bool DesktopDevice::WaitEvent(DeviceEvent& out, int timeoutMs) {
-  if (quitRequests_ > 0) {
+  if (quitRequests_ > 0 && arrived_.empty()) {
     // Every loop that asks after Ctrl+C is told to end.
+    out = DeviceEvent{DeviceEventKind::Shutdown, 0, 0};
+    return true;
+  }
+  // The rest of what the last wake-up brought, with no present in between: a batch of
+  // motion events is drawn once.
+  if (TakeArrived(out)) return true;
+  if (displayFd_ < 0) return WaitWithSdl(out, timeoutMs);
+  const uint32_t startMs = SDL_GetTicks();
+  for (;;) {
+    PlayPending();
+    if (dirty_) Present();
+    if (EventsAlreadyRead()) Pump();
+    if (TakeArrived(out)) return true;
+    int leftMs = -1;
+    if (timeoutMs >= 0) leftMs = std::max(0, timeoutMs - int(SDL_GetTicks() - startMs));
+    if (WaitForDisplay(leftMs)) Pump();
+    if (TakeArrived(out)) return true;
+    if (timeoutMs >= 0 && int(SDL_GetTicks() - startMs) >= timeoutMs) return false;
+  }
+}
+
+bool DesktopDevice::PollInput(DeviceEvent& out) {
+  if (TakeArrived(out)) return true;
+  if (displayFd_ < 0) return WaitWithSdl(out, 0);
+  // Only what has arrived: SDL is asked again only when the connection has input for it.
+  if (EventsAlreadyRead() || WaitForDisplay(0)) Pump();
+  return TakeArrived(out);
+}
+
+bool DesktopDevice::WaitWithSdl(DeviceEvent& out, int timeoutMs) {
+  if (quitRequests_ > 0) {
     out = DeviceEvent{DeviceEventKind::Shutdown, 0, 0};
     return true;
   }

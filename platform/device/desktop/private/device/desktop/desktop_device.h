@@ -7,6 +7,7 @@
 #pragma once
 
 #include <atomic>
+#include <deque>
 #include <memory>
 #include <string>
 #include <thread>
@@ -35,6 +36,7 @@ class DesktopDevice : public Device {
   void SetIcon(HINSTANCE module, int iconId);
 
   bool WaitEvent(DeviceEvent& out, int timeoutMs) override;
+  bool PollInput(DeviceEvent& out) override;
   uint32_t TickCountMs() override;
   void SleepMs(uint32_t ms) override;
   bool PlaySound(const WaveSound& sound, bool wait, bool noWait) override;
@@ -51,6 +53,23 @@ class DesktopDevice : public Device {
   void PlayPending();
   bool Queue(const WaveSound& sound, bool wait, bool noWait);
   void Present();
+  // The event pump. SDL is asked for its events once each time the device wakes (input on
+  // the display's connection, a signal, Wake), and they are kept, translated, in arrived_:
+  // the program's questions in between (a poll, GetQueueStatus, a decoder's give-up check)
+  // take from there, and the screen is presented only when all of them have been taken.
+  void Pump();
+  bool TakeArrived(DeviceEvent& out);
+  // Waits up to timeoutMs (negative: for ever) for the display's connection or a wake;
+  // true when there may be events to pump (input, or a signal that interrupted the wait).
+  bool WaitForDisplay(int timeoutMs);
+  // Events already read from the display that SDL has not been given, or SDL holds: no
+  // wait must begin while there are any, for the connection shows no more input for them.
+  bool EventsAlreadyRead();
+  // The waits of a display whose connection the device cannot watch (not an X server).
+  bool WaitWithSdl(DeviceEvent& out, int timeoutMs);
+  // Makes the program's thread look again at what it waits for (the sound's opener calls
+  // it from its own thread).
+  void Wake();
   // Output pixels of the window and the layout of the screen in them.
   bool OutputSize(int& width, int& height);
   // Turns one SDL event into a device event; false for events the program never sees.
@@ -81,6 +100,10 @@ class DesktopDevice : public Device {
   int quitRequests_ = 0;
   bool soundOff_ = false;        // Ctrl+M
   unsigned long x11Window_ = 0;  // the X window, when the display is an X server
+  void* x11Display_ = nullptr;   // SDL's connection to it, and its file descriptor
+  int displayFd_ = -1;
+  int wakeFd_ = -1;  // an eventfd that Wake writes to; -1 where SDL's own waits are used
+  std::deque<DeviceEvent> arrived_;
 
   // The opening thread sets audioState_ once it is done; until then only it touches the
   // fields below, and afterwards only the program's thread does.
