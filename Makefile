@@ -6,6 +6,7 @@ SAN_BUILD  ?= build-san
 DEB_BUILD  ?= build-deb
 WEB_BUILD  ?= build-web
 WEB_PORT   ?= 8015
+WEB_ENGINES ?= chromium,firefox,webkit
 BUILD_TYPE ?= RelWithDebInfo
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
@@ -13,7 +14,7 @@ ARGS       ?=
 
 CONFIGURE   = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_ARGS) > /dev/null
 
-.PHONY: all setup build game run test test-san deb fuzz bench clean web web-serve test-web bench-web
+.PHONY: all setup build game run test test-san deb dist fuzz bench clean web web-serve test-web bench-web
 
 all: build
 
@@ -40,13 +41,20 @@ test: build
 	@cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
 
 # The packager's build of the README (a Release build of the game alone, for /usr with
-# Debian's games folder) and its .deb, in $(DEB_BUILD)/.
+# Debian's games folder, with Debian's build flags and all of its hardening) and its .deb, in
+# $(DEB_BUILD)/. The folder is configured afresh each time, so that it has today's flags.
+DEB_BUILDFLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh
 deb:
 	@bash tools/setup.sh deb
-	@cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DTESS_BENCH=OFF \
-	  -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_BINDIR=games $(CMAKE_ARGS) > /dev/null
+	@eval "$$($(DEB_BUILDFLAGS))" && cmake --fresh -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=Release \
+	  -DBUILD_TESTING=OFF -DTESS_BENCH=OFF -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_BINDIR=games \
+	  $(CMAKE_ARGS) > /dev/null
 	@cmake --build $(DEB_BUILD) -j $(JOBS) -- --no-print-directory
 	@cd $(DEB_BUILD) && cpack -G DEB
+
+# The release tarball, tessarine-VERSION.tar.gz, of the files git tracks (tools/dist.sh).
+dist:
+	@bash tools/dist.sh
 
 # The same suite under AddressSanitizer and UndefinedBehaviorSanitizer.
 test-san:
@@ -72,11 +80,12 @@ web-serve: web
 	@echo "Tessarine is at http://localhost:$(WEB_PORT)/ (Ctrl+C stops the server)"
 	@cd $(WEB_BUILD)/site && python3 -m http.server --bind 127.0.0.1 $(WEB_PORT)
 
-# The page in a real browser (headless Chromium), beside the headless device's screenshots.
+# The page in three browser engines (tests/web/run.mjs; WEB_ENGINES picks some), beside the
+# headless device's screenshots.
 test-web: web
 	@bash tools/setup.sh test-web
 	@cmake --build $(BUILD) -j $(JOBS) --target tessarine -- --no-print-directory
-	@node tests/web/run.mjs --site $(WEB_BUILD)/site --native $(BUILD) --out $(WEB_BUILD)/test
+	@node tests/web/run.mjs --site $(WEB_BUILD)/site --native $(BUILD) --out $(WEB_BUILD)/test --engines $(WEB_ENGINES)
 
 # The site's budgets in the test browser, beside the native desktop in the same run.
 bench-web: web

@@ -57,8 +57,12 @@ void NameOfFile(const WCHAR* pattern, int position, WCHAR* name) {
 int StartCustom(App* app, WCHAR* path) {
   // One selection dialog at a time: App's one pointer links the running dialog to its
   // record, so a request made while one runs (New Game can bring the chooser forward over
-  // it) is turned away before that pointer is touched.
-  if (app->selectPicture) return 0;
+  // it) is turned away before that pointer is touched, and brings the running dialog
+  // forward over the chooser instead.
+  if (app->selectPicture) {
+    if (app->selectPicture->dialog) SetForegroundWindow(app->selectPicture->dialog);
+    return 0;
+  }
   SelectPicture* record = static_cast<SelectPicture*>(LocalAlloc(LMEM_FIXED, sizeof(SelectPicture)));
   if (!record) return 0;
   record->dialog = nullptr;

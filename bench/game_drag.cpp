@@ -18,6 +18,7 @@
 #include "bench/support.h"
 #include "board/ecran.h"
 #include "device/headless/headless_device.h"
+#include "device/run.h"
 #include "encoders.h"
 #include "files/paths.h"
 #include "handheld/handheld.h"
@@ -27,8 +28,6 @@
 namespace {
 
 std::map<std::string, double> g_pixelsPerEvent;  // printed exactly after the run
-
-constexpr int kBoardTop = 26;  // the board window's top on the screen
 
 // A device root whose picture folder holds one 240 x 268 photograph.
 std::string MakeRoot() {
@@ -90,23 +89,18 @@ class DragDevice : public handheld::headless::HeadlessDevice {
 void DragRun(benchmark::State& state, const char* name, int cell, int dirX, int dirY, int reach) {
   const std::string root = MakeRoot();
   const int pressX = (cell % kColumns) * kCellWidth + kCellWidth / 2;
-  const int pressY = kBoardTop + (cell / kColumns) * kCellHeight + kCellHeight / 2;
+  const int pressY = handheld::kWorkArea.top + (cell / kColumns) * kCellHeight + kCellHeight / 2;
   DragDevice device(state, pressX, pressY, dirX, dirY, reach);
   const std::string previousRoot = handheld::files::DeviceRoot();
   handheld::files::SetDeviceRoot(root);
-  handheld::SetCurrentDevice(&device);
-  handheld::ResetWindowSystem();
   *GetApp() = App{};
   handheld::testing::ForceRandValue(0);  // the only picture, and the solved order
 
   HINSTANCE instance = handheld::RegisterModule(TessarineResources(), u"\\Tessarine.exe");
-  static WCHAR emptyCommandLine[1] = {0};
-  WinMain(instance, nullptr, emptyCommandLine, SW_SHOW);
+  handheld::RunOnDevice(device, instance, WinMain);
 
   handheld::testing::ClearForcedRand();
-  handheld::ResetWindowSystem();
   handheld::UnregisterModule(instance);
-  handheld::SetCurrentDevice(nullptr);
   handheld::files::SetDeviceRoot(previousRoot);
   *GetApp() = App{};
 

@@ -19,6 +19,7 @@
 #include "app/resources.h"
 #include "bench/support.h"
 #include "device/headless/headless_device.h"
+#include "device/run.h"
 #include "encoders.h"
 #include "files/paths.h"
 #include "handheld/handheld.h"
@@ -72,18 +73,13 @@ double StartUpOnce(const std::string& root, bool& ok) {
   FirstPaintDevice device;
   const std::string previousRoot = handheld::files::DeviceRoot();
   handheld::files::SetDeviceRoot(root);
-  handheld::SetCurrentDevice(&device);
-  handheld::ResetWindowSystem();
   *GetApp() = App{};  // as a fresh process has it
 
   const Clock::time_point start = Clock::now();
   HINSTANCE instance = handheld::RegisterModule(TessarineResources(), u"\\Tessarine.exe");
-  static WCHAR emptyCommandLine[1] = {0};
-  WinMain(instance, nullptr, emptyCommandLine, SW_SHOW);
+  handheld::RunOnDevice(device, instance, WinMain);
 
-  handheld::ResetWindowSystem();
   handheld::UnregisterModule(instance);
-  handheld::SetCurrentDevice(nullptr);
   handheld::files::SetDeviceRoot(previousRoot);
   *GetApp() = App{};
   ok = device.waited();

@@ -20,6 +20,7 @@
 #include "handheld/handheld.h"
 #include "newgame/directory_view.h"
 #include "support/device_root.h"
+#include "support/tree_view.h"
 
 namespace {
 
@@ -77,10 +78,7 @@ struct Browser {
     for (HTREEITEM c = Next(TVGN_CHILD, root); c; c = Next(TVGN_NEXT, c)) big = c;
   }
   ~Browser() { DestroyWindow(host); }
-  HTREEITEM Next(UINT flag, HTREEITEM item) const {
-    return reinterpret_cast<HTREEITEM>(
-        SendMessageW(record.treeView, TVM_GETNEXTITEM, flag, reinterpret_cast<LPARAM>(item)));
-  }
+  HTREEITEM Next(UINT flag, HTREEITEM item) const { return testsupport::TreeNext(record.treeView, flag, item); }
   void Expand() {
     SendMessageW(record.treeView, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(big));
     UpdateWindow(record.treeView);

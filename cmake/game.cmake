@@ -10,36 +10,40 @@ add_library(tessarine_game STATIC
 target_include_directories(tessarine_game PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(tessarine_game PUBLIC handheld)
 
-# The web build makes its own executable (cmake/web.cmake) and installs nothing.
-if(EMSCRIPTEN)
-  return()
+# The native executable and what it installs; the web build makes its own executable
+# (cmake/web.cmake) and installs nothing.
+if(NOT EMSCRIPTEN)
+  add_executable(tessarine app/main.cpp)
+  target_link_libraries(tessarine PRIVATE tessarine_game tessarine_resources handheld_program)
+  # The whole platform (every library of platform/CMakeLists.txt's list), exported, for the
+  # desktop module that the executable loads.
+  get_property(_platform GLOBAL PROPERTY HANDHELD_LIBRARIES)
+  set(_whole "LINKER:--whole-archive")
+  foreach(lib ${_platform})
+    list(APPEND _whole "$<TARGET_FILE:${lib}>")
+  endforeach()
+  list(APPEND _whole "LINKER:--no-whole-archive")
+  target_link_options(tessarine PRIVATE ${_whole})
+  set_target_properties(tessarine PROPERTIES ENABLE_EXPORTS ON)
+  add_dependencies(tessarine handheld_desktop)
+  install(TARGETS tessarine RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(TARGETS handheld_desktop LIBRARY DESTINATION ${HANDHELD_DESKTOP_MODULE_DIR})
+
+  # What desktops and distributions read: the desktop entry and the AppStream metainfo (both
+  # named by the application's id), the icons and the manual page.
+  install(FILES ${CMAKE_SOURCE_DIR}/res/${TESS_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  install(FILES ${CMAKE_SOURCE_DIR}/res/${TESS_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+  foreach(size 16 32 48 64 128 256)
+    install(FILES ${CMAKE_BINARY_DIR}/res/generated/icon-${size}.png
+      DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+      RENAME tessarine.png)
+  endforeach()
+  # The player's documents: the README, the release notes and the licence.
+  set(TESS_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/tessarine)
+  install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/NEWS.md ${CMAKE_SOURCE_DIR}/LICENSE
+    DESTINATION ${TESS_DOC_DIR})
+  # The manual page names the version and the installed picture folder.
+  set(TESS_PICTURES_FULL_DIR ${CMAKE_INSTALL_FULL_DATADIR}/tessarine/Pictures)
+  configure_file(${CMAKE_SOURCE_DIR}/res/tessarine.6.in ${CMAKE_BINARY_DIR}/res/tessarine.6 @ONLY)
+  install(FILES ${CMAKE_BINARY_DIR}/res/tessarine.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 endif()
-
-add_executable(tessarine app/main.cpp)
-target_link_libraries(tessarine PRIVATE tessarine_game tessarine_resources handheld_program)
-# The whole platform, exported, for the desktop module that the executable loads.
-set(_whole "LINKER:--whole-archive")
-foreach(lib ${HANDHELD_EXPORTED_LIBRARIES})
-  list(APPEND _whole "$<TARGET_FILE:${lib}>")
-endforeach()
-list(APPEND _whole "LINKER:--no-whole-archive")
-target_link_options(tessarine PRIVATE ${_whole})
-set_target_properties(tessarine PROPERTIES ENABLE_EXPORTS ON)
-add_dependencies(tessarine handheld_desktop)
-install(TARGETS tessarine RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(TARGETS handheld_desktop LIBRARY DESTINATION ${HANDHELD_DESKTOP_MODULE_DIR})
-
-# What desktops and distributions read: the desktop entry and the AppStream metainfo (both
-# named by the application's id), the icons and the manual page.
-set(TESS_APP_ID io.github.tessarine.Tessarine)
-install(FILES ${CMAKE_SOURCE_DIR}/res/${TESS_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${CMAKE_SOURCE_DIR}/res/${TESS_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-foreach(size 16 32 48 64 256)
-  install(FILES ${CMAKE_BINARY_DIR}/res/generated/icon-${size}.png
-    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
-    RENAME tessarine.png)
-endforeach()
-# The manual page names the version and the installed picture folder.
-set(TESS_PICTURES_FULL_DIR ${CMAKE_INSTALL_FULL_DATADIR}/tessarine/Pictures)
-configure_file(${CMAKE_SOURCE_DIR}/res/tessarine.6.in ${CMAKE_BINARY_DIR}/res/tessarine.6 @ONLY)
-install(FILES ${CMAKE_BINARY_DIR}/res/tessarine.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)

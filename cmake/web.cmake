@@ -23,9 +23,8 @@ set_property(GLOBAL PROPERTY RULE_LAUNCH_LINK "${CMAKE_COMMAND} -E env NODE_PATH
 set(TESS_WEB_OPT -Os)
 add_compile_options(${TESS_WEB_OPT})
 
-add_subdirectory(platform)
-include(cmake/game.cmake)
-
+# The executable: the game (cmake/game.cmake) on the web device, with the resources that the
+# native build compiled.
 add_executable(tessarine app/main.cpp ${TESS_HOST_RESOURCES})
 target_link_libraries(tessarine PRIVATE tessarine_game handheld_web)
 file(GLOB_RECURSE WEB_DATA_FILES CONFIGURE_DEPENDS ${TESS_WEB_DATA}/*)

@@ -18,6 +18,11 @@ constexpr int kDialogY = 26;
 constexpr int kDialogWidth = 240;
 constexpr int kDialogHeight = 269;
 constexpr LPARAM kDialogParameter = 1;  // passed on, never read
+// A preview given up for a press is decoded again once that press has been handled. A due
+// timer comes before new input in the queue, so the timer waits long enough for the loop
+// to take the press first; and it waits again while the player goes on pressing.
+constexpr UINT_PTR kDecodeAgainTimer = 1;
+constexpr UINT kDecodeAgainDelayMs = 20;
 
 // App's one selectPicture pointer links the running dialog to its record, so a second
 // dialog must not start while one runs.
@@ -69,13 +74,52 @@ LRESULT OnPanePaint(HWND window, PictureEcran* pane) {
   return 0;
 }
 
+// Set by the progress callback when it gives the decode up.
+bool g_decodeGivenUp = false;
+
 // A picture that takes more than a frame's work to decode is given up as soon as the player
-// taps or types again: the tap most likely selects another file, and the dialog must answer
-// it rather than freeze on this one. The chosen path stays the one given up on.
-void CALLBACK AbandonWhenInputWaits(IImageRender* render, BOOL complete, LPARAM parameter) {
+// presses again: the press most likely selects another file (the tree selects on the
+// press), or ends the dialog, and must be answered rather than wait for this picture. The
+// moves and the release of the stroke that selected the file are no reason; nor is the
+// wheel, which scrolls the tree and never changes its selection.
+void CALLBACK AbandonWhenPressWaits(IImageRender* render, BOOL complete, LPARAM parameter) {
   (void)render;
   (void)parameter;
-  if (!complete && HIWORD(GetQueueStatus(QS_INPUT)) != 0) AbandonImageDecompression();
+  if (!complete && HIWORD(GetQueueStatus(QS_STYLUSDOWN)) != 0) {
+    g_decodeGivenUp = true;
+    AbandonImageDecompression();
+  }
+}
+
+// Shows path's picture in the pane. When there is none to show (the file cannot be opened,
+// does not decode, or its decode was given up) the pane is cleared to white: it never shows
+// a picture other than the chosen one. A decode given up is tried again once the press
+// that stopped it has been handled (kDecodeAgainTimer). 1 when the picture is shown.
+int ShowFile(PictureEcran* pane, const WCHAR* path) {
+  KillTimer(pane->paneWindow, kDecodeAgainTimer);  // this decode replaces one still to come
+  pane->loaded = 1;
+  g_decodeGivenUp = false;
+  const bool shown =
+      pane->picture.LoadFromFile(pane->paneDC, path, PaneWidth(pane), PaneHeight(pane), AbandonWhenPressWaits) &&
+      pane->picture.bitmap;
+  if (shown) {
+    pane->picture.Draw(pane->paneDC, 0, 0, PaneWidth(pane), PaneHeight(pane));
+  } else {
+    const RECT all{0, 0, PaneWidth(pane), PaneHeight(pane)};
+    FillRect(pane->paneDC, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  }
+  HDC dc = GetDC(pane->paneWindow);
+  BitBlt(dc, 0, 0, PaneWidth(pane), PaneHeight(pane), pane->paneDC, 0, 0, SRCCOPY);
+  ReleaseDC(pane->paneWindow, dc);
+  if (g_decodeGivenUp) SetTimer(pane->paneWindow, kDecodeAgainTimer, kDecodeAgainDelayMs, nullptr);
+  return shown ? 1 : 0;
+}
+
+// The chosen picture's decode, given up for a press, once no press waits any more.
+void OnDecodeAgain(HWND window, SelectPicture* record) {
+  if (HIWORD(GetQueueStatus(QS_STYLUSDOWN)) != 0) return;  // the next press first
+  KillTimer(window, kDecodeAgainTimer);
+  ShowFile(&record->preview, record->chosenPath);
 }
 
 }  // namespace
@@ -176,14 +220,7 @@ int PictureEcran::Load(PictureEcran* pane, const WCHAR* path) {
     wcsncpy(record->chosenPath, path, kChosenPathLength - 1);
     record->chosenPath[kChosenPathLength - 1] = 0;
   }
-  pane->loaded = 1;
-  if (!pane->picture.LoadFromFile(pane->paneDC, path, PaneWidth(pane), PaneHeight(pane), AbandonWhenInputWaits))
-    return 0;
-  pane->picture.Draw(pane->paneDC, 0, 0, PaneWidth(pane), PaneHeight(pane));
-  HDC dc = GetDC(pane->paneWindow);
-  BitBlt(dc, 0, 0, PaneWidth(pane), PaneHeight(pane), pane->paneDC, 0, 0, SRCCOPY);
-  ReleaseDC(pane->paneWindow, dc);
-  return 1;
+  return ShowFile(pane, path);
 }
 
 void PictureEcran::Destroy(PictureEcran* pane) {
@@ -198,6 +235,18 @@ void PictureEcran::Destroy(PictureEcran* pane) {
 
 LRESULT CALLBACK PictureEcranWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   SelectPicture* record = GetApp()->selectPicture;
-  if (message == WM_PAINT && record && record->preview.loaded) return OnPanePaint(window, &record->preview);
+  switch (message) {
+    case WM_PAINT:
+      if (record && record->preview.loaded) return OnPanePaint(window, &record->preview);
+      break;
+    case WM_TIMER:
+      if (record && wParam == kDecodeAgainTimer) {
+        OnDecodeAgain(window, record);
+        return 0;
+      }
+      break;
+    default:
+      break;
+  }
   return DefWindowProcW(window, message, wParam, lParam);
 }

@@ -27,8 +27,9 @@ struct PictureEcran {
   // Registers the pane's class and makes its window, memory DC and bitmap. Always 1.
   static int Create(PictureEcran* pane);
   // Makes path the chosen picture and shows it stretched in the pane: 1 when it was
-  // shown, 0 when the file cannot be opened. A long decode is given up when the player
-  // taps again; the pane then keeps what it showed.
+  // shown, 0 when it was not (the file cannot be opened or does not decode, and the pane is
+  // cleared to white). A long decode is given up when the player presses again; the pane is
+  // then cleared and shows the picture once that press has been handled.
   static int Load(PictureEcran* pane, const WCHAR* path);
   // Releases what the pane made and destroys its Picture.
   static void Destroy(PictureEcran* pane);

@@ -8,8 +8,9 @@
 #   test      deb, and the suite's and the benchmarks' tools (`make test`, `make test-san`)
 #   web       game, and the web site's build (`make web`): emscripten, and dpkg-dev for the
 #             sources
-#   test-web  web, and the web tests (`make test-web`): Debian's chromium and node, which
-#             drive it
+#   test-web  web, and the web tests (`make test-web`) in three engines: Debian's chromium,
+#             firefox-esr and WebKitGTK (webkit2gtk-driver, whose browser runs in Xvfb),
+#             and node, which drives them
 #
 # A set may take in other sets ("@name"); a new task adds its own set below. Only missing
 # packages are installed, so a machine that has them all installs nothing; sudo is used when
@@ -26,11 +27,11 @@ sets[test]="@deb
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libjpeg-turbo-progs
   clang libclang-rt-14-dev clang-format
-  xvfb xdotool x11-apps
+  xvfb xdotool x11-apps x11-utils openbox
   sgt-puzzles libxdamage-dev libxfixes-dev
   appstream lintian desktop-file-utils man-db"
 sets[web]="@game emscripten binaryen dpkg-dev python3"
-sets[test-web]="@web chromium nodejs"
+sets[test-web]="@web chromium firefox-esr webkit2gtk-driver xvfb nodejs"
 
 declare -A seen
 packages=()

@@ -13,12 +13,23 @@
 //             goals: <= 0.1 ms and <= 6 system calls a event, each present the two-cell
 //             strip's bytes only
 //   idle      wake-ups a second (context switches of all the process's threads) and CPU over
-//             10 s: the game window, then the exit screen, then the peer's window.
+//             10 s: the untouched game window, the window 3 s after the last move, then the
+//             exit screen, with SDL's dummy sound driver and with no sound device; then the
+//             peer's window.
 //             goals: the exit screen <= 1 wake-up a second, the game window none
+//   click     the delay from the release that ends a move to the click's first samples
+//             reaching the sound driver (SDL's disk driver, its file watched), the release
+//             coming once the game has been idle for 3 s (its sound device closed, if it
+//             closes) and again 0.5 s after a click (the device still open).
 //
-// Usage: bench_desktop [startup|drag|idle|all] [--runs N] [--events N] [--seconds N] [--no-glx]
-// --no-glx starts the X server without GLX.
+// Usage: bench_desktop [startup|drag|idle|click|all] [--runs N] [--events N] [--seconds N]
+//                      [--no-glx] [--game PATH]
+// --no-glx starts the X server without GLX; --game measures another build's tessarine.
 // The game is the tessarine of the build this was built in; the peer /usr/games/sgt-fifteen.
+// Before Xlib, whose macros (None, Bool) would break the names of the test framework
+// under the harness.
+#include "e2e/desktop_session.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -48,17 +59,20 @@
 #include <thread>
 #include <vector>
 
+#include "handheld/screen.h"
+
 extern char** environ;
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr char kGame[] = TESS_BINARY_DIR "/tessarine";
+// The game measured: this build's, unless --game names another.
+std::string g_game = TESS_BINARY_DIR "/tessarine";
 constexpr char kPeer[] = "/usr/games/sgt-fifteen";
-constexpr int kScreenWidth = 240;
-constexpr int kScreenHeight = 320;
-constexpr int kBoardTop = 26;
+using handheld::kScreenHeight;
+using handheld::kScreenWidth;
+constexpr int kBoardTop = handheld::kWorkArea.top;
 constexpr int kCellWidth = 60;
 constexpr int kCellHeight = 67;
 
@@ -71,47 +85,6 @@ double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
 }
-
-// An X server of our own, on the first free display, gone with this object.
-struct XServer {
-  // Without GLX, toolkits that probe for OpenGL at start (GTK does) find none and load no
-  // GL library, as on a server that lacks it.
-  explicit XServer(bool glx) {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    const std::string fd = std::to_string(fds[1]);
-    std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
-    if (!glx) args.insert(args.end(), {"-extension", "GLX"});
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    if (posix_spawnp(&pid, "Xvfb", &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    char number[32] = {};
-    size_t got = 0;
-    while (pid > 0 && got < sizeof number - 1) {
-      const ssize_t n = read(fds[0], number + got, sizeof number - 1 - got);
-      if (n <= 0) break;
-      got += size_t(n);
-      if (std::memchr(number, '\n', got)) break;
-    }
-    close(fds[0]);
-    if (got > 0) display = ":" + std::to_string(std::atoi(number));
-  }
-  ~XServer() {
-    if (pid > 0) {
-      kill(pid, SIGTERM);
-      waitpid(pid, nullptr, 0);
-    }
-  }
-  pid_t pid = -1;
-  std::string display;
-};
 
 // CPU time of every thread of a process so far, from the scheduler (nanoseconds), and the
 // number of times its threads were switched out (each one a wake-up to come).
@@ -248,10 +221,18 @@ class Session {
   bool ok() const { return display_ != nullptr; }
   Display* display() const { return display_; }
 
-  bool Start(const std::vector<std::string>& command, const std::string& displayName) {
+  // `extraEnvironment` ("NAME=value") replaces what this process's environment says.
+  bool Start(const std::vector<std::string>& command, const std::string& displayName,
+             const std::vector<std::string>& extraEnvironment = {}) {
     std::vector<std::string> env = {"DISPLAY=" + displayName};
+    env.insert(env.end(), extraEnvironment.begin(), extraEnvironment.end());
+    auto replaced = [&](const char* e) {
+      for (const std::string& v : env)
+        if (std::strncmp(e, v.c_str(), v.find('=') + 1) == 0) return true;
+      return false;
+    };
     for (char** e = environ; *e != nullptr; ++e)
-      if (std::strncmp(*e, "DISPLAY=", 8) != 0) env.push_back(*e);
+      if (!replaced(*e)) env.push_back(*e);
     std::vector<char*> argv, envp;
     // BENCH_WRAP (say "/usr/bin/perf record -g -o game.data --") runs the program under a
     // profiler; the figures are then the profiler's, the profile the program's.
@@ -362,14 +343,14 @@ struct Launch {
 
 // One start of a program: to its first drawing, then `settleMs` more (start-up's own work
 // that follows the first drawing counts towards the peak), then ended.
-Launch LaunchOnce(const XServer& server, const std::vector<std::string>& command, double settleMs) {
+Launch LaunchOnce(const e2e::XServer& server, const std::vector<std::string>& command, double settleMs) {
   Launch out;
-  Session session(server.display);
+  Session session(server.display());
   if (!session.ok()) {
-    std::fprintf(stderr, "cannot watch the X server %s\n", server.display.c_str());
+    std::fprintf(stderr, "cannot watch the X server %s\n", server.display().c_str());
     return out;
   }
-  if (!session.Start(command, server.display)) {
+  if (!session.Start(command, server.display())) {
     std::fprintf(stderr, "cannot start %s\n", command[0].c_str());
     return out;
   }
@@ -383,13 +364,13 @@ Launch LaunchOnce(const XServer& server, const std::vector<std::string>& command
   return out;
 }
 
-void RunStartup(const XServer& server, int runs) {
+void RunStartup(const e2e::XServer& server, int runs) {
   std::vector<double> gameMs, peerMs, gameRss, peerRss, ratios;
   // One start of each first, unmeasured, so that both find their files in the page cache.
-  LaunchOnce(server, {kGame}, 200);
+  LaunchOnce(server, {g_game}, 200);
   LaunchOnce(server, {kPeer}, 200);
   for (int i = 0; i < runs; ++i) {
-    const Launch game = LaunchOnce(server, {kGame}, 300);
+    const Launch game = LaunchOnce(server, {g_game}, 300);
     const Launch peer = LaunchOnce(server, {kPeer}, 300);
     if (game.firstDrawMs < 0 || peer.firstDrawMs < 0) {
       std::printf("startup: run %d saw no drawing (game %.1f ms, peer %.1f ms)\n", i, game.firstDrawMs,
@@ -434,65 +415,87 @@ Placement PlacementOf(Display* display, Window window) {
   return p;
 }
 
-void RunDrag(const XServer& server, int events) {
+// The stylus as XTest moves the pointer over the game's window.
+class Stylus {
+ public:
+  Stylus(Session& session, const XTest& xtest)
+      : session_(session),
+        xtest_(xtest),
+        display_(session.display()),
+        screen_(DefaultScreen(display_)),
+        placement_(PlacementOf(display_, session.window())) {}
+  int zoom() const { return placement_.zoom; }
+  void MoveTo(int sx, int sy) {
+    xtest_.motion(display_, screen_, placement_.x + sx * placement_.zoom + placement_.zoom / 2,
+                  placement_.y + sy * placement_.zoom + placement_.zoom / 2, 0);
+    XFlush(display_);
+  }
+  void Button(bool down) {
+    xtest_.button(display_, 1, down ? True : False, 0);
+    XFlush(display_);
+  }
+
+  // A tile that moves: the one beside the blank, found by trying each cell and direction.
+  // False when none moved.
+  bool FindMovingTile(int& x, int& y, int& dirX, int& dirY) {
+    const int dirs[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+    for (int cell = 0; cell < 16; ++cell) {
+      const int cx = (cell % 4) * kCellWidth + kCellWidth / 2;
+      const int cy = kBoardTop + (cell / 4) * kCellHeight + kCellHeight / 2;
+      for (const auto& dir : dirs) {
+        MoveTo(cx, cy);
+        Button(true);
+        session_.Pump(60);
+        session_.TakeDamagedPixels();
+        for (int step = 1; step <= 3; ++step) {
+          MoveTo(cx + dir[0] * step * 8, cy + dir[1] * step * 8);
+          session_.Pump(20);
+        }
+        const bool moved = session_.TakeDamagedPixels() > 0;
+        MoveTo(cx, cy);
+        session_.Pump(30);
+        Button(false);
+        session_.Pump(80);
+        session_.TakeDamagedPixels();
+        if (moved) {
+          x = cx;
+          y = cy;
+          dirX = dir[0];
+          dirY = dir[1];
+          return true;
+        }
+      }
+    }
+    return false;
+  }
+
+ private:
+  Session& session_;
+  const XTest& xtest_;
+  Display* display_;
+  int screen_;
+  Placement placement_;
+};
+
+void RunDrag(const e2e::XServer& server, int events) {
   XTest xtest;
   if (!xtest.ok()) {
     std::printf("drag: no XTest library\n");
     return;
   }
-  Session session(server.display);
-  if (!session.ok() || !session.Start({kGame, "--zoom", "2", "--mute"}, server.display)) return;
+  Session session(server.display());
+  if (!session.ok() || !session.Start({g_game, "--zoom", "2", "--mute"}, server.display())) return;
   session.Pump(10000, [&] { return session.firstDrawMs() >= 0; });
   session.Pump(1500);
-  Display* d = session.display();
-  const int screen = DefaultScreen(d);
-  const Placement p = PlacementOf(d, session.window());
-  auto moveTo = [&](int sx, int sy) {
-    xtest.motion(d, screen, p.x + sx * p.zoom + p.zoom / 2, p.y + sy * p.zoom + p.zoom / 2, 0);
-    XFlush(d);
-  };
-  auto button = [&](bool down) {
-    xtest.button(d, 1, down ? True : False, 0);
-    XFlush(d);
-  };
-
-  // A tile that moves: the one beside the blank, found by trying each cell and direction.
+  Stylus stylus(session, xtest);
   int foundX = -1, foundY = -1, dirX = 0, dirY = 0;
-  const int dirs[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-  for (int cell = 0; cell < 16 && foundX < 0; ++cell) {
-    const int cx = (cell % 4) * kCellWidth + kCellWidth / 2;
-    const int cy = kBoardTop + (cell / 4) * kCellHeight + kCellHeight / 2;
-    for (const auto& dir : dirs) {
-      moveTo(cx, cy);
-      button(true);
-      session.Pump(60);
-      session.TakeDamagedPixels();
-      for (int step = 1; step <= 3; ++step) {
-        moveTo(cx + dir[0] * step * 8, cy + dir[1] * step * 8);
-        session.Pump(20);
-      }
-      const bool moved = session.TakeDamagedPixels() > 0;
-      moveTo(cx, cy);
-      session.Pump(30);
-      button(false);
-      session.Pump(80);
-      session.TakeDamagedPixels();
-      if (moved) {
-        foundX = cx;
-        foundY = cy;
-        dirX = dir[0];
-        dirY = dir[1];
-        break;
-      }
-    }
-  }
-  if (foundX < 0) {
+  if (!stylus.FindMovingTile(foundX, foundY, dirX, dirY)) {
     std::printf("drag: found no tile that moves\n");
     return;
   }
   const int reach = (dirX != 0 ? kCellWidth : kCellHeight) - 10;
-  moveTo(foundX, foundY);
-  button(true);
+  stylus.MoveTo(foundX, foundY);
+  stylus.Button(true);
   session.Pump(100);
   session.TakeDamagedPixels();
   session.TakeDamageReports();
@@ -506,7 +509,7 @@ void RunDrag(const XServer& server, int events) {
     offset += rising ? 5 : -5;
     if (offset >= reach) rising = false;
     if (offset <= 5) rising = true;
-    moveTo(foundX + dirX * offset, foundY + dirY * offset);
+    stylus.MoveTo(foundX + dirX * offset, foundY + dirY * offset);
     // 250 events a second, as a quick hand on a fast mouse gives.
     session.Pump(4 - std::fmod(MsSince(start), 4.0));
   }
@@ -515,13 +518,13 @@ void RunDrag(const XServer& server, int events) {
   const long long callsAfter = syscalls.Count();
   const uint64_t pixels = session.TakeDamagedPixels();
   const uint64_t presents = session.TakeDamageReports();
-  moveTo(foundX, foundY);
+  stylus.MoveTo(foundX, foundY);
   session.Pump(30);
-  button(false);
+  stylus.Button(false);
   session.Pump(50);
   const int stripW = dirX != 0 ? 2 * kCellWidth : kCellWidth;
   const int stripH = dirX != 0 ? kCellHeight : 2 * kCellHeight;
-  const double stripBytes = double(stripW * p.zoom) * double(stripH * p.zoom) * 4;
+  const double stripBytes = double(stripW * stylus.zoom()) * double(stripH * stylus.zoom()) * 4;
   std::string calls = "system calls not counted (" + syscalls.why + ")";
   if (callsBefore >= 0 && callsAfter >= 0) {
     char text[64];
@@ -531,10 +534,101 @@ void RunDrag(const XServer& server, int events) {
   std::printf(
       "drag at zoom %d (%d events at 250 Hz, %s strip): CPU %.3f ms and %s a event; %.0f bytes presented a "
       "event, %llu presents of %.0f bytes (the strip is %.0f bytes, ratio %.2f)\n",
-      p.zoom, events, dirX != 0 ? "horizontal" : "vertical", (after.cpuMs - before.cpuMs) / events, calls.c_str(),
-      double(pixels) * 4 / events, (unsigned long long)presents,
-      presents > 0 ? double(pixels) * 4 / double(presents) : 0.0, stripBytes, double(pixels) * 4 / events / stripBytes);
+      stylus.zoom(), events, dirX != 0 ? "horizontal" : "vertical", (after.cpuMs - before.cpuMs) / events,
+      calls.c_str(), double(pixels) * 4 / events, (unsigned long long)presents,
+      presents > 0 ? double(pixels) * 4 / double(presents) : 0.0, stripBytes,
+      double(pixels) * 4 / events / stripBytes);
   session.Stop();
+}
+
+// The offset of the first sample that is not silence in a file of 16-bit samples, from
+// `from` on; -1 when there is none yet. A file shorter than `from` was made anew.
+long FirstSound(const std::string& path, long from) {
+  std::ifstream in(path, std::ios::binary);
+  in.seekg(0, std::ios::end);
+  const long size = long(in.tellg());
+  if (size < from) from = 0;
+  in.seekg(from);
+  std::vector<char> data(size_t(std::max(0L, size - from)));
+  in.read(data.data(), std::streamsize(data.size()));
+  for (size_t i = 0; i + 1 < data.size(); i += 2)
+    if (data[i] != 0 || data[i + 1] != 0) return from + long(i);
+  return -1;
+}
+
+long FileSize(const std::string& path) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  return in ? long(in.tellg()) : 0;
+}
+
+void RunClick(const e2e::XServer& server, int runs) {
+  XTest xtest;
+  if (!xtest.ok()) {
+    std::printf("click: no XTest library\n");
+    return;
+  }
+  char folder[] = "/tmp/bench-click-XXXXXX";
+  if (mkdtemp(folder) == nullptr) return;
+  const std::string output = std::string(folder) + "/sound.raw";
+  Session session(server.display());
+  if (!session.ok() || !session.Start({g_game, "--zoom", "2"}, server.display(),
+                                      {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + output}))
+    return;
+  session.Pump(10000, [&] { return session.firstDrawMs() >= 0; });
+  session.Pump(1500);
+  Stylus stylus(session, xtest);
+  int x = -1, y = -1, dirX = 0, dirY = 0;
+  if (!stylus.FindMovingTile(x, y, dirX, dirY)) {
+    std::printf("click: found no tile that moves\n");
+    return;
+  }
+  // Moves back and forth between the tile's cell and the blank's, a cell's length each, the
+  // stroke 120 ms long as a quick hand makes it.
+  const int length = dirX != 0 ? kCellWidth : kCellHeight;
+  auto move = [&]() -> double {
+    const long before = FileSize(output);
+    stylus.MoveTo(x, y);
+    stylus.Button(true);
+    for (int step = 1; step <= 12; ++step) {
+      session.Pump(10);
+      stylus.MoveTo(x + dirX * length * 5 / 6 * step / 12, y + dirY * length * 5 / 6 * step / 12);
+    }
+    session.Pump(10);
+    stylus.Button(false);
+    const Clock::time_point released = Clock::now();
+    x += dirX * length;
+    y += dirY * length;
+    dirX = -dirX;
+    dirY = -dirY;
+    for (;;) {
+      if (FirstSound(output, before) >= 0) return MsSince(released);
+      if (MsSince(released) > 2000) return -1;
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+  };
+  std::vector<double> cold, warm;
+  for (int i = 0; i < runs; ++i) {
+    session.Pump(3000);
+    cold.push_back(move());
+    session.Pump(500);
+    warm.push_back(move());
+  }
+  session.Stop();
+  unlink(output.c_str());
+  rmdir(folder);
+  auto report = [](const char* what, std::vector<double> ms) {
+    const size_t missed = size_t(std::count(ms.begin(), ms.end(), -1.0));
+    ms.erase(std::remove(ms.begin(), ms.end(), -1.0), ms.end());
+    if (ms.empty()) {
+      std::printf("click %-34s no click reached the driver\n", what);
+      return;
+    }
+    std::printf("click %-34s release to first samples: median %.1f ms (range %.1f-%.1f, %zu runs, %zu silent)\n", what,
+                Median(ms), *std::min_element(ms.begin(), ms.end()), *std::max_element(ms.begin(), ms.end()), ms.size(),
+                missed);
+  };
+  report("after 3 s idle:", cold);
+  report("0.5 s after a click:", warm);
 }
 
 // Wake-ups a second and CPU of a program left alone for `seconds`.
@@ -542,18 +636,32 @@ void MeasureIdle(Session& session, const char* what, int seconds) {
   const ProcessCounters before = ReadCounters(session.pid());
   session.Pump(seconds * 1000.0);
   const ProcessCounters after = ReadCounters(session.pid());
-  std::printf("idle %-16s %6.1f wake-ups a second, CPU %.1f ms over %d s (%.3f %% of a core)\n", what,
+  std::printf("idle %-38s %6.1f wake-ups a second, CPU %.1f ms over %d s (%.3f %% of a core)\n", what,
               double(after.switches - before.switches) / seconds, after.cpuMs - before.cpuMs, seconds,
               (after.cpuMs - before.cpuMs) / (seconds * 10.0));
 }
 
-void RunIdle(const XServer& server, int seconds) {
-  {
-    Session session(server.display);
-    if (!session.ok() || !session.Start({kGame}, server.display)) return;
+void RunIdle(const e2e::XServer& server, int seconds) {
+  // The game with sound on: SDL's dummy driver, whose thread wakes while the device is open,
+  // and ALSA with a device that is not there, as on a machine without sound.
+  const struct {
+    const char* what;
+    std::vector<std::string> environment;
+  } sounds[] = {{"dummy sound", {"SDL_AUDIODRIVER=dummy"}},
+                {"no sound device", {"SDL_AUDIODRIVER=alsa", "AUDIODEV=hw:99"}}};
+  for (const auto& sound : sounds) {
+    Session session(server.display());
+    if (!session.ok() || !session.Start({g_game}, server.display(), sound.environment)) return;
     session.Pump(10000, [&] { return session.firstDrawMs() >= 0; });
     session.Pump(2000);
-    MeasureIdle(session, "game window", seconds);
+    MeasureIdle(session, (std::string("game window, ") + sound.what).c_str(), seconds);
+    // Played a little (the search for a tile that moves clicks as tiles snap back), then left.
+    XTest xtest;
+    int x = 0, y = 0, dirX = 0, dirY = 0;
+    if (xtest.ok() && Stylus(session, xtest).FindMovingTile(x, y, dirX, dirY)) {
+      session.Pump(3000);
+      MeasureIdle(session, (std::string("3 s after a move, ") + sound.what).c_str(), seconds);
+    }
     // The window's close box: the game shows its exit screen.
     Display* d = session.display();
     XEvent close{};
@@ -566,10 +674,10 @@ void RunIdle(const XServer& server, int seconds) {
     XSendEvent(d, session.window(), False, NoEventMask, &close);
     XFlush(d);
     session.Pump(2000);
-    MeasureIdle(session, "exit screen", seconds);
+    MeasureIdle(session, (std::string("exit screen, ") + sound.what).c_str(), seconds);
   }
-  Session peer(server.display);
-  if (!peer.ok() || !peer.Start({kPeer}, server.display)) return;
+  Session peer(server.display());
+  if (!peer.ok() || !peer.Start({kPeer}, server.display())) return;
   peer.Pump(10000, [&] { return peer.firstDrawMs() >= 0; });
   peer.Pump(2000);
   MeasureIdle(peer, "sgt-fifteen", seconds);
@@ -591,23 +699,34 @@ int main(int argc, char** argv) {
       seconds = std::atoi(argv[++i]);
     else if (a == "--no-glx")
       glx = false;
-    else if (a == "startup" || a == "drag" || a == "idle" || a == "all")
+    else if (a == "--game" && i + 1 < argc)
+      g_game = argv[++i];
+    else if (a == "startup" || a == "drag" || a == "idle" || a == "click" || a == "all")
       what = a;
     else {
       std::fprintf(stderr,
-                   "usage: bench_desktop [startup|drag|idle|all] [--runs N] [--events N] [--seconds N] [--no-glx]\n");
+                   "usage: bench_desktop [startup|drag|idle|click|all] [--runs N] [--events N] [--seconds N] "
+                   "[--no-glx] [--game PATH]\n");
       return 2;
     }
   }
   if (access(kPeer, X_OK) != 0) std::printf("note: %s is missing (tools/setup.sh installs it)\n", kPeer);
-  XServer server(glx);
-  if (server.display.empty()) {
-    std::fprintf(stderr, "bench_desktop: cannot start Xvfb\n");
+  // Without GLX, toolkits that probe for OpenGL at start (GTK does) find none and load no
+  // GL library, as on a server that lacks it.
+  e2e::XServer server;
+  e2e::XServer::Options options;
+  options.width = 1280;
+  options.height = 1024;
+  options.glx = glx;
+  std::string error;
+  if (!server.Start(options, error)) {
+    std::fprintf(stderr, "bench_desktop: cannot start Xvfb: %s\n", error.c_str());
     return 1;
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   if (what == "startup" || what == "all") RunStartup(server, runs);
   if (what == "drag" || what == "all") RunDrag(server, events);
   if (what == "idle" || what == "all") RunIdle(server, seconds);
+  if (what == "click" || what == "all") RunClick(server, std::min(runs, 5));
   return 0;
 }

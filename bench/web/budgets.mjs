@@ -16,6 +16,7 @@ import {gzipSync} from 'node:zlib';
 import * as B from '../../tests/web/board.mjs';
 import {Browser} from '../../tests/web/cdp.mjs';
 import {serve} from '../../tests/web/server.mjs';
+import {startXvfb} from '../../tests/web/xvfb.mjs';
 
 const options = {runs: '5'};
 for (let i = 2; i < process.argv.length; i += 2) options[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
@@ -32,23 +33,6 @@ const median = (v) => v.slice().sort((a, b) => a - b)[Math.floor(v.length / 2)];
 const quantile = (v, q) => v.slice().sort((a, b) => a - b)[Math.min(v.length - 1, Math.floor(v.length * q))];
 
 // --- the native desktop under Xvfb -----------------------------------------------------------
-async function startXvfb() {
-  const child = spawn('Xvfb', ['-displayfd', '3', '-nolisten', 'tcp', '-noreset', '-br', '-screen', '0', '400x400x24'],
-    {stdio: ['ignore', 'ignore', 'ignore', 'pipe']});
-  let text = '';
-  await new Promise((resolveReady, reject) => {
-    const timer = setTimeout(() => reject(new Error('Xvfb did not start')), 20000);
-    child.stdio[3].on('data', (d) => {
-      text += d;
-      if (text.includes('\n')) {
-        clearTimeout(timer);
-        resolveReady();
-      }
-    });
-  });
-  return {child, display: ':' + text.trim()};
-}
-
 // True when an XWD picture of the root window (black with -br) shows any other colour.
 function showsAnything(xwd) {
   if (xwd.length < 100) return false;
@@ -187,7 +171,7 @@ try {
     `95% ${quantile(drag.ms, 0.95).toFixed(3)} ms, max ${Math.max(...drag.ms).toFixed(3)} ms, ${over} over 1 ms` +
     `${drag.isolated ? '' : ' (clock coarsened: the page is not isolated)'}`);
 } finally {
-  xvfb.child.kill();
+  await xvfb.stop();
   await browser.close();
   await server.close();
 }

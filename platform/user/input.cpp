@@ -8,8 +8,11 @@
 // stylus is. Positions are in the target's client coordinates, each wrapped to 16 bits:
 // a point above the window arrives with a y near 65535.
 //
-// A press on a window of the program outside the foreground window first brings that
-// window's top-level window to the foreground (BringForward).
+// A press on a window of the program outside the foreground window first makes that
+// window's top-level window the foreground window (BringForward), the navigation bar
+// following it, and changes no z-order: a window comes to the top only when the program
+// raises it, or by the platform's own rules for dialogs and menus. So the chooser, say,
+// stays drawn over the board while the board under it is played.
 //
 // The desktop's mouse wheel becomes scroll line messages for the window that
 // ChooseWheelScroll picks under the pointer; nothing is activated or captured by it.
@@ -48,13 +51,13 @@ void Deliver(HWND target, UINT message, WPARAM wParam, LPARAM lParam, int x, int
 }
 
 // A press on a top-level window of the program that is not the foreground window makes it
-// the foreground window, and raises it, before the press arrives. False when the window
-// went away meanwhile (its activation may have destroyed it).
+// the foreground window, where it stands in the z-order, before the press arrives. False
+// when the window went away meanwhile (its activation may have destroyed it).
 bool BringForward(HWND target) {
   const HWND top = TopLevelOf(target);
   Window* w = FromHandle(top, false);
   if (!w || top == State().foreground || w->cls->outOfProcess || IsShellClassWindow(w)) return true;
-  SetForegroundWindow(top);
+  Activate(top, false);
   return FromHandle(target, false) != nullptr;
 }
 

@@ -249,18 +249,19 @@ BOOL GetMessageW(MSG* msg, HWND window, UINT filterMin, UINT filterMax) {
 
 DWORD GetQueueStatus(UINT flags) {
   QueueState& q = Queue();
-  if (!q.shuttingDown && q.arrived.empty()) {
-    DeviceEvent ev;
-    if (CurrentDevice().PollInput(ev)) q.arrived.push_back(ev);
-  }
+  // Everything that has arrived, so that a press behind the release and the moves of the
+  // stroke in progress is seen; a long computation asks often, so the pull is bounded.
+  DeviceEvent ev;
+  while (!q.shuttingDown && q.arrived.size() < kArrivedLimit && CurrentDevice().PollInput(ev)) q.arrived.push_back(ev);
   DWORD kinds = 0;
-  for (const DeviceEvent& ev : q.arrived) {
-    if (ev.kind == DeviceEventKind::StylusMove)
+  for (const DeviceEvent& arrived : q.arrived) {
+    if (arrived.kind == DeviceEventKind::StylusMove)
       kinds |= QS_MOUSEMOVE;
-    else if (ev.kind == DeviceEventKind::StylusDown || ev.kind == DeviceEventKind::StylusUp ||
-             ev.kind == DeviceEventKind::Wheel)
+    else if (arrived.kind == DeviceEventKind::StylusDown)
+      kinds |= QS_MOUSEBUTTON | QS_STYLUSDOWN;
+    else if (arrived.kind == DeviceEventKind::StylusUp || arrived.kind == DeviceEventKind::Wheel)
       kinds |= QS_MOUSEBUTTON;
-    else if (ev.kind == DeviceEventKind::Close)
+    else if (arrived.kind == DeviceEventKind::Close)
       kinds |= QS_POSTMESSAGE;
   }
   for (const MSG& m : q.posted) {
@@ -268,6 +269,8 @@ DWORD GetQueueStatus(UINT flags) {
       kinds |= QS_KEY;
     else if (m.message == WM_MOUSEMOVE)
       kinds |= QS_MOUSEMOVE;
+    else if (m.message == WM_LBUTTONDOWN)
+      kinds |= QS_MOUSEBUTTON | QS_STYLUSDOWN;
     else if (m.message >= WM_LBUTTONDOWN && m.message <= WM_LBUTTONDBLCLK)
       kinds |= QS_MOUSEBUTTON;
     else

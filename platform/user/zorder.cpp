@@ -105,6 +105,35 @@ void PassForeground(HWND gone, HWND owner) {
   Notify(WmEvent::Foreground, next);
 }
 
+BOOL Activate(HWND hwnd, bool raise) {
+  if (!FromHandle(hwnd)) return FALSE;
+  HWND top = TopLevelOf(hwnd);
+  WmState& s = State();
+  if (raise) {
+    {
+      LayoutChange change;
+      BringToTop(top);
+    }
+    Notify(WmEvent::ZOrder, top);
+  }
+  HWND old = s.foreground;
+  if (old != top) {
+    s.foreground = top;
+    // The history keeps only live windows other than this one, so it never outgrows the
+    // windows that exist.
+    s.foregroundHistory.erase(std::remove_if(s.foregroundHistory.begin(), s.foregroundHistory.end(),
+                                             [&](HWND h) { return h == top || !FromHandle(h, false); }),
+                              s.foregroundHistory.end());
+    s.foregroundHistory.push_back(top);
+    if (old) CallProc(old, WM_ACTIVATE, WA_INACTIVE, 0);
+    CallProc(top, WM_ACTIVATE, WA_ACTIVE, 0);
+    Notify(WmEvent::Foreground, top);
+  }
+  if (FromHandle(hwnd, false)) SetFocus(hwnd);
+  CheckInvariants();
+  return TRUE;
+}
+
 }  // namespace handheld::user
 
 using namespace handheld::user;
@@ -209,31 +238,6 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
 // The foreground window is always a top-level window: a child given here brings its
 // top-level window forward. The window (with the windows it owns) goes to the top of its
 // band, and the focus goes to the window given.
-BOOL SetForegroundWindow(HWND hwnd) {
-  if (!FromHandle(hwnd)) return FALSE;
-  HWND top = TopLevelOf(hwnd);
-  WmState& s = State();
-  {
-    LayoutChange change;
-    BringToTop(top);
-  }
-  Notify(WmEvent::ZOrder, top);
-  HWND old = s.foreground;
-  if (old != top) {
-    s.foreground = top;
-    // The history keeps only live windows other than this one, so it never outgrows the
-    // windows that exist.
-    s.foregroundHistory.erase(std::remove_if(s.foregroundHistory.begin(), s.foregroundHistory.end(),
-                                             [&](HWND h) { return h == top || !FromHandle(h, false); }),
-                              s.foregroundHistory.end());
-    s.foregroundHistory.push_back(top);
-    if (old) CallProc(old, WM_ACTIVATE, WA_INACTIVE, 0);
-    CallProc(top, WM_ACTIVATE, WA_ACTIVE, 0);
-    Notify(WmEvent::Foreground, top);
-  }
-  if (FromHandle(hwnd, false)) SetFocus(hwnd);
-  CheckInvariants();
-  return TRUE;
-}
+BOOL SetForegroundWindow(HWND hwnd) { return handheld::user::Activate(hwnd, true); }
 
 HWND GetForegroundWindow() { return State().foreground; }

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "process.h"
+#include "support/process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using e2e::RunTool;
-using e2e::TempFolder;
+using testsupport::RunTool;
+using testsupport::TempFolder;
 
 const std::string kBuild = TESS_BINARY_DIR;
 const std::string kExecutable = kBuild + "/tessarine";

@@ -2,6 +2,7 @@
 // hit test, the press animation, the two captions and the window's lifetime.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -13,24 +14,20 @@
 #include "newgame/newgame.h"
 #include "shell/shellwin.h"
 #include "support/game_run.h"
+#include "user/wm.h"
 
 namespace {
 
 using handheld::testing::CountObjects;
 using handheld::testing::ObjectCounts;
+using testsupport::BoardCells;
 using testsupport::CellX;
 using testsupport::CellY;
 using testsupport::ClientOrigin;
+using testsupport::NavBarText;
 using testsupport::PressAt;
 using testsupport::Rgb;
 using testsupport::ShownTiles;
-
-std::u16string NavBarText() { return handheld::shell::CurrentNavBarView().text; }
-
-std::vector<int> Cells() {
-  const Ecran* board = GetApp()->board;
-  return board ? std::vector<int>(board->cells, board->cells + kCellCount) : std::vector<int>();
-}
 
 // The deal that a forced draw of 1 gives: every draw takes the second of the tiles left.
 const std::vector<int> kDealOfOnes = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0};
@@ -180,7 +177,7 @@ TEST_F(Chooser, StandardPictureClosesFirstAndPaintsTheNewDealAtOnce) {
     watch.Install();
     PressAt(window, 90, 40);
     watch.Remove();
-    cells = Cells();
+    cells = BoardCells();
     shown = ShownTiles();
     chooserAfter = GetApp()->chooser;
     windowAlive = IsWindow(window);
@@ -271,10 +268,8 @@ TEST_F(Chooser, NewGameDuringTheSelectionDialogKeepsTheOneChooser) {
     first = GetApp()->chooser;
   });
   script.Drag(CellX(14), CellY(14), CellX(14) + 50, CellY(14), 5).Release(CellX(14) + 50, CellY(14));
-  // The press on the board brought the main window forward over the chooser; the chooser
-  // comes back to the front as the shell would bring it back.
-  script.Call([&] { SetForegroundWindow(GetApp()->chooser->window); });
-  // "Custom picture" on the screen: the dialog's loop takes the next actions.
+  // "Custom picture" on the screen, over the board just played: the dialog's loop takes
+  // the next actions.
   script.Tap(31 + 90, 91 + 80);
   script.Call([&] {
     dialogOpen = FindWindowW(u"Dialog", nullptr) != nullptr;
@@ -298,6 +293,84 @@ TEST_F(Chooser, NewGameDuringTheSelectionDialogKeepsTheOneChooser) {
   EXPECT_EQ(movesDuring, 0);
   EXPECT_EQ(navAfter, u"0 moves");
   EXPECT_EQ(after, first) << "nothing chosen: the chooser stays open";
+}
+
+// New Game from the menu, then the board played under the chooser: whole moves beside it
+// and under its edge, and a tap on a tile that cannot move. The chooser stays drawn over
+// the board, pixel for pixel, and above the main window, which takes the foreground and
+// the navigation bar; the moves count from 0; and a caption tap afterwards starts the game
+// without resetting the count again.
+TEST_F(Chooser, TheBoardIsPlayedUnderTheChooserWhichStaysOverIt) {
+  constexpr RECT kChooserOnScreen{30, 90, 210, 210};
+  struct Stroke {
+    const char* what;
+    int x1, y1, x2, y2;  // a tap when both ends are the same
+    int moves;
+    std::vector<int> cells;  // the board after it
+  };
+  // The solved deal, blank in cell 15. Cell 11 lies partly under the chooser.
+  const std::vector<int> solved = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+  const std::vector<int> elevenDown = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 15, 12, 13, 14, 11};
+  const std::vector<int> fourteenRight = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 15, 14};
+  const Stroke strokes[] = {
+      {"tile 11 down, from beside the chooser", 225, 200, 225, 245, 1, elevenDown},
+      {"a tap on tile 0, which cannot move", 15, 40, 15, 40, 1, elevenDown},
+      {"tile 11 back up", 225, 265, 225, 220, 2, solved},
+      {"tile 14 right, below the chooser", 150, 260, 200, 260, 3, fourteenRight},
+      // The board keeps its last stroke: the caption tap's release, which reaches the board
+      // once the chooser has gone, finds this tile, which cannot move, and does nothing.
+      {"a tap on tile 0 again", 15, 40, 15, 40, 3, fourteenRight},
+  };
+  std::vector<COLORREF> chooserPixels;
+  std::vector<std::string> problems;
+  NewGame* opened = nullptr;
+  bool started = false;
+  int32_t movesAfterStart = -1;
+  std::u16string navAfterStart;
+  const auto chooserShot = [&] {
+    std::vector<COLORREF> pixels;
+    for (int y = kChooserOnScreen.top; y < kChooserOnScreen.bottom; ++y)
+      for (int x = kChooserOnScreen.left; x < kChooserOnScreen.right; ++x)
+        pixels.push_back(handheld::ScreenPixel(x, y));
+    return pixels;
+  };
+  handheld::HeadlessScript script;
+  script.Tap(20, 307).Tap(30, 264);  // Game, New Game
+  script.Call([&] {
+    opened = GetApp()->chooser;
+    ASSERT_NE(opened, nullptr);
+    chooserPixels = chooserShot();
+  });
+  for (const Stroke& s : strokes) {
+    if (s.x1 == s.x2 && s.y1 == s.y2)
+      script.Tap(s.x1, s.y1);
+    else
+      script.Drag(s.x1, s.y1, s.x2, s.y2, 5);
+    script.Call([&, s] {
+      const auto problem = [&](const std::string& what) { problems.push_back(std::string(s.what) + ": " + what); };
+      if (GetApp()->chooser != opened) problem("the chooser changed");
+      if (GetApp()->moveCount != s.moves) problem("count " + std::to_string(GetApp()->moveCount));
+      if (NavBarText() != std::u16string(1, char16_t(u'0' + s.moves)) + u" moves") problem("the bar's text");
+      if (BoardCells() != s.cells) problem("the cells");
+      if (GetForegroundWindow() != GetApp()->mainWindow) problem("the main window is not the foreground");
+      const std::vector<HWND> order = handheld::user::TopLevelWindows();
+      const auto at = [&](HWND h) { return std::find(order.begin(), order.end(), h) - order.begin(); };
+      if (at(opened->window) > at(GetApp()->mainWindow)) problem("the chooser is below the main window");
+      if (chooserShot() != chooserPixels) problem("the chooser's pixels changed");
+    });
+  }
+  script.Tap(31 + 90, 91 + 40);  // "Standart picture"
+  script.Call([&] {
+    started = GetApp()->chooser == nullptr && GetApp()->board && GetApp()->board->ready;
+    movesAfterStart = GetApp()->moveCount;
+    navAfterStart = NavBarText();
+  });
+  EXPECT_EQ(Run(script), 0);
+  ASSERT_NE(opened, nullptr);
+  EXPECT_EQ(problems, std::vector<std::string>{});
+  EXPECT_TRUE(started) << "the caption did not start the game";
+  EXPECT_EQ(movesAfterStart, 3);
+  EXPECT_EQ(navAfterStart, u"3 moves");
 }
 
 TEST_F(Chooser, WithoutMemoryNothingOpensButTheCountIsReset) {

@@ -4,6 +4,7 @@
 #include "app/resources.h"
 #include "board/ecran.h"
 #include "handheld/testing.h"
+#include "shell/shellwin.h"
 
 namespace testsupport {
 
@@ -22,6 +23,20 @@ std::vector<int> ShownTiles(int top) {
     shown.push_back(tile);
   }
   return shown;
+}
+
+std::vector<int> BoardCells() {
+  const Ecran* board = GetApp()->board;
+  return board ? std::vector<int>(board->cells, board->cells + kCellCount) : std::vector<int>();
+}
+
+std::u16string NavBarText() { return handheld::shell::CurrentNavBarView().text; }
+
+size_t Clicks() {
+  size_t clicks = 0;
+  for (const auto& r : handheld::testing::SoundRequests())
+    if (r.resourceId == kClickSound && r.flags == (SND_RESOURCE | SND_NOWAIT)) ++clicks;
+  return clicks;
 }
 
 POINT ClientOrigin(HWND window) {
@@ -69,6 +84,7 @@ void GameRunTest::SetUp() {
                     testsupport::MakeBmp(4, 4, [](int x, int y) { return CellColour(y * 4 + x); }));
   // Every draw 0: the only file, and the solved order, with the blank bottom right.
   handheld::testing::ForceRandValue(0);
+  handheld::testing::ClearSoundRequests();
   options_.rootDir = device_.host();
 }
 

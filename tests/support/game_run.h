@@ -1,6 +1,7 @@
-// The whole game run in-process on the headless device, for the chooser's and the
-// screens' tests: a picture folder with one picture of sixteen flat colours, screen
-// positions of the shell's buttons, and a device wrapper that watches the clock.
+// The whole game run in-process on the headless device, for the game's tests: a picture
+// folder with one picture of sixteen flat colours, screen positions of the board's cells
+// and of the shell's buttons, what the board and the bar show, and a device wrapper that
+// watches the clock.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,7 +19,7 @@
 
 namespace testsupport {
 
-constexpr int kBoardTop = 26;  // the board window's top on the screen
+constexpr int kBoardTop = handheld::kWorkArea.top;  // the board window's top on the screen
 constexpr int kNavOkX = 219, kNavOkY = 13;
 
 // The picture's colour for the piece that belongs in cell i (one flat colour per cell of
@@ -30,6 +31,12 @@ int CellY(int cell, int top = kBoardTop);
 // What the screen shows in the middle of each cell, as tile ids: 15 for black, -1 for
 // neither a tile's colour nor black.
 std::vector<int> ShownTiles(int top = kBoardTop);
+
+// The board's cells as the program's record holds them (empty without a board), the
+// navigation bar's text, and how many clicks the program has asked to play.
+std::vector<int> BoardCells();
+std::u16string NavBarText();
+size_t Clicks();
 
 // A window's client origin on the screen.
 POINT ClientOrigin(HWND window);

@@ -1,13 +1,23 @@
 // A small client of the DevTools protocol over Chromium's --remote-debugging-pipe: no
 // WebSocket and no npm package, only Debian's chromium and node. One browser, one page.
+// Besides the protocol itself (send, on, waitFor), it offers the engine interface that the
+// web tests drive every engine through (see engines.mjs).
 import {spawn} from 'node:child_process';
 import {mkdtempSync, rmSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 
+import {PendingCommands} from './commands.mjs';
+
 export const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
 
 export class Browser {
+  name = 'chromium';
+  // Touch and a device pixel ratio are emulated, files are given to an input, sound runs
+  // (headless, into no device), and the DevTools protocol itself is there for the cases that
+  // only it can do.
+  features = new Set(['devtools', 'touch', 'scale', 'files', 'audio']);
+
   static async launch({width = 600, height = 800} = {}) {
     const profile = mkdtempSync(join(tmpdir(), 'tess-chromium-'));
     const args = [
@@ -20,6 +30,7 @@ export class Browser {
     args.push('about:blank');
     const child = spawn(CHROMIUM, args, {stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe']});
     const browser = new Browser(child, profile);
+    browser.startViewport = {width, height};
     await browser.attach();
     return browser;
   }
@@ -27,16 +38,15 @@ export class Browser {
   constructor(child, profile) {
     this.child = child;
     this.profile = profile;
-    this.nextId = 1;
-    this.pending = new Map();
+    this.pending = new PendingCommands();
     this.listeners = [];
+    this.touchEmulated = false;
     this.stderr = '';
     this.exited = false;
     child.stderr.on('data', (d) => { this.stderr = (this.stderr + d).slice(-20000); });
     child.on('exit', () => {
       this.exited = true;
-      for (const {reject} of this.pending.values()) reject(new Error('chromium exited\n' + this.stderr));
-      this.pending.clear();
+      this.pending.failAll(new Error('chromium exited\n' + this.stderr));
     });
     let buffered = '';
     child.stdio[4].on('data', (chunk) => {
@@ -51,25 +61,17 @@ export class Browser {
   }
 
   receive(message) {
-    if (message.id !== undefined && this.pending.has(message.id)) {
-      const {resolve, reject, method} = this.pending.get(message.id);
-      this.pending.delete(message.id);
-      if (message.error) reject(new Error(`${method}: ${message.error.message}`));
-      else resolve(message.result);
-      return;
-    }
+    if (message.id !== undefined && this.pending.settle(message.id, message.error?.message, message.result)) return;
     for (const listener of this.listeners) listener(message);
   }
 
   send(method, params = {}, sessionId = this.session) {
     if (this.exited) return Promise.reject(new Error('chromium has exited\n' + this.stderr));
-    const id = this.nextId++;
+    const {id, answer} = this.pending.add(method);
     const message = {id, method, params};
     if (sessionId) message.sessionId = sessionId;
-    return new Promise((resolve, reject) => {
-      this.pending.set(id, {resolve, reject, method});
-      this.child.stdio[3].write(JSON.stringify(message) + '\0');
-    });
+    this.child.stdio[3].write(JSON.stringify(message) + '\0');
+    return answer;
   }
 
   on(method, fn) {
@@ -134,6 +136,50 @@ export class Browser {
   async screenshot() {
     const {data} = await this.send('Page.captureScreenshot', {format: 'png'});
     return Buffer.from(data, 'base64');
+  }
+
+  get devtools() { return this; }
+
+  // Pointer input: `events` are {type: 'down' | 'move' | 'up', x, y} in CSS pixels of the
+  // viewport, from a mouse's left button or from one finger.
+  async pointer(kind, events) {
+    if (kind === 'mouse') {
+      let buttons = 0;
+      for (const {type, x, y} of events) {
+        buttons = type === 'down' ? 1 : type === 'up' ? 0 : buttons;
+        const cdpType = {down: 'mousePressed', move: 'mouseMoved', up: 'mouseReleased'}[type];
+        await this.send('Input.dispatchMouseEvent', {type: cdpType, x, y, button: 'left', buttons, clickCount: 1,
+          pointerType: 'mouse'});
+      }
+      return;
+    }
+    if (!this.touchEmulated) await this.send('Emulation.setTouchEmulationEnabled', {enabled: true, maxTouchPoints: 1});
+    try {
+      for (const {type, x, y} of events) {
+        const cdpType = {down: 'touchStart', move: 'touchMove', up: 'touchEnd'}[type];
+        await this.send('Input.dispatchTouchEvent', {type: cdpType, touchPoints: type === 'up' ? [] : [{x, y, id: 1}]});
+      }
+    } finally {
+      if (!this.touchEmulated) await this.send('Emulation.setTouchEmulationEnabled', {enabled: false});
+    }
+  }
+
+  // The viewport's size in CSS pixels, its device pixel ratio and whether it has a touch
+  // screen; null gives the size the browser was started with (its window's own viewport is
+  // smaller by what the headless browser counts as its toolbars).
+  async setViewport(size) {
+    const {width, height, deviceScaleFactor = 1, touch = false} = size === null ? this.startViewport : size;
+    await this.send('Emulation.setDeviceMetricsOverride', {width, height, deviceScaleFactor, mobile: false});
+    await this.send('Emulation.setTouchEmulationEnabled', {enabled: touch, maxTouchPoints: 1});
+    this.touchEmulated = touch;
+  }
+
+  // Gives the files (full paths) to the file input that `selector` finds, as a choice of the
+  // player's would.
+  async setFiles(selector, paths) {
+    const {root} = await this.send('DOM.getDocument');
+    const {nodeId} = await this.send('DOM.querySelector', {nodeId: root.nodeId, selector});
+    await this.send('DOM.setFileInputFiles', {nodeId, files: paths});
   }
 
   async close() {

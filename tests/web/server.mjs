@@ -1,5 +1,6 @@
 // The site on localhost, as a static host serves it: gzip for the files that gain from it,
-// when the browser asks for it. A test can hide files to see how the page copes. With
+// when the browser asks for it. A test can hide files, or run a script of its own in the
+// page before any of the page's (in every engine alike), to see how the page copes. With
 // `isolated` the page is cross-origin isolated, which gives it a finer performance.now().
 import {createServer} from 'node:http';
 import {readFileSync, existsSync, statSync} from 'node:fs';
@@ -15,6 +16,7 @@ const TYPES = {
 export async function serve(root, {isolated = false} = {}) {
   const hidden = new Set();
   const cache = new Map();
+  let prelude = null;
   const server = createServer((req, res) => {
     const path = normalize(decodeURIComponent(new URL(req.url, 'http://localhost').pathname)).replace(/^(\.\.[/\\])+/, '');
     const name = path === '/' ? 'index.html' : path.slice(1);
@@ -25,14 +27,17 @@ export async function serve(root, {isolated = false} = {}) {
       return;
     }
     let body = readFileSync(file);
+    if (prelude !== null && name === 'index.html')
+      body = Buffer.from(body.toString('utf8').replace('<head>', `<head>\n<script>${prelude}</script>`));
     const headers = {'Content-Type': TYPES[extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-cache'};
     if (isolated) {
       headers['Cross-Origin-Opener-Policy'] = 'same-origin';
       headers['Cross-Origin-Embedder-Policy'] = 'require-corp';
     }
     if (/\bgzip\b/.test(req.headers['accept-encoding'] || '')) {
-      if (!cache.has(file)) cache.set(file, gzipSync(body, {level: 9}));
-      const gz = cache.get(file);
+      const key = prelude === null ? file : `${file}\n${prelude}`;
+      if (!cache.has(key)) cache.set(key, gzipSync(body, {level: 9}));
+      const gz = cache.get(key);
       if (gz.length < body.length) {
         body = gz;
         headers['Content-Encoding'] = 'gzip';
@@ -46,6 +51,8 @@ export async function serve(root, {isolated = false} = {}) {
   return {
     url: `http://127.0.0.1:${server.address().port}/`,
     hide(name) { hidden.add(name); },
+    // The script (text, or null for none) that index.html runs first from now on.
+    inject(source) { prelude = source; },
     showAll() { hidden.clear(); },
     close() { return new Promise((resolve) => server.close(resolve)); },
   };

@@ -96,10 +96,11 @@ int Run(const Options& o) {
   std::vector<Image8> icons;
   for (int size : {16, 24, 32, 48, 64, 256}) icons.push_back(MakeAppIcon(size));
   ok = WriteIco(R + "/tessarine.ico", icons) && ok;
-  // The same icon as PNGs, for the desktop entry's icon theme (share/icons/hicolor).
-  for (const Image8& icon : icons)
-    if (icon.width != 24) ok = WritePng(R + "/icon-" + std::to_string(icon.width) + ".png", icon) && ok;
   for (const Image8& icon : icons) preview("icon" + std::to_string(icon.width), icon, icon.width < 64 ? 8 : 2);
+  // The same icon as PNGs, for the desktop entry's icon theme (share/icons/hicolor), at the
+  // theme's usual sizes: 128 is the one software centres show.
+  for (int size : {16, 32, 48, 64, 128, 256})
+    ok = WritePng(R + "/icon-" + std::to_string(size) + ".png", MakeAppIcon(size)) && ok;
 
   Indexed tree;
   std::string error;

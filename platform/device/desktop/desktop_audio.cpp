@@ -1,10 +1,14 @@
 // The desktop device's sound: SDL's audio queue at one fixed output format, each wave
 // converted to it when played.
 //
-// Opening the device takes a tenth of a second on some machines, so it happens on a thread
-// of its own while the program starts. A sound asked for before the device is open: a
-// synchronous one waits for the opening and then plays as usual; an asynchronous one is
-// kept and plays as soon as the device is open, or is dropped when it could not be opened.
+// The device is open only while sounds play or are about to (audio_rules.h): it opens when
+// the stylus goes down and closes, with SDL's audio subsystem, once nothing has played for
+// a while with the stylus up, so that an idle game keeps no audio thread awake and lets a
+// sound server's output sleep. Opening takes a tenth of a second on some machines, so it
+// happens on a thread of its own. A sound asked for before the device is open (a sound
+// with no press before it starts the opening): a synchronous one waits for the opening and
+// then plays as usual; an asynchronous one is kept and plays as soon as the device is open,
+// or is dropped when it could not be opened.
 #include <SDL.h>
 
 #include <algorithm>
@@ -13,6 +17,12 @@
 #include "device/desktop/quiet_stderr.h"
 
 namespace handheld::desktop {
+namespace {
+
+// The later of two tick counts that may wrap.
+uint32_t Later(uint32_t a, uint32_t b) { return int32_t(a - b) >= 0 ? a : b; }
+
+}  // namespace
 
 void DesktopDevice::OpenAudio() {
   // ALSA above all complains on stderr when a machine has no sound, which is normal here.
@@ -37,20 +47,62 @@ void DesktopDevice::OpenAudio() {
   SDL_PauseAudioDevice(device, 0);
 }
 
+void DesktopDevice::CloseAudio() {
+  if (!AudioReady()) return;
+  if (audio_ != 0) {
+    SDL_CloseAudioDevice(audio_);
+    // The subsystem too: a sound server's driver keeps a thread of its own while it is up.
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    audio_ = 0;
+  }
+  audioState_ = AudioState::Closed;
+}
+
 void DesktopDevice::StartAudio() {
-  audioState_ = kAudioOpening;
+  if (audioOpener_.joinable()) audioOpener_.join();  // an opening that has finished
+  audioState_ = AudioState::Opening;
   audioOpener_ = std::thread([this] {
     OpenAudio();
-    audioState_ = audio_ != 0 ? kAudioOpen : kAudioNone;
+    audioState_ = audio_ != 0 ? AudioState::Open : AudioState::Failed;
     // Wakes the program's thread if it waits for input, so that a kept sound plays now.
     Wake();
   });
 }
 
 bool DesktopDevice::AudioReady() {
-  if (audioState_ == kAudioOpening) return false;
-  if (audioOpener_.joinable()) audioOpener_.join();
+  if (audioState_ == AudioState::Opening) return false;
+  if (audioOpener_.joinable()) {
+    audioOpener_.join();
+    // Just opened, or just found missing: the idle time and the retry count from here.
+    audioActiveMs_ = audioFailedMs_ = TickCountMs();
+  }
   return true;
+}
+
+void DesktopDevice::AudioPen(bool down) {
+  if (!AudioReady()) return;
+  const uint32_t now = TickCountMs();
+  if (!down)
+    audioActiveMs_ = now;
+  else if (PressOpensAudio(audioState_, soundOff_, now, audioFailedMs_))
+    StartAudio();
+}
+
+int DesktopDevice::CloseIdleAudio() {
+  if (!AudioReady()) return -1;  // the opening thread wakes the loop when it is done
+  const uint32_t now = TickCountMs();
+  AudioActivity activity;
+  activity.state = audioState_;
+  activity.soundOff = soundOff_;
+  activity.penDown = penDown_;
+  activity.playing = !pending_.empty();
+  activity.lastActiveMs = Later(audioActiveMs_, quietAfterMs_);
+  // Samples still queued past the reckoned end: the device is busy now.
+  if (audio_ != 0 && SDL_GetQueuedAudioSize(audio_) > 0) activity.lastActiveMs = now;
+  const int closeInMs = MsUntilAudioCloses(activity, now);
+  if (closeInMs != 0) return closeInMs;
+  CloseAudio();
+  return -1;
 }
 
 void DesktopDevice::PlayPending() {
@@ -65,6 +117,7 @@ void DesktopDevice::PlayPending() {
 
 bool DesktopDevice::PlaySound(const WaveSound& sound, bool wait, bool noWait) {
   if (soundOff_ || sound.data == nullptr) return false;  // Ctrl+M
+  if (AudioReady() && audioState_ == AudioState::Closed) StartAudio();
   if (!AudioReady()) {
     if (wait) {
       audioOpener_.join();

@@ -33,6 +33,10 @@ std::unique_ptr<DesktopDevice> DesktopDevice::Open(const DesktopOptions& options
   // input method reads the locale's whole compose table (some 10 ms of the start-up). An
   // empty table, unless the user has named one.
   setenv("XCOMPOSEFILE", "/dev/null", 0);
+  // The window's class (WM_CLASS on X, the app id on Wayland) is the desktop entry's id, so
+  // that docks and task bars put the window with its launcher.
+  setenv("SDL_VIDEO_X11_WMCLASS", TESS_APP_ID, 0);
+  setenv("SDL_VIDEO_WAYLAND_WMCLASS", TESS_APP_ID, 0);
   // Unless SDL is told which video driver to use, a display is an X or Wayland server; SDL
   // would otherwise settle for an invisible off-screen window.
   auto set = [](const char* name) {
@@ -83,8 +87,8 @@ std::unique_ptr<DesktopDevice> DesktopDevice::Open(const DesktopOptions& options
   }
   SDL_SetWindowMinimumSize(device->window_, kScreenWidth, kScreenHeight);
   device->WatchDisplay();
+  // The sound device opens when the stylus first goes down (desktop_audio.cpp).
   device->soundOff_ = options.mute;
-  if (!options.mute) device->StartAudio();
   return device;
 }
 
@@ -111,36 +115,51 @@ void DesktopDevice::SetIcon(HINSTANCE module, int iconId) {
 }
 
 void DesktopDevice::ScreenChanged(const RECT& rect) {
-  changed_ = UnionOf(changed_, rect);
+  changed_.Add(rect);
   dirty_ = true;
 }
 
 bool DesktopDevice::OutputSize(int& width, int& height) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr) return false;
-  width = surface->w;
-  height = surface->h;
+  DrawnSize(surface->w, surface->h, x11Width_, x11Height_, width, height);
   return true;
+}
+
+void DesktopDevice::RealWindowSize(int& width, int& height) {
+  if (x11Width_ > 0 && x11Height_ > 0) {
+    width = x11Width_;
+    height = x11Height_;
+  } else {
+    SDL_GetWindowSize(window_, &width, &height);
+  }
 }
 
 void DesktopDevice::Present() {
   dirty_ = false;
   const Surface& screen = gdi::Screen();
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
-  if (surface == nullptr || screen.width != kScreenWidth || screen.height != kScreenHeight) return;
-  const ScreenLayout layout = LayoutFor(surface->w, surface->h);
-  RECT rect = redrawAll_ ? screen.Bounds() : changed_;
-  changed_ = RECT{0, 0, 0, 0};
-  if (rect.left >= rect.right || rect.top >= rect.bottom) return;
-  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+  int outputWidth = 0, outputHeight = 0;
+  if (surface == nullptr || !OutputSize(outputWidth, outputHeight) || screen.width != kScreenWidth ||
+      screen.height != kScreenHeight)
+    return;
+  const ScreenLayout layout = LayoutFor(outputWidth, outputHeight);
+  if (redrawAll_) changed_.Everything();
+  if (changed_.Empty()) return;
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
+    changed_.Clear();
+    return;
+  }
   if (redrawAll_) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));  // the margins
   const SDL_PixelFormat* format = surface->format;
   auto* pixels = static_cast<uint8_t*>(surface->pixels);
-  if (format->BytesPerPixel == 4) {
-    const PixelLayout channels{format->Rshift, format->Gshift, format->Bshift};
-    ZoomRect(screen.pixels.data(), screen.width, rect, layout.zoom, channels, pixels, surface->pitch, surface->w,
-             surface->h, layout.x, layout.y, zoomRow_);
-  } else {
+  for (const RECT& rect : changed_.Rects()) {
+    if (format->BytesPerPixel == 4) {
+      const PixelLayout channels{format->Rshift, format->Gshift, format->Bshift};
+      ZoomRect(screen.pixels.data(), screen.width, rect, layout.zoom, channels, pixels, surface->pitch, outputWidth,
+               outputHeight, layout.x, layout.y, zoomRow_);
+      continue;
+    }
     // Any other layout: zoomed at 32 bits first, then converted by SDL.
     const int w = (rect.right - rect.left) * layout.zoom, h = (rect.bottom - rect.top) * layout.zoom;
     zoomed_.resize(size_t(w) * size_t(h));
@@ -149,8 +168,8 @@ void DesktopDevice::Present() {
              zoomRow_);
     const int x0 = std::max(0, layout.x + int(rect.left) * layout.zoom);
     const int y0 = std::max(0, layout.y + int(rect.top) * layout.zoom);
-    const int x1 = std::min(surface->w, layout.x + int(rect.right) * layout.zoom);
-    const int y1 = std::min(surface->h, layout.y + int(rect.bottom) * layout.zoom);
+    const int x1 = std::min(outputWidth, layout.x + int(rect.right) * layout.zoom);
+    const int y1 = std::min(outputHeight, layout.y + int(rect.bottom) * layout.zoom);
     const int skipX = x0 - (layout.x + int(rect.left) * layout.zoom),
               skipY = y0 - (layout.y + int(rect.top) * layout.zoom);
     if (x1 > x0 && y1 > y0)
@@ -159,20 +178,25 @@ void DesktopDevice::Present() {
                         surface->pitch);
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  const SDL_Rect window{0, 0, outputWidth, outputHeight};
   if (redrawAll_) {
-    SDL_UpdateWindowSurface(window_);
-    presentedBytes_ += uint64_t(surface->w) * uint64_t(surface->h) * format->BytesPerPixel;
+    SDL_UpdateWindowSurfaceRects(window_, &window, 1);
+    presentedBytes_ += uint64_t(outputWidth) * uint64_t(outputHeight) * format->BytesPerPixel;
     redrawAll_ = false;
+    changed_.Clear();
     return;
   }
-  SDL_Rect out{layout.x + int(rect.left) * layout.zoom, layout.y + int(rect.top) * layout.zoom,
-               int(rect.right - rect.left) * layout.zoom, int(rect.bottom - rect.top) * layout.zoom};
-  SDL_Rect window{0, 0, surface->w, surface->h};
-  SDL_Rect sent;
-  if (SDL_IntersectRect(&out, &window, &sent) == SDL_TRUE) {
-    SDL_UpdateWindowSurfaceRects(window_, &sent, 1);
-    presentedBytes_ += uint64_t(sent.w) * uint64_t(sent.h) * format->BytesPerPixel;
+  sent_.clear();
+  for (const RECT& rect : changed_.Rects()) {
+    const SDL_Rect out{layout.x + int(rect.left) * layout.zoom, layout.y + int(rect.top) * layout.zoom,
+                       int(rect.right - rect.left) * layout.zoom, int(rect.bottom - rect.top) * layout.zoom};
+    SDL_Rect shown;
+    if (SDL_IntersectRect(&out, &window, &shown) != SDL_TRUE) continue;
+    sent_.push_back(shown);
+    presentedBytes_ += uint64_t(shown.w) * uint64_t(shown.h) * format->BytesPerPixel;
   }
+  changed_.Clear();
+  if (!sent_.empty()) SDL_UpdateWindowSurfaceRects(window_, sent_.data(), int(sent_.size()));
 }
 
 bool DesktopDevice::PointerToScreen(int mx, int my, int& x, int& y) {
@@ -181,8 +205,13 @@ bool DesktopDevice::PointerToScreen(int mx, int my, int& x, int& y) {
   int windowHeight = 1;
   int outputWidth = 1;
   int outputHeight = 1;
-  SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
   if (!OutputSize(outputWidth, outputHeight)) return false;
+  if (x11Window_ != 0) {
+    windowWidth = outputWidth;  // an X window's units are its pixels
+    windowHeight = outputHeight;
+  } else {
+    SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
+  }
   const double sx = windowWidth > 0 ? double(outputWidth) / windowWidth : 1;
   const double sy = windowHeight > 0 ? double(outputHeight) / windowHeight : 1;
   OutputToScreen(LayoutFor(outputWidth, outputHeight), (mx + 0.5) * sx, (my + 0.5) * sy, x, y);
@@ -226,16 +255,19 @@ bool DesktopDevice::Translate(const SDL_Event& event, DeviceEvent& out) {
         if (!onScreen) return false;  // a press in the margin touches nothing
         penDown_ = true;
         SDL_CaptureMouse(SDL_TRUE);
+        AudioPen(true);
         out.kind = DeviceEventKind::StylusDown;
       } else if (up) {
         penDown_ = false;
         SDL_CaptureMouse(SDL_FALSE);
+        AudioPen(false);
         out.kind = DeviceEventKind::StylusUp;
       } else if (!(event.motion.state & SDL_BUTTON_LMASK)) {
         // The button came up where SDL could not see it (another window took the pointer):
         // lift the stylus here rather than leave it down.
         penDown_ = false;
         SDL_CaptureMouse(SDL_FALSE);
+        AudioPen(false);
         out.kind = DeviceEventKind::StylusUp;
       } else {
         out.kind = DeviceEventKind::StylusMove;
@@ -292,12 +324,15 @@ bool DesktopDevice::WaitEvent(DeviceEvent& out, int timeoutMs) {
   const uint32_t startMs = SDL_GetTicks();
   for (;;) {
     PlayPending();
+    const int audioClosesInMs = CloseIdleAudio();
     if (dirty_) Present();
     if (EventsAlreadyRead()) Pump();
     if (TakeArrived(out)) return true;
-    int leftMs = -1;
+    int leftMs = -1;  // for ever
     if (timeoutMs >= 0) leftMs = std::max(0, timeoutMs - int(SDL_GetTicks() - startMs));
-    if (WaitForDisplay(leftMs)) Pump();
+    // The wait ends in time to close an idle sound device, and then goes on.
+    const bool untilAudioCloses = audioClosesInMs > 0 && (leftMs < 0 || audioClosesInMs < leftMs);
+    if (WaitForDisplay(untilAudioCloses ? audioClosesInMs : leftMs)) Pump();
     if (TakeArrived(out)) return true;
     if (timeoutMs >= 0 && int(SDL_GetTicks() - startMs) >= timeoutMs) return false;
   }
@@ -319,19 +354,26 @@ bool DesktopDevice::WaitWithSdl(DeviceEvent& out, int timeoutMs) {
   const uint32_t startMs = SDL_GetTicks();
   for (;;) {
     PlayPending();
+    const int audioClosesInMs = CloseIdleAudio();
     if (dirty_) Present();
     SDL_Event event;
     int got = 0;
-    if (timeoutMs < 0) {
-      got = SDL_WaitEvent(&event);
-    } else {
+    int leftMs = -1;  // for ever
+    if (timeoutMs >= 0) {
       const uint32_t elapsedMs = SDL_GetTicks() - startMs;
-      if (elapsedMs >= uint32_t(timeoutMs))
-        got = SDL_PollEvent(&event);
-      else
-        got = SDL_WaitEventTimeout(&event, int(uint32_t(timeoutMs) - elapsedMs));
+      leftMs = elapsedMs >= uint32_t(timeoutMs) ? 0 : int(uint32_t(timeoutMs) - elapsedMs);
     }
+    // The wait ends in time to close an idle sound device, and then goes on.
+    const bool untilAudioCloses = audioClosesInMs > 0 && (leftMs < 0 || audioClosesInMs < leftMs);
+    const int waitMs = untilAudioCloses ? audioClosesInMs : leftMs;
+    if (waitMs < 0)
+      got = SDL_WaitEvent(&event);
+    else if (waitMs == 0)
+      got = SDL_PollEvent(&event);
+    else
+      got = SDL_WaitEventTimeout(&event, waitMs);
     if (got == 0) {
+      if (untilAudioCloses) continue;
       if (timeoutMs < 0) {
         SDL_Delay(10);  // an error from SDL_WaitEvent; wait again, without spinning
         continue;

@@ -2,6 +2,7 @@
 // request, the sound and saving the screen.
 #include <SDL.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -57,6 +58,36 @@ std::string PicturesFolder() {
 
 }  // namespace
 
+void DesktopDevice::ToggleFullScreen() {
+  int width = 0, height = 0;
+  RealWindowSize(width, height);
+  SDL_Rect display{0, 0, 0, 0};
+  if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &display) != 0)
+    display = SDL_Rect{0, 0, 0, 0};
+  const bool asked = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+  switch (FullScreenStepFor(asked, CoversDisplay(width, height, display.w, display.h))) {
+    case FullScreenStep::Leave:
+      SDL_SetWindowFullscreen(window_, 0);
+      // Window managers put the earlier size back themselves, most of them; SDL and a
+      // display without one may not.
+      if (windowedWidth_ > 0 && windowedHeight_ > 0) SDL_SetWindowSize(window_, windowedWidth_, windowedHeight_);
+      break;
+    case FullScreenStep::AskAgain:
+      // SDL counts the request as granted: withdrawn first, it can be made again.
+      SDL_SetWindowFullscreen(window_, 0);
+      SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+      break;
+    case FullScreenStep::Enter:
+      windowedWidth_ = width;
+      windowedHeight_ = height;
+      SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+      break;
+  }
+  // Granted or not, SDL makes a new surface: all of the window is drawn again.
+  dirty_ = true;
+  redrawAll_ = true;
+}
+
 bool DesktopDevice::HandleKey(const SDL_KeyboardEvent& key, DeviceEvent& out) {
   if (key.repeat != 0) return false;
   const Uint16 mod = key.keysym.mod;
@@ -68,24 +99,23 @@ bool DesktopDevice::HandleKey(const SDL_KeyboardEvent& key, DeviceEvent& out) {
     case KeyAction::Close:
       out.kind = DeviceEventKind::Close;
       return true;
-    case KeyAction::ToggleFullScreen: {
-      const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-      SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-      dirty_ = true;
+    case KeyAction::ToggleFullScreen:
+      ToggleFullScreen();
       return false;
-    }
     case KeyAction::ToggleSound:
       soundOff_ = !soundOff_;
       if (soundOff_) {
-        StopSound();
+        StopSound();  // and the device closes at the next wait
       } else if (AudioReady() && audio_ == 0) {
-        // Started with --mute: the sound device opens now, on this thread, as none is opening.
+        // The sound device opens now, on this thread, to tell whether there is one; it
+        // closes again when idle.
         OpenAudio();
-        audioState_ = audio_ != 0 ? kAudioOpen : kAudioNone;
+        audioState_ = audio_ != 0 ? AudioState::Open : AudioState::Failed;
+        audioActiveMs_ = audioFailedMs_ = TickCountMs();
       }
-      std::fputs(soundOff_                   ? "tessarine: sound off\n"
-                 : audioState_ == kAudioNone ? "tessarine: sound on, but no sound device\n"
-                                             : "tessarine: sound on\n",
+      std::fputs(soundOff_                           ? "tessarine: sound off\n"
+                 : audioState_ == AudioState::Failed ? "tessarine: sound on, but no sound device\n"
+                                                     : "tessarine: sound on\n",
                  stderr);
       return false;
     case KeyAction::SaveScreen: {

@@ -1,6 +1,7 @@
 // When the X server goes away, or another client destroys the window, the game cannot go on:
 // it says so in one line and exits with 1. Xlib's own handlers would print a dump of the
 // failed request (or of the broken connection) and exit in the middle of a library call.
+// The window's real size is watched here too: SDL takes a full-screen request for granted.
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
@@ -63,7 +64,12 @@ void DesktopDevice::WatchDisplay() {
   x11Window_ = info.info.x11.window;
   XSetIOErrorHandler(OnConnectionLost);
   XSetErrorHandler(OnError);
-  // The window's DestroyNotify comes only as a window-system event.
+  XWindowAttributes attributes;
+  if (XGetWindowAttributes(info.info.x11.display, x11Window_, &attributes) != 0) {
+    x11Width_ = attributes.width;
+    x11Height_ = attributes.height;
+  }
+  // The window's DestroyNotify and ConfigureNotify come only as window-system events.
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   // The device waits on SDL's connection itself (see WaitForDisplay), and on a wake from
   // other threads; without the eventfd it leaves the waits to SDL.
@@ -115,6 +121,13 @@ void DesktopDevice::CheckWindowSystemEvent(const SDL_Event& event) {
   if (message == nullptr || message->subsystem != SDL_SYSWM_X11) return;
   const XEvent& x = message->msg.x11.event;
   if (x.type == DestroyNotify && x.xdestroywindow.window == x11Window_) DisplayClosed();
+  if (x.type == ConfigureNotify && x.xconfigure.window == x11Window_ &&
+      (x.xconfigure.width != x11Width_ || x.xconfigure.height != x11Height_)) {
+    x11Width_ = x.xconfigure.width;
+    x11Height_ = x.xconfigure.height;
+    dirty_ = true;
+    redrawAll_ = true;
+  }
 }
 
 }  // namespace handheld::desktop

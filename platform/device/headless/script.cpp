@@ -6,6 +6,7 @@
 
 #include "device/headless/headless_device.h"
 #include "gdi/dc.h"
+#include "runtime/utf8.h"
 
 namespace handheld::headless {
 namespace {
@@ -41,15 +42,21 @@ bool ParseScriptLine(const std::string& line, std::vector<ScriptAction>& out, st
   std::vector<std::string> w = Words(line);
   if (w.empty()) return true;
   const std::string& name = w[0];
+  const ScriptActionForm* form = nullptr;
+  for (const ScriptActionForm& f : kScriptActions)
+    if (name == f.name) form = &f;
+  if (form == nullptr) {
+    error = "unknown action '" + QuoteText(name) + "'";
+    return false;
+  }
   ScriptAction a;
-  size_t args = w.size() - 1;
-  auto wantArgs = [&](size_t lo, size_t hi, const char* form) {
-    if (args < lo || args > hi) {
-      error = std::string(args < lo ? "too few" : "too many") + " values for '" + QuoteText(name) + "' (" + form + ")";
-      return false;
-    }
-    return true;
-  };
+  a.kind = form->kind;
+  const size_t args = w.size() - 1;
+  if (args < size_t(form->minValues) || args > size_t(form->maxValues)) {
+    error = std::string(args < size_t(form->minValues) ? "too few" : "too many") + " values for '" + QuoteText(name) +
+            "' (" + (*form->form != '\0' ? form->form : "no values") + ")";
+    return false;
+  }
   auto coordinate = [&](size_t i, bool vertical, int& out) {
     long v;
     long max = (vertical ? gdi::kScreenHeight : gdi::kScreenWidth) - 1;
@@ -61,59 +68,57 @@ bool ParseScriptLine(const std::string& line, std::vector<ScriptAction>& out, st
     out = int(v);
     return true;
   };
-  if (name == "press" || name == "move" || name == "release" || name == "tap") {
-    if (!wantArgs(2, 2, "X Y") || !coordinate(1, false, a.x) || !coordinate(2, true, a.y)) return false;
-    a.kind = name == "press"     ? ScriptActionKind::Press
-             : name == "move"    ? ScriptActionKind::Move
-             : name == "release" ? ScriptActionKind::Release
-                                 : ScriptActionKind::Tap;
-  } else if (name == "drag") {
-    if (!wantArgs(4, 5, "X1 Y1 X2 Y2 [STEPS]") || !coordinate(1, false, a.x) || !coordinate(2, true, a.y) ||
-        !coordinate(3, false, a.x2) || !coordinate(4, true, a.y2))
-      return false;
-    a.kind = ScriptActionKind::Drag;
-    if (args == 5) {
-      long steps;
-      if (!Number(w[5], 1, 10000, steps)) {
-        error = "bad number of steps '" + QuoteText(w[5]) + "' for 'drag' (1 to 10000)";
+  switch (a.kind) {
+    case ScriptActionKind::Press:
+    case ScriptActionKind::Move:
+    case ScriptActionKind::Release:
+    case ScriptActionKind::Tap:
+      if (!coordinate(1, false, a.x) || !coordinate(2, true, a.y)) return false;
+      break;
+    case ScriptActionKind::Drag:
+      if (!coordinate(1, false, a.x) || !coordinate(2, true, a.y) || !coordinate(3, false, a.x2) ||
+          !coordinate(4, true, a.y2))
+        return false;
+      if (args == 5) {
+        long steps;
+        if (!Number(w[5], 1, 10000, steps)) {
+          error = "bad number of steps '" + QuoteText(w[5]) + "' for 'drag' (1 to 10000)";
+          return false;
+        }
+        a.steps = int(steps);
+      }
+      break;
+    case ScriptActionKind::Wheel: {
+      if (!coordinate(1, false, a.x) || !coordinate(2, true, a.y)) return false;
+      long notches;
+      if (!Number(w[3], -kMaxWheelNotches, kMaxWheelNotches, notches) || notches == 0) {
+        error = "bad number of notches '" + QuoteText(w[3]) + "' for 'wheel' (1 to " +
+                std::to_string(kMaxWheelNotches) + ", negative up)";
         return false;
       }
-      a.steps = int(steps);
+      if (args == 4 && w[4] != "shift") {
+        error = "bad word '" + QuoteText(w[4]) + "' for 'wheel' (only 'shift' may follow N)";
+        return false;
+      }
+      a.notches = int(notches);
+      a.horizontal = args == 4;
+      break;
     }
-  } else if (name == "wheel") {
-    if (!wantArgs(3, 4, "X Y N [shift]") || !coordinate(1, false, a.x) || !coordinate(2, true, a.y)) return false;
-    long notches;
-    if (!Number(w[3], -kMaxWheelNotches, kMaxWheelNotches, notches) || notches == 0) {
-      error = "bad number of notches '" + QuoteText(w[3]) + "' for 'wheel' (1 to " + std::to_string(kMaxWheelNotches) +
-              ", negative up)";
-      return false;
+    case ScriptActionKind::Wait: {
+      long ms;
+      if (!Number(w[1], 0, 86400000, ms)) {
+        error = "bad time '" + QuoteText(w[1]) + "' for 'wait' (milliseconds, 0 to 86400000)";
+        return false;
+      }
+      a.ms = uint32_t(ms);
+      break;
     }
-    if (args == 4 && w[4] != "shift") {
-      error = "bad word '" + QuoteText(w[4]) + "' for 'wheel' (only 'shift' may follow N)";
-      return false;
-    }
-    a.kind = ScriptActionKind::Wheel;
-    a.notches = int(notches);
-    a.horizontal = args == 4;
-  } else if (name == "wait") {
-    long ms;
-    if (!wantArgs(1, 1, "MS")) return false;
-    if (!Number(w[1], 0, 86400000, ms)) {
-      error = "bad time '" + QuoteText(w[1]) + "' for 'wait' (milliseconds, 0 to 86400000)";
-      return false;
-    }
-    a.kind = ScriptActionKind::Wait;
-    a.ms = uint32_t(ms);
-  } else if (name == "shot") {
-    if (!wantArgs(1, 1, "FILE.png")) return false;
-    a.kind = ScriptActionKind::Shot;
-    a.file = w[1];
-  } else if (name == "close") {
-    if (!wantArgs(0, 0, "no values")) return false;
-    a.kind = ScriptActionKind::Close;
-  } else {
-    error = "unknown action '" + QuoteText(name) + "'";
-    return false;
+    case ScriptActionKind::Shot:
+      a.file = w[1];
+      break;
+    case ScriptActionKind::Close:
+    case ScriptActionKind::Call:  // made in code only
+      break;
   }
   out.push_back(std::move(a));
   return true;
@@ -184,31 +189,39 @@ bool CheckScript(const std::string& text, std::string& error) {
 
 std::string QuoteText(const std::string& text) {
   constexpr size_t kMaxQuoted = 60;
+  static const char kHex[] = "0123456789abcdef";
+  // The codec marks each byte that belongs to no well-formed character as U+DC80..U+DCFF.
+  std::u32string characters;
+  DecodeUtf8(text, Utf8Errors::Escape, characters);
   std::string out;
-  size_t shown = 0;
+  auto hex = [&](unsigned byte) {
+    out += "\\x";
+    out += kHex[(byte >> 4) & 15];
+    out += kHex[byte & 15];
+  };
+  size_t at = 0;  // the byte where characters[i] starts
   size_t i = 0;
-  for (; i < text.size() && shown < kMaxQuoted; ++shown) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c < 0x20 || c == 0x7F) {
-      static const char kHex[] = "0123456789abcdef";
-      if (c == '\t')
-        out += "\\t";
-      else if (c == '\n')
-        out += "\\n";
-      else if (c == '\r')
-        out += "\\r";
-      else
-        out += std::string("\\x") + kHex[c >> 4] + kHex[c & 15];
-      ++i;
-      continue;
-    }
-    // One character, with the continuation bytes of its UTF-8 sequence.
-    out.push_back(char(c));
-    ++i;
-    while (c >= 0xC0 && i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
-      out.push_back(text[i++]);
+  for (; i < characters.size() && i < kMaxQuoted; ++i) {
+    const char32_t c = characters[i];
+    const size_t bytes = c >= 0xDC80 && c <= 0xDCFF ? 1 : c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+    if (c == '\t')
+      out += "\\t";
+    else if (c == '\n')
+      out += "\\n";
+    else if (c == '\r')
+      out += "\\r";
+    else if (c < 0x20 || c == 0x7F)
+      hex(unsigned(c));
+    else if (c >= 0x80 && c <= 0x9F) {  // the C1 controls, whose bytes a terminal may obey too
+      hex(0xC2);
+      hex(unsigned(c));
+    } else if (c >= 0xDC80 && c <= 0xDCFF)
+      hex(unsigned(c - 0xDC00));
+    else
+      out.append(text, at, bytes);
+    at += bytes;
   }
-  if (i < text.size()) out += "...";
+  if (i < characters.size()) out += "...";
   return out;
 }
 

@@ -11,6 +11,7 @@
 
 #include "device/desktop_module.h"
 #include "device/options.h"
+#include "device/run.h"
 #include "files/paths.h"
 #include "handheld/handheld.h"
 #include "handheld/headless.h"
@@ -27,28 +28,27 @@ constexpr int kIconId = 101;
 #define TESS_VERSION "0"
 #endif
 
-const char kUsage[] =
-    "Usage: tessarine [OPTION]...\n"
-    "Runs Tessarine on an emulated 240 x 320 handheld.\n"
-    "\n"
-    "  --headless         run without a window, on the in-memory screen\n"
-    "  --script FILE      the headless device's input script (with --headless)\n"
-    "  --root DIR         make the host folder DIR the whole device (default: a device\n"
-    "                     tree of My Documents, Program Files and Storage Card)\n"
-    "  --module PATH      the program's own device path (default: the executable's)\n"
-    "  --pictures DIR     play the pictures of the host folder DIR\n"
-    "  --zoom N           show the screen N times enlarged (default: fits the display)\n"
-    "  --mute             play no sound\n"
-    "  --debug            copy the debugger output to stderr\n"
-    "  --help             show this help and exit\n"
-    "  --version          show the version and exit\n"
-    "\n"
-    "Keys of the window (the game sees none of them):\n"
-    "  F11                full screen on and off\n"
-    "  Ctrl+Q             close, as the window's close button does\n"
-    "  Ctrl+M             sound off and on\n"
-    "  F12                save the screen as tessarine-YYYYMMDD-HHMMSS.png in\n"
-    "                     $XDG_PICTURES_DIR (else $HOME)\n";
+// --help: the options from their table, then the window's keys.
+void PrintUsage() {
+  std::fputs(
+      "Usage: tessarine [OPTION]...\n"
+      "Runs Tessarine on an emulated 240 x 320 handheld.\n"
+      "\n",
+      stdout);
+  std::fputs(OptionsHelp().c_str(), stdout);
+  std::fputs(
+      "\n"
+      "A value may also follow its option as the next argument (--zoom 3); -- ends the\n"
+      "options.\n"
+      "\n"
+      "Keys of the window (the game sees none of them):\n"
+      "  F11                   full screen on and off\n"
+      "  Ctrl+Q                close, as the window's close button does\n"
+      "  Ctrl+M                sound off and on\n"
+      "  F12                   save the screen as tessarine-YYYYMMDD-HHMMSS.png in\n"
+      "                        $XDG_PICTURES_DIR (else $HOME)\n",
+      stdout);
+}
 
 // The executable's own path, from the kernel.
 std::string ExecutablePath() {
@@ -91,25 +91,19 @@ std::vector<std::string> DesktopModuleCandidates(const std::string& exePath) {
 }  // namespace handheld::desktop
 
 namespace handheld {
+namespace {
 
-int RunProgram(int argc, char** argv, WINMAINPROC winMain, const ResourceTable& resources) {
+// How the program runs on a device that a command line can ask for.
+using DeviceRunner = int (*)(const DeviceOptions& options, int argc, char** argv, WINMAINPROC winMain,
+                             const ResourceTable& resources);
+
+int RunOnHeadless(const DeviceOptions&, int argc, char** argv, WINMAINPROC winMain, const ResourceTable& resources) {
+  return RunHeadlessCommandLine(argc, argv, winMain, resources);
+}
+
+// The desktop device, from its module: the device's files, the window, then the program.
+int RunOnDesktop(const DeviceOptions& options, int, char**, WINMAINPROC winMain, const ResourceTable& resources) {
   using namespace desktop;
-  const DeviceOptions options = ParseDeviceOptions(argc, argv);
-  if (!options.error.empty()) {
-    std::fprintf(stderr, "tessarine: %s\nTry 'tessarine --help' for the options.\n", options.error.c_str());
-    return 2;
-  }
-  if (options.help) {
-    std::fputs(kUsage, stdout);
-    return 0;
-  }
-  if (options.version) {
-    std::puts("tessarine " TESS_VERSION);
-    return 0;
-  }
-  if (options.debug) SetDebugToStderr(true);
-  if (options.headless) return RunHeadlessCommandLine(argc, argv, winMain, resources);
-
   std::u16string modulePath;
   std::string moduleError;
   if (!ConfigureDeviceFiles(options, modulePath, moduleError)) {
@@ -134,11 +128,45 @@ int RunProgram(int argc, char** argv, WINMAINPROC winMain, const ResourceTable& 
       std::fprintf(stderr, "tessarine: cannot open the window: %s\n", error.c_str());
     return 1;
   }
-  SetCurrentDevice(device.get());
-  static WCHAR emptyCommandLine[1] = {0};
-  const int result = winMain(instance, nullptr, emptyCommandLine, SW_SHOW);
-  SetCurrentDevice(nullptr);
-  return result;
+  return RunOnDevice(*device, instance, winMain);
+}
+
+// The devices, in the order they are chosen: the first whose option the command line gives
+// runs the program, and the last, which needs none, is the default. A new device is a line
+// here.
+struct DeviceChoice {
+  bool DeviceOptions::*option;  // null: chosen when no device before it is
+  DeviceRunner run;
+};
+constexpr DeviceChoice kDevices[] = {
+    {&DeviceOptions::headless, RunOnHeadless},
+    {nullptr, RunOnDesktop},
+};
+
+DeviceRunner ChooseDevice(const DeviceOptions& options) {
+  for (const DeviceChoice& choice : kDevices)
+    if (choice.option == nullptr || options.*choice.option) return choice.run;
+  return nullptr;
+}
+
+}  // namespace
+
+int RunProgram(int argc, char** argv, WINMAINPROC winMain, const ResourceTable& resources) {
+  const DeviceOptions options = ParseDeviceOptions(argc, argv);
+  if (!options.error.empty()) {
+    std::fprintf(stderr, "tessarine: %s\nTry 'tessarine --help' for the options.\n", options.error.c_str());
+    return 2;
+  }
+  if (options.help) {
+    desktop::PrintUsage();
+    return 0;
+  }
+  if (options.version) {
+    std::puts("tessarine " TESS_VERSION);
+    return 0;
+  }
+  if (options.debug) SetDebugToStderr(true);
+  return ChooseDevice(options)(options, argc, argv, winMain, resources);
 }
 
 }  // namespace handheld

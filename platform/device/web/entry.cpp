@@ -1,5 +1,6 @@
 // RunProgram on the web page: the device tree in the page's file system, the program's
 // module in "\Program Files\Tessarine", and WinMain on the web device.
+#include "device/run.h"
 #include "device/web/web_device.h"
 #include "device/web/web_imports.h"
 #include "files/paths.h"
@@ -21,10 +22,7 @@ int RunProgram(int argc, char** argv, WINMAINPROC winMain, const ResourceTable& 
   files::SetDeviceRoot(kDeviceRoot);
   HINSTANCE instance = RegisterModule(resources, kModulePath);
   web::WebDevice device(web::Clock(tess_web_clock_offset(), tess_web_clock_fixed() != 0));
-  SetCurrentDevice(&device);
-  static WCHAR emptyCommandLine[1] = {0};
-  const int result = winMain(instance, nullptr, emptyCommandLine, SW_SHOW);
-  SetCurrentDevice(nullptr);
+  const int result = RunOnDevice(device, instance, winMain);
   tess_web_ended(result);
   return result;
 }

@@ -120,6 +120,9 @@ typedef BOOL(CALLBACK* DLGPROC)(HWND, UINT, WPARAM, LPARAM);
 #define QS_POSTMESSAGE 0x0008
 #define QS_MOUSE (QS_MOUSEMOVE | QS_MOUSEBUTTON)
 #define QS_INPUT (QS_MOUSE | QS_KEY)
+// The platform's own: a stylus press (a new stroke), not the moves and the release of the
+// stroke in progress.
+#define QS_STYLUSDOWN 0x4000
 
 // Command identifiers.
 #define IDOK 1
@@ -270,7 +273,8 @@ BOOL PeekMessageW(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT re
 // the low word is the same (the queue does not tell apart what came since the last call).
 // Input that has reached the device counts, without waiting (it is delivered when a loop
 // next asks for a message), so a long computation can ask whether the player has acted in
-// the meantime.
+// the meantime; QS_STYLUSDOWN asks whether the player has pressed again, however many moves
+// and releases came first.
 DWORD GetQueueStatus(UINT flags);
 BOOL TranslateMessage(const MSG* msg);
 LRESULT DispatchMessageW(const MSG* msg);

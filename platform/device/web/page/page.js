@@ -11,7 +11,7 @@
   var PICTURE_NAME = /\.(bmp|gif|jpe?g|png)$/i;
 
   var canvas = document.getElementById('screen');
-  var context = canvas.getContext('2d');
+  var context = canvas.getContext ? canvas.getContext('2d') : null;
   var message = document.getElementById('message');
   var addButton = document.getElementById('add');
   var fileInput = document.getElementById('files');
@@ -24,6 +24,7 @@
     firstPaintMs: null, runs: 0, ended: false, failed: null,
     handlingMs: [], handlingKinds: [],  // each event's time, and its kind (0 press, 1 move, 2 release)
     waits: 0, idle: false, pointerType: null, soundsStarted: 0, synced: false,
+    audioState: null,  // the audio context's, once there is one
   };
 
   function fail(text) {
@@ -128,6 +129,7 @@
     if (e.pointerId !== pointer) return;
     pointer = null;
     unlockAudio();
+    suspendAudioWhenIdle();
     var p = toScreen(e);
     deliver({kind: 2, x: p.x, y: p.y});
   }
@@ -138,17 +140,37 @@
   canvas.addEventListener('touchstart', function (e) { e.preventDefault(); }, {passive: false});
 
   // --- sound: Web Audio, each wave decoded once; nothing plays before the first gesture ----
+  // An idle page lets its audio sleep: the context is suspended once nothing has played for
+  // a while with the stylus up, and the next press resumes it, as it unlocks it the first
+  // time. Every sound of the game follows a press.
+  var AUDIO_IDLE_MS = 2000;
   var audio = null;
   var audioEndsAt = 0;        // in the context's time
   var sources = [];
   var buffers = new Map();
   var waitingForGesture = [];
+  var suspendTimer = null;
+
+  function suspendAudioWhenIdle() {
+    if (suspendTimer !== null) clearTimeout(suspendTimer);
+    suspendTimer = null;
+    if (audio === null) return;
+    var playingMs = Math.max(0, (audioEndsAt - audio.currentTime) * 1000);
+    suspendTimer = setTimeout(function () {
+      suspendTimer = null;
+      if (pointer !== null || waitingForGesture.length > 0 || audio.state !== 'running') return;
+      if (audio.currentTime < audioEndsAt) { suspendAudioWhenIdle(); return; }
+      audio.suspend().catch(function () {});
+    }, playingMs + AUDIO_IDLE_MS);
+  }
 
   function audioContext() {
     if (audio === null) {
       var Context = window.AudioContext || window.webkitAudioContext;
       if (!Context) return null;
       try { audio = new Context(); } catch (err) { return null; }
+      stats.audioState = audio.state;
+      audio.onstatechange = function () { stats.audioState = audio.state; };
     }
     return audio;
   }
@@ -160,6 +182,7 @@
       var starts = waitingForGesture;
       waitingForGesture = [];
       starts.forEach(function (start) { start(); });
+      suspendAudioWhenIdle();
     }, function () {});
   }
 
@@ -228,7 +251,9 @@
           buffer = decode(ac, sound);
           buffers.set(sound.key, buffer);
         }
+        var started = false;
         var start = function () {
+          started = true;
           var source = ac.createBufferSource();
           source.buffer = buffer;
           source.connect(ac.destination);
@@ -236,14 +261,28 @@
           source.start(at);
           ++stats.soundsStarted;
           audioEndsAt = at + buffer.duration;
+          suspendAudioWhenIdle();
           sources.push(source);
           source.onended = function () { sources = sources.filter(function (s) { return s !== source; }); };
           // Timed by the page's clock, so that a context whose time stands still (no output
           // device) cannot hold the program for ever.
           if (done) setTimeout(done, Math.ceil((audioEndsAt - ac.currentTime) * 1000));
         };
-        if (ac.state === 'running') start();
-        else waitingForGesture.push(start);
+        if (ac.state === 'running') {
+          start();
+        } else {
+          waitingForGesture.push(start);
+          // A context may never start (no output device, or a resume that never settles, as
+          // in Firefox without one): a waited sound not started within its length ends the
+          // wait then, and is not played late, out of step with the game.
+          if (done) {
+            setTimeout(function () {
+              if (started) return;
+              waitingForGesture = waitingForGesture.filter(function (s) { return s !== start; });
+              done();
+            }, Math.ceil(buffer.duration * 1000));
+          }
+        }
         return true;
       },
       stopSound: function () {
@@ -314,9 +353,20 @@
   // --- runs --------------------------------------------------------------------------------
   var current = null;
 
+  // What the page cannot run without: the program itself, a screen to draw on, and the
+  // stylus (pointer events carry the mouse, the pen and the finger alike).
+  function missingFeatures() {
+    var missing = [];
+    if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') missing.push('WebAssembly');
+    if (context === null || typeof ImageData !== 'function') missing.push('a 2D canvas');
+    if (!('PointerEvent' in window) || typeof canvas.setPointerCapture !== 'function') missing.push('pointer events');
+    return missing;
+  }
+
   function start() {
-    if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
-      fail('Tessarine needs a browser with WebAssembly, which this one does not have.');
+    var missing = missingFeatures();
+    if (missing.length > 0) {
+      fail('Tessarine needs a browser with ' + missing.join(' and ') + ', which this one does not have.');
       return;
     }
     if (typeof window.createTessarine !== 'function') {

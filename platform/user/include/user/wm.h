@@ -142,6 +142,10 @@ void BringToTop(HWND hwnd);
 
 // Hands the foreground on when the foreground window goes away or is hidden (focusrule.h).
 void PassForeground(HWND gone, HWND owner);
+// Makes hwnd's top-level window the foreground window and gives hwnd the focus, as
+// SetForegroundWindow does; raise: and brings that window (with the windows it owns) to the
+// top of its band first. A stylus press activates without raising (input.cpp).
+BOOL Activate(HWND hwnd, bool raise);
 
 // Top-level windows in z-order, topmost first.
 std::vector<HWND> TopLevelWindows();
@@ -198,6 +202,9 @@ constexpr int kMaxPollWaitMs = 1000;
 int PollWaitMs(int idleWaitMs, int msUntilNextTimer);
 // The idle wait after a poll that found nothing.
 int NextIdleWaitMs(int idleWaitMs);
+
+// The most input events that GetQueueStatus takes from the device ahead of the loops.
+constexpr size_t kArrivedLimit = 256;
 
 struct QueueState {
   std::deque<MSG> posted;

@@ -24,7 +24,45 @@ struct DeviceOptions {
   std::string error;      // what was wrong with the options, empty when they were fine
 };
 
+// The options, in the order --help lists them. One table feeds the parser, --help and the
+// test that holds the manual page and the README to them.
+enum class OptionId { Headless, Script, Root, Module, Pictures, Zoom, Mute, Debug, Help, Version };
+
+struct DeviceOption {
+  OptionId id;
+  const char* name;   // the long form without its dashes: "zoom" for --zoom
+  char letter;        // the short form, -h for 'h'; 0 for none
+  const char* value;  // what the value is called ("N" in --zoom=N); null for an option that takes none
+  const char* help;   // --help's words for it
+};
+
+inline constexpr DeviceOption kDeviceOptions[] = {
+    {OptionId::Headless, "headless", 0, nullptr, "run without a window, on the in-memory screen"},
+    {OptionId::Script, "script", 0, "FILE", "the headless device's input script (implies --headless)"},
+    {OptionId::Root, "root", 0, "DIR",
+     "make the host folder DIR the whole device (default: a device tree of My Documents, Program Files and Storage "
+     "Card)"},
+    {OptionId::Module, "module", 0, "DEVICEPATH", "the program's own device path (default: the executable's)"},
+    {OptionId::Pictures, "pictures", 0, "DIR", "play the pictures of the host folder DIR"},
+    {OptionId::Zoom, "zoom", 0, "N",
+     "show the screen N times enlarged, N from 1 to 16 (default: the largest that fits the display)"},
+    {OptionId::Mute, "mute", 0, nullptr, "play no sound"},
+    {OptionId::Debug, "debug", 0, nullptr, "copy the debugger output to stderr"},
+    {OptionId::Help, "help", 'h', nullptr, "show this help and exit"},
+    {OptionId::Version, "version", 'V', nullptr, "show the version and exit"},
+};
+
+// How the documents write an option: "-h, --help", "--zoom=N".
+std::string OptionForm(const DeviceOption& option);
+
+// The command line as GNU programs read it: --name, or --name=VALUE or --name VALUE for an
+// option with a value; -h and -V, alone or together (-hV); "--" ends the options. The
+// program takes no other arguments. Parsing stops at the first error, and at --help or
+// --version, which leave the rest unread.
 DeviceOptions ParseDeviceOptions(int argc, char** argv);
+
+// --help's list of the options, one or more lines each, the help in a column.
+std::string OptionsHelp();
 
 // The program's device path: --module's, or the executable's own host path seen from the
 // device root (which must already be set). False, with a message, when the executable lies

@@ -13,13 +13,16 @@
 #include <thread>
 #include <vector>
 
+#include "device/desktop/audio_rules.h"
 #include "device/desktop/layout.h"
 #include "device/desktop_module.h"
 #include "device/device.h"
+#include "device/dirty_rects.h"
 #include "handheld/types.h"
 
 struct SDL_Window;
 struct SDL_Surface;
+struct SDL_Rect;
 union SDL_Event;
 struct SDL_KeyboardEvent;
 
@@ -45,11 +48,18 @@ class DesktopDevice : public Device {
 
  private:
   DesktopDevice() = default;
-  // The sound device opens on a thread of its own, so that the first board does not wait
-  // for it; until it has, sounds wait for it (see PlaySound).
+  // The sound device (desktop_audio.cpp, audio_rules.h) opens on a thread of its own when
+  // the stylus goes down, and closes when idle; until it is open, sounds wait for it (see
+  // PlaySound).
   void StartAudio();
   void OpenAudio();
+  void CloseAudio();
   bool AudioReady();
+  // The stylus went down (the device opens if it is closed) or up.
+  void AudioPen(bool down);
+  // Closes the device when it has been idle long enough; else the milliseconds until it
+  // would, or -1 while nothing would close it.
+  int CloseIdleAudio();
   void PlayPending();
   bool Queue(const WaveSound& sound, bool wait, bool noWait);
   void Present();
@@ -70,8 +80,14 @@ class DesktopDevice : public Device {
   // Makes the program's thread look again at what it waits for (the sound's opener calls
   // it from its own thread).
   void Wake();
-  // Output pixels of the window and the layout of the screen in them.
+  // The output pixels that the device draws: the window's surface, as much of it as the
+  // window really has (see DrawnSize).
   bool OutputSize(int& width, int& height);
+  // The window's size as the window system has it, which is not always SDL's (see
+  // CoversDisplay).
+  void RealWindowSize(int& width, int& height);
+  // F11 (window_keys.cpp).
+  void ToggleFullScreen();
   // Turns one SDL event into a device event; false for events the program never sees.
   bool Translate(const SDL_Event& event, DeviceEvent& out);
   // A pointer position in window units as screen pixels; false when it lies off the screen.
@@ -85,17 +101,19 @@ class DesktopDevice : public Device {
   static void HandleDisplayErrors();
   void WatchDisplay();
   static void DisplayClosing();
+  // Watches the window's destruction and its real size.
   void CheckWindowSystemEvent(const SDL_Event& event);
 
   SDL_Window* window_ = nullptr;
   bool dirty_ = true;
   // What changed on the screen since the last present (screen pixels), and whether the
   // whole window, margins included, is to be drawn again (it was exposed or resized).
-  RECT changed_{0, 0, 0, 0};
+  DirtyRects changed_;
   bool redrawAll_ = true;
   uint64_t presentedBytes_ = 0;
   std::vector<uint32_t> zoomRow_;  // scratch for the zoom
   std::vector<uint32_t> zoomed_;
+  std::vector<SDL_Rect> sent_;  // the window's rectangles of a present
   bool penDown_ = false;
   int quitRequests_ = 0;
   bool soundOff_ = false;        // Ctrl+M
@@ -104,12 +122,17 @@ class DesktopDevice : public Device {
   int displayFd_ = -1;
   int wakeFd_ = -1;  // an eventfd that Wake writes to; -1 where SDL's own waits are used
   std::deque<DeviceEvent> arrived_;
+  // Its size as the X server last reported it, 0 when not known.
+  int x11Width_ = 0;
+  int x11Height_ = 0;
+  // The window's size before full screen was asked for, to come back to.
+  int windowedWidth_ = 0;
+  int windowedHeight_ = 0;
 
   // The opening thread sets audioState_ once it is done; until then only it touches the
   // fields below, and afterwards only the program's thread does.
-  enum AudioState : int { kAudioOpening, kAudioOpen, kAudioNone };
   std::thread audioOpener_;
-  std::atomic<int> audioState_{kAudioNone};
+  std::atomic<AudioState> audioState_{AudioState::Closed};
   struct PendingSound {
     WaveSound sound;
     std::vector<uint8_t> bytes;
@@ -120,7 +143,9 @@ class DesktopDevice : public Device {
   int audioRate_ = 0;
   int audioChannels_ = 0;
   uint32_t audioLatencyMs_ = 0;
-  uint32_t quietAfterMs_ = 0;  // when the last queued sound has left the device's buffer
+  uint32_t quietAfterMs_ = 0;   // when the last queued sound has left the device's buffer
+  uint32_t audioActiveMs_ = 0;  // the device opened, or the stylus went up
+  uint32_t audioFailedMs_ = 0;  // the last opening that found no device
   std::vector<uint8_t> converted_;
 };
 

@@ -1,8 +1,9 @@
 // The desktop window's own rules that need no window system: the zoom that fits the display,
-// the keys the window keeps for itself, and where a saved screen goes. The handheld had no
-// keyboard, so the program sees none of these keys.
+// the keys the window keeps for itself, full screen, and where a saved screen goes. The
+// handheld had no keyboard, so the program sees none of these keys.
 #pragma once
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -70,6 +71,34 @@ inline std::string PicturesFolderFrom(std::string_view pictureDirVariable, std::
     if (!value.empty() && value.front() == '/') return std::string(value);
   }
   return home.empty() ? std::string(".") : std::string(home);
+}
+
+// Full screen is the window manager's to grant, and an X server with none grants nothing
+// (the window keeps its size). So the window counts as full screen only while its real size
+// covers the display, whatever was asked for.
+inline bool CoversDisplay(int windowWidth, int windowHeight, int displayWidth, int displayHeight) {
+  return displayWidth > 0 && displayHeight > 0 && windowWidth >= displayWidth && windowHeight >= displayHeight;
+}
+
+enum class FullScreenStep {
+  Enter,     // ask for full screen, keeping the window's size to come back to
+  AskAgain,  // withdraw a request that was not granted, then ask again
+  Leave,     // leave full screen and give the window its earlier size back
+};
+
+// What F11 does: leaves full screen where the window has it, and asks for it otherwise.
+inline FullScreenStep FullScreenStepFor(bool asked, bool coversDisplay) {
+  if (asked && coversDisplay) return FullScreenStep::Leave;
+  return asked ? FullScreenStep::AskAgain : FullScreenStep::Enter;
+}
+
+// The output the device draws into: the window's surface, but never more of it than the
+// window really has. A full-screen request that was not granted leaves SDL with a surface of
+// the display's size behind a window of the old one; drawn for the surface, the screen would
+// be cut to a strip of it. A real size not known (0) leaves the surface's.
+inline void DrawnSize(int surfaceWidth, int surfaceHeight, int windowWidth, int windowHeight, int& width, int& height) {
+  width = windowWidth > 0 ? std::min(surfaceWidth, windowWidth) : surfaceWidth;
+  height = windowHeight > 0 ? std::min(surfaceHeight, windowHeight) : surfaceHeight;
 }
 
 // tessarine-YYYYMMDD-HHMMSS.png for a local time.

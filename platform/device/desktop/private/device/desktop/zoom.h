@@ -113,14 +113,4 @@ inline void ZoomRect(const uint32_t* screen, int screenWidth, const RECT& rect, 
   }
 }
 
-// The smallest rectangle holding both; an empty one adds nothing.
-inline RECT UnionOf(const RECT& a, const RECT& b) {
-  const bool aEmpty = a.left >= a.right || a.top >= a.bottom;
-  const bool bEmpty = b.left >= b.right || b.top >= b.bottom;
-  if (aEmpty) return bEmpty ? RECT{0, 0, 0, 0} : b;
-  if (bEmpty) return a;
-  return RECT{a.left < b.left ? a.left : b.left, a.top < b.top ? a.top : b.top, a.right > b.right ? a.right : b.right,
-              a.bottom > b.bottom ? a.bottom : b.bottom};
-}
-
 }  // namespace handheld::desktop

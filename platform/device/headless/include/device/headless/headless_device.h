@@ -71,8 +71,31 @@ constexpr size_t kMaxScriptLineBytes = 4096;
 // line where the text passes kMaxScriptBytes.
 bool CheckScript(const std::string& text, std::string& error);
 // Text from a script or the command line as an error message shows it: at most 60
-// characters, with control characters escaped and "..." where it was cut.
+// characters, with control characters and the bytes of no well-formed UTF-8 character
+// escaped (\xNN, \t, \n, \r), and "..." where it was cut.
 std::string QuoteText(const std::string& text);
+
+// The actions of the script's text form, as the parser, the manual page and the README give
+// them: the word, how many values may follow it, and their form.
+struct ScriptActionForm {
+  const char* name;
+  ScriptActionKind kind;
+  int minValues;
+  int maxValues;
+  const char* form;  // "X1 Y1 X2 Y2 [STEPS]"; empty for an action without values
+};
+
+inline constexpr ScriptActionForm kScriptActions[] = {
+    {"press", ScriptActionKind::Press, 2, 2, "X Y"},
+    {"move", ScriptActionKind::Move, 2, 2, "X Y"},
+    {"release", ScriptActionKind::Release, 2, 2, "X Y"},
+    {"tap", ScriptActionKind::Tap, 2, 2, "X Y"},
+    {"drag", ScriptActionKind::Drag, 4, 5, "X1 Y1 X2 Y2 [STEPS]"},
+    {"wheel", ScriptActionKind::Wheel, 3, 4, "X Y N [shift]"},
+    {"wait", ScriptActionKind::Wait, 1, 1, "MS"},
+    {"shot", ScriptActionKind::Shot, 1, 1, "FILE.png"},
+    {"close", ScriptActionKind::Close, 0, 0, ""},
+};
 
 // The script's text form, one line at a time: true with the action for a good line, or
 // false with what is wrong. Blank and comment lines give true and no action.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "device/device.h"
+#include "device/dirty_rects.h"
 #include "device/web/web_rules.h"
 
 namespace handheld::web {

@@ -1,0 +1,119 @@
+// Running a program on the headless device: in-process (RunHeadless) and from the command
+// line (RunHeadlessCommandLine).
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <functional>
+
+#include "device/headless/headless_device.h"
+#include "device/options.h"
+#include "device/run.h"
+#include "files/mapping.h"
+#include "files/paths.h"
+#include "handheld/headless.h"
+
+namespace handheld {
+namespace {
+
+constexpr char16_t kDefaultModulePath[] = u"\\Tessarine.exe";
+constexpr int kShotFailedExitCode = 3;
+
+// Reads a script file, regular files only and without waiting: a folder, a FIFO or a device
+// named as the script is refused before anything is read from it (opening a FIFO for
+// reading would wait for a writer, and /dev/zero never ends). At most one byte past the
+// limit is read, so that the check can tell that the text goes on.
+bool ReadScriptFile(const std::string& path, std::string& text) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  text.clear();
+  char buffer[65536];
+  while (ok && text.size() <= headless::kMaxScriptBytes) {
+    const size_t want = std::min(sizeof buffer, headless::kMaxScriptBytes + 1 - text.size());
+    const ssize_t got = ::read(fd, buffer, want);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) ok = false;
+    if (got <= 0) break;
+    text.append(buffer, size_t(got));
+  }
+  ::close(fd);
+  return ok;
+}
+
+// Runs winMain on a fresh headless device, its script set by load. Failed screenshots are
+// reported after the run, each naming its script line, and make the result 3.
+int RunOnHeadlessDevice(WINMAINPROC winMain, const ResourceTable& resources, const HeadlessOptions& options,
+                        const std::string& scriptName, const std::function<void(headless::HeadlessDevice&)>& load) {
+  if (winMain == nullptr) return 2;
+  headless::HeadlessDevice device;
+  device.SetClock(options.startTickMs);
+  load(device);
+  const files::MountTable previousTable = files::CurrentMountTable();
+  if (!options.rootDir.empty()) files::SetDeviceRoot(options.rootDir);
+
+  std::u16string modulePath = options.modulePath.empty() ? kDefaultModulePath : options.modulePath;
+  HINSTANCE instance = RegisterModule(resources, modulePath.c_str());
+  bool scriptRanOut = false;
+  const int result = RunOnDevice(device, instance, winMain, &scriptRanOut);
+
+  UnregisterModule(instance);
+  files::SetMountTable(previousTable);
+  for (const headless::ShotError& e : device.ShotErrors()) {
+    const std::string where =
+        e.line > 0 ? (scriptName.empty() ? "" : scriptName + ": ") + "line " + std::to_string(e.line) + ": " : "";
+    std::fprintf(stderr, "tessarine: %scannot write the screenshot '%s'\n", where.c_str(),
+                 headless::QuoteText(e.file).c_str());
+  }
+  if (!device.ShotErrors().empty()) return kShotFailedExitCode;
+  return scriptRanOut ? 0 : result;
+}
+
+}  // namespace
+
+int RunHeadless(WINMAINPROC winMain, const ResourceTable& resources, const HeadlessOptions& options,
+                const std::vector<ScriptAction>& script) {
+  return RunOnHeadlessDevice(winMain, resources, options, std::string(),
+                             [&](headless::HeadlessDevice& device) { device.SetScript(script); });
+}
+
+int RunHeadlessCommandLine(int argc, char** argv, WINMAINPROC winMain, const ResourceTable& resources) {
+  const DeviceOptions line = ParseDeviceOptions(argc, argv);
+  if (!line.error.empty()) {
+    std::fprintf(stderr, "tessarine: %s\n", line.error.c_str());
+    return 2;
+  }
+  std::string text;
+  if (line.haveScript) {
+    if (!ReadScriptFile(line.script, text)) {
+      std::fprintf(stderr, "tessarine: cannot read the script %s\n", headless::QuoteText(line.script).c_str());
+      return 2;
+    }
+    std::string error;
+    if (!headless::CheckScript(text, error)) {
+      std::fprintf(stderr, "tessarine: %s: %s\n", line.script.c_str(), error.c_str());
+      return 2;
+    }
+  }
+  // The run keeps the file system that the options describe, and the one before it comes
+  // back afterwards.
+  const files::MountTable previousTable = files::CurrentMountTable();
+  HeadlessOptions options;
+  std::string filesError;
+  if (!ConfigureDeviceFiles(line, options.modulePath, filesError)) {
+    files::SetMountTable(previousTable);
+    std::fprintf(stderr, "tessarine: %s\n", filesError.c_str());
+    return 2;
+  }
+  const int result =
+      RunOnHeadlessDevice(winMain, resources, options, line.script,
+                          [&](headless::HeadlessDevice& device) { device.SetScriptText(std::move(text)); });
+  files::SetMountTable(previousTable);
+  return result;
+}
+
+}  // namespace handheld
