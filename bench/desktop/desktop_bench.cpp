@@ -536,8 +536,7 @@ void RunDrag(const e2e::XServer& server, int events) {
       "event, %llu presents of %.0f bytes (the strip is %.0f bytes, ratio %.2f)\n",
       stylus.zoom(), events, dirX != 0 ? "horizontal" : "vertical", (after.cpuMs - before.cpuMs) / events,
       calls.c_str(), double(pixels) * 4 / events, (unsigned long long)presents,
-      presents > 0 ? double(pixels) * 4 / double(presents) : 0.0, stripBytes,
-      double(pixels) * 4 / events / stripBytes);
+      presents > 0 ? double(pixels) * 4 / double(presents) : 0.0, stripBytes, double(pixels) * 4 / events / stripBytes);
   session.Stop();
 }
 

@@ -326,8 +326,13 @@ bool DesktopDevice::WaitEvent(DeviceEvent& out, int timeoutMs) {
     PlayPending();
     const int audioClosesInMs = CloseIdleAudio();
     if (dirty_) Present();
-    if (EventsAlreadyRead()) Pump();
-    if (TakeArrived(out)) return true;
+    if (EventsAlreadyRead()) {
+      Pump();
+      if (TakeArrived(out)) return true;
+      // Translating may have drawn the window anew or read more events (F11 waits for the
+      // window to change): look again before any wait.
+      continue;
+    }
     int leftMs = -1;  // for ever
     if (timeoutMs >= 0) leftMs = std::max(0, timeoutMs - int(SDL_GetTicks() - startMs));
     // The wait ends in time to close an idle sound device, and then goes on.

@@ -82,9 +82,10 @@ void DesktopDevice::WatchDisplay() {
 bool DesktopDevice::EventsAlreadyRead() {
   SDL_Event ignored;
   if (SDL_PeepEvents(&ignored, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return true;
-  // Events that Xlib read while it waited for a reply (presenting waits for one) are in its
-  // queue, no longer on the connection.
-  return XEventsQueued(static_cast<Display*>(x11Display_), QueuedAlready) > 0;
+  // Events that Xlib read while it waited for a reply (a present waits for one, and so do
+  // some of SDL's calls) are no longer on the connection: in Xlib's queue, or held back
+  // until Xlib next reads, when it came with the reply. Reading once more queues them all.
+  return XEventsQueued(static_cast<Display*>(x11Display_), QueuedAfterReading) > 0;
 }
 
 bool DesktopDevice::WaitForDisplay(int timeoutMs) {
