@@ -13,8 +13,11 @@ CMAKE_ARGS ?=
 ARGS       ?=
 
 CONFIGURE   = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_ARGS) > /dev/null
+SAN_CONFIGURE = CC=clang CXX=clang++ cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DTESS_SANITIZE=ON \
+  -DTESS_FUZZ=ON -DTESS_BENCH=OFF $(CMAKE_ARGS) > /dev/null
+SAN_OPTIONS = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: all setup build game run test test-san deb dist fuzz bench clean web web-serve test-web bench-web
+.PHONY: all setup build game run test test-san sweep deb dist fuzz bench clean web web-serve test-web bench-web
 
 all: build
 
@@ -59,11 +62,17 @@ dist:
 # The same suite under AddressSanitizer and UndefinedBehaviorSanitizer.
 test-san:
 	@bash tools/setup.sh test
-	@CC=clang CXX=clang++ cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DTESS_SANITIZE=ON \
-	  -DTESS_FUZZ=ON -DTESS_BENCH=OFF $(CMAKE_ARGS) > /dev/null
+	@$(SAN_CONFIGURE)
 	@cmake --build $(SAN_BUILD) -j $(JOBS) -- --no-print-directory
-	@cd $(SAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
-	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
+	@cd $(SAN_BUILD) && $(SAN_OPTIONS) ctest --output-on-failure -j $(JOBS)
+
+# Every allocation of a whole headless run failed in turn, under the same sanitizers (the
+# suite takes every k-th; see tests/platform/allocation_sweep.h).
+sweep:
+	@bash tools/setup.sh test
+	@$(SAN_CONFIGURE)
+	@cmake --build $(SAN_BUILD) -j $(JOBS) --target allocation_sweep -- --no-print-directory
+	@$(SAN_OPTIONS) $(SAN_BUILD)/tests/allocation_sweep --jobs $(JOBS)
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b; done
@@ -87,11 +96,16 @@ test-web: web
 	@cmake --build $(BUILD) -j $(JOBS) --target tessarine -- --no-print-directory
 	@node tests/web/run.mjs --site $(WEB_BUILD)/site --native $(BUILD) --out $(WEB_BUILD)/test --engines $(WEB_ENGINES)
 
-# The site's budgets in the test browser, beside the native desktop in the same run.
+# The site's budgets in the test browser, side by side in one run with the baseline (the
+# site as revision WEB_BASELINE built it, before its pictures were fetched lazily), the
+# native desktop and SGT Fifteen's web page (bench/web/yardsticks.sh builds them).
+WEB_BASELINE ?= 8c13336
 bench-web: web
 	@bash tools/setup.sh test-web
 	@cmake --build $(BUILD) -j $(JOBS) --target tessarine -- --no-print-directory
-	@node bench/web/budgets.mjs --site $(WEB_BUILD)/site --native $(BUILD)
+	@JOBS=$(JOBS) bash bench/web/yardsticks.sh $(WEB_BUILD) $(WEB_BASELINE)
+	@node bench/web/budgets.mjs --site $(WEB_BUILD)/site --native $(BUILD) --baseline $(WEB_BUILD)/bench/baseline/web/site \
+	  --fifteen $(WEB_BUILD)/bench/fifteen/site --named $(WEB_BUILD)/bench/named $(if $(RUNS),--runs $(RUNS))
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD) $(DEB_BUILD) $(WEB_BUILD)

@@ -11,11 +11,6 @@
 //                                 into a full-size 32-bit buffer      goal: <= 1.0
 // The counters give the medians of both, their ratio and both peak RSS figures. The pictures
 // are made on the first run, into the build folder.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -32,47 +27,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct Run {
-  double seconds = -1;
-  double peakRssMiB = 0;
-};
-
-// One process from fork to exit, run by the measuring helper (baseline/measure.cpp), which
-// reports its time and peak RSS.
-Run RunProcess(std::vector<std::string> args) {
-  args.insert(args.begin(), std::string(TESS_BINARY_DIR) + "/bench/measure");
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  int fds[2];
-  Run out;
-  if (pipe(fds) != 0) return out;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-  posix_spawn_file_actions_addclose(&actions, fds[0]);
-  pid_t pid;
-  const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(fds[1]);
-  if (failed != 0) {
-    close(fds[0]);
-    return out;
-  }
-  char line[128] = {};
-  size_t got = 0;
-  for (ssize_t n; got < sizeof line - 1 && (n = read(fds[0], line + got, sizeof line - 1 - got)) > 0;) got += size_t(n);
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  double seconds = 0;
-  long rssKiB = 0;
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || std::sscanf(line, "%lf %ld", &seconds, &rssKiB) != 2)
-    return out;
-  out.seconds = seconds;
-  out.peakRssMiB = double(rssKiB) / 1024;
-  return out;
-}
+using Run = bench::ProcessRun;
+using bench::MeasureProcess;
 
 double Median(std::vector<double> v) {
   if (v.empty()) return 0;
@@ -118,11 +74,11 @@ std::vector<std::string> GameCommand(const std::string& root) {
 // The game and the process it is measured against, in turn, once each per iteration.
 void Compare(benchmark::State& state, const std::string& root, const std::vector<std::string>& other) {
   std::vector<double> game, peer, ratios, gameRss, peerRss;
-  RunProcess(GameCommand(root));  // into the page cache
-  RunProcess(other);
+  MeasureProcess(GameCommand(root));  // into the page cache
+  MeasureProcess(other);
   for (auto _ : state) {
-    const Run g = RunProcess(GameCommand(root));
-    const Run p = RunProcess(other);
+    const Run g = MeasureProcess(GameCommand(root));
+    const Run p = MeasureProcess(other);
     if (g.seconds < 0 || p.seconds < 0) {
       state.SkipWithError("a process failed");
       return;

@@ -4,11 +4,13 @@
 
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -61,6 +63,47 @@ inline double DjpegSeconds(const std::string& file) {
   waitpid(pid, &status, 0);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
+}
+
+// One process from fork to exit, run by the measuring helper (baseline/measure.cpp), which
+// reports its time and peak RSS; seconds is negative when it did not run or failed.
+struct ProcessRun {
+  double seconds = -1;
+  double peakRssMiB = 0;
+};
+inline ProcessRun MeasureProcess(std::vector<std::string> args) {
+  args.insert(args.begin(), std::string(TESS_BINARY_DIR) + "/bench/measure");
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  int fds[2];
+  ProcessRun out;
+  if (pipe(fds) != 0) return out;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  pid_t pid;
+  const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[1]);
+  if (failed != 0) {
+    close(fds[0]);
+    return out;
+  }
+  char line[128] = {};
+  size_t got = 0;
+  for (ssize_t n; got < sizeof line - 1 && (n = read(fds[0], line + got, sizeof line - 1 - got)) > 0;) got += size_t(n);
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  double seconds = 0;
+  long rssKiB = 0;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || std::sscanf(line, "%lf %ld", &seconds, &rssKiB) != 2)
+    return out;
+  out.seconds = seconds;
+  out.peakRssMiB = double(rssKiB) / 1024;
+  return out;
 }
 
 // Runs the benchmarks that the command line selects. False when it held an argument that

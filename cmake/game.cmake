@@ -13,19 +13,24 @@ target_link_libraries(tessarine_game PUBLIC handheld)
 # The native executable and what it installs; the web build makes its own executable
 # (cmake/web.cmake) and installs nothing.
 if(NOT EMSCRIPTEN)
+  # tess_desktop_program(<target>): links the whole platform (every library of
+  # platform/CMakeLists.txt's list) into the executable and exports it, for the desktop
+  # module that the executable loads.
+  function(tess_desktop_program target)
+    get_property(platform GLOBAL PROPERTY HANDHELD_LIBRARIES)
+    set(whole "LINKER:--whole-archive")
+    foreach(lib ${platform})
+      list(APPEND whole "$<TARGET_FILE:${lib}>")
+    endforeach()
+    list(APPEND whole "LINKER:--no-whole-archive")
+    target_link_options(${target} PRIVATE ${whole})
+    set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
+    add_dependencies(${target} handheld_desktop)
+  endfunction()
+
   add_executable(tessarine app/main.cpp)
   target_link_libraries(tessarine PRIVATE tessarine_game tessarine_resources handheld_program)
-  # The whole platform (every library of platform/CMakeLists.txt's list), exported, for the
-  # desktop module that the executable loads.
-  get_property(_platform GLOBAL PROPERTY HANDHELD_LIBRARIES)
-  set(_whole "LINKER:--whole-archive")
-  foreach(lib ${_platform})
-    list(APPEND _whole "$<TARGET_FILE:${lib}>")
-  endforeach()
-  list(APPEND _whole "LINKER:--no-whole-archive")
-  target_link_options(tessarine PRIVATE ${_whole})
-  set_target_properties(tessarine PROPERTIES ENABLE_EXPORTS ON)
-  add_dependencies(tessarine handheld_desktop)
+  tess_desktop_program(tessarine)
   install(TARGETS tessarine RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(TARGETS handheld_desktop LIBRARY DESTINATION ${HANDHELD_DESKTOP_MODULE_DIR})
 

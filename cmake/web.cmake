@@ -1,7 +1,7 @@
 # The same program on the web device: configured with emcmake by `make web` (tools/web/build.sh).
 # The platform comes from platform/ as on every build, with the web device as its device; the
 # resources are the native build's (TESS_HOST_BUILD), since its host tools compile them, and
-# the page's file system (TESS_WEB_DATA: the standard pictures and the fonts) goes into the
+# the page's file system (TESS_WEB_DATA: the fonts; the pictures are fetched) goes into the
 # site's data file.
 set(TESS_HOST_BUILD "" CACHE PATH "The native build folder whose host tools made the resources")
 set(TESS_WEB_DATA "" CACHE PATH "The files of the site's data file, laid out as the page's file system")
@@ -33,7 +33,7 @@ target_link_options(tessarine PRIVATE
   ${TESS_WEB_OPT}
   # The program's blocking waits suspend to the browser's event loop and resume there.
   "SHELL:-s ASYNCIFY=1"
-  "SHELL:-s ASYNCIFY_IMPORTS=[\"tess_web_wait\",\"tess_web_sleep\",\"tess_web_play\"]"
+  "SHELL:-s ASYNCIFY_IMPORTS=[\"tess_web_wait\",\"tess_web_sleep\",\"tess_web_play\",\"tess_web_fetch\"]"
   "SHELL:-s ASYNCIFY_STACK_SIZE=262144"
   # The image and font libraries never reach a wait: the callbacks they make (reads from
   # memory, error exits) return at once. Leaving their functions as they are keeps the

@@ -132,10 +132,14 @@ void NewGame::Paint(NewGame* record, HDC dc) {
   FillWith(dc, RECT{40, 0, 180, 45}, orange);
   FillWith(dc, RECT{0, 50, 70, 120}, orange);
 
+  // The DC's own bitmap goes back at the end even when a caption is missing (its bitmap
+  // could not be loaded, so selecting it failed): a caption left selected would outlive
+  // the DC.
   HGDIOBJ previous = SelectObject(record->memoryDC, record->standardBitmap);
   BitBlt(dc, kStandardCaptionRect.left, kStandardCaptionRect.top, kCaptionWidth, kCaptionHeight, record->memoryDC, 0, 0,
          SRCCOPY);
-  SelectObject(record->memoryDC, record->customBitmap);
+  const HGDIOBJ held = SelectObject(record->memoryDC, record->customBitmap);
+  if (!previous) previous = held;
   BitBlt(dc, kCustomCaptionRect.left, kCustomCaptionRect.top, kCaptionWidth, kCaptionHeight, record->memoryDC, 0, 0,
          SRCCOPY);
   if (previous) SelectObject(record->memoryDC, previous);

@@ -10,6 +10,7 @@
 #include "core/handles.h"
 #include "gdi/dc.h"
 #include "handheld/check.h"
+#include "runtime/nomemory.h"
 
 namespace handheld::controls {
 
@@ -78,7 +79,7 @@ bool ImageListImageSize(HIMAGELIST handle, int& width, int& height) {
 using namespace handheld;
 using namespace handheld::controls;
 
-HIMAGELIST ImageList_Create(int width, int height, UINT flags, int initial, int grow) {
+HIMAGELIST ImageList_Create(int width, int height, UINT flags, int initial, int grow) try {
   (void)initial;  // the strip grows as images are added; the hints change nothing
   (void)grow;
   if (width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide) {
@@ -90,9 +91,11 @@ HIMAGELIST ImageList_Create(int width, int height, UINT flags, int initial, int 
   list->imageHeight = height;
   list->flags = flags;
   return static_cast<HIMAGELIST>(HandleTable::Get().Add(ObjectKind::ImageList, std::move(list)));
+} catch (const std::bad_alloc&) {
+  return handheld::OutOfMemory(HIMAGELIST(nullptr));
 }
 
-int ImageList_AddMasked(HIMAGELIST handle, HBITMAP bitmap, COLORREF mask) {
+int ImageList_AddMasked(HIMAGELIST handle, HBITMAP bitmap, COLORREF mask) try {
   ImageListObject* list = Lookup(handle);
   if (!list) return -1;
   const Surface* source = gdi::BitmapSurface(bitmap);
@@ -124,6 +127,8 @@ int ImageList_AddMasked(HIMAGELIST handle, HBITMAP bitmap, COLORREF mask) {
   Append(*list, added, pixels.data(), opaque.data(), addedWidth);
   CheckInvariants(*list);
   return first;
+} catch (const std::bad_alloc&) {
+  return handheld::OutOfMemory(-1);
 }
 
 int ImageList_GetImageCount(HIMAGELIST handle) {
@@ -131,7 +136,7 @@ int ImageList_GetImageCount(HIMAGELIST handle) {
   return list ? list->count : 0;
 }
 
-BOOL ImageList_Draw(HIMAGELIST handle, int index, HDC dc, int x, int y, UINT style) {
+BOOL ImageList_Draw(HIMAGELIST handle, int index, HDC dc, int x, int y, UINT style) try {
   (void)style;  // a list has no background colour, so normal and transparent look alike
   ImageListObject* list = Lookup(handle);
   if (!list) return FALSE;
@@ -172,6 +177,8 @@ BOOL ImageList_Draw(HIMAGELIST handle, int index, HDC dc, int x, int y, UINT sty
   }
   if (target.dc->kind == gdi::DCKind::Display && drawn.left < drawn.right) gdi::NoteScreenChanged(drawn);
   return TRUE;
+} catch (const std::bad_alloc&) {
+  return handheld::OutOfMemory(FALSE);
 }
 
 BOOL ImageList_Destroy(HIMAGELIST handle) {

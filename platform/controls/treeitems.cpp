@@ -2,6 +2,7 @@
 #include "controls/treeitems.h"
 
 #include <algorithm>
+#include <new>
 
 namespace handheld::controls::treeitems {
 
@@ -60,7 +61,11 @@ void ReleaseItem(uint32_t index) {
   // Generation 0 is never handed out, so that no handle of a live item is ever all zeros
   // in its upper half.
   item.generation = generation == 0 ? 1 : generation;
-  FreeSlots().push_back(index);
+  // Releasing never fails: a slot that cannot be listed as free is only never used again.
+  try {
+    FreeSlots().push_back(index);
+  } catch (const std::bad_alloc&) {
+  }
 }
 
 HTREEITEM HandleOf(uint32_t index) {

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "controls/treepaint.h"
 #include "controls/treerecord.h"
 #include "handheld/check.h"
+#include "runtime/nomemory.h"
 #include "user/wm.h"
 
 namespace handheld::controls {
@@ -53,11 +55,26 @@ uint32_t ResolveParent(const TreeView& tv, HTREEITEM item) {
   return Resolve(tv, item);
 }
 
-// Checking builds check the tree after each change.
-void CheckInvariants(const TreeView& tv) {
+// Checking builds check the tree after each change (when there is the memory for it).
+void CheckInvariants(const TreeView& tv) try {
   if (!HANDHELD_CHECKS_ON) return;
   const char* broken = BrokenInvariant(tv.window, tv.root, tv.itemCount, tv.selected);
   HANDHELD_CHECK(broken == nullptr, "tree view: %s", broken);
+} catch (const std::bad_alloc&) {
+}
+
+// Releases an item and everything below it, each after what lies below it, telling `each`
+// of every item first. It follows the links and allocates nothing, so that deleting and
+// destroying never stop half-way.
+template <class Each>
+void ReleaseSubtree(uint32_t top, Each&& each) {
+  for (uint32_t c = At(top).firstChild; c != kNone;) {
+    const uint32_t next = At(c).next;
+    ReleaseSubtree(c, each);
+    c = next;
+  }
+  each(top);
+  ReleaseItem(top);
 }
 
 void Changed(TreeView& tv, bool rows) {
@@ -183,12 +200,11 @@ BOOL Select(TreeView& tv, uint32_t index, UINT cause) {
 void DeleteSubtree(TreeView& tv, uint32_t top) {
   const uint32_t parent = At(top).parent;
   Unlink(top);
-  for (uint32_t index : Subtree(top)) {
+  ReleaseSubtree(top, [&](uint32_t index) {
     if (index == tv.selected) tv.selected = kNone;
     if (index == tv.lastTapItem) tv.lastTapItem = kNone;
-    ReleaseItem(index);
     --tv.itemCount;
-  }
+  });
   // An item that lost its last child can no longer be expanded.
   if (parent != tv.root && At(parent).firstChild == kNone) At(parent).state &= ~UINT(TVIS_EXPANDED);
 }
@@ -284,7 +300,12 @@ LRESULT OnInsertItem(TreeView& tv, const TVINSERTSTRUCTW* insert) {
     position = PositionInParent(afterItem) + 1;
   else
     position = At(parent).children.size();
-  LinkAt(index, position);
+  try {
+    LinkAt(index, position);
+  } catch (const std::bad_alloc&) {
+    ReleaseItem(index);
+    throw;
+  }
   ++tv.itemCount;
   const bool shown = parent == tv.root || (At(parent).state & TVIS_EXPANDED);
   // Even under a closed parent the parent's button may have just appeared.
@@ -612,7 +633,9 @@ LRESULT OnCaptureChanged(TreeView& tv) {
 
 POINT StylusPoint(LPARAM lParam) { return POINT{SHORT(LOWORD(lParam)), SHORT(HIWORD(lParam))}; }
 
-LRESULT CALLBACK TreeViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+// Running out of memory fails the message: its result is 0 (no item, nothing done), and a
+// creation is refused.
+LRESULT CALLBACK TreeViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) try {
   if (message == WM_CREATE) return OnCreate(window);
   TreeView* found = TreeOf(window);
   if (!found) return DefWindowProcW(window, message, wParam, lParam);
@@ -665,6 +688,8 @@ LRESULT CALLBACK TreeViewProc(HWND window, UINT message, WPARAM wParam, LPARAM l
     default:
       return DefWindowProcW(window, message, wParam, lParam);
   }
+} catch (const std::bad_alloc&) {
+  return OutOfMemory(LRESULT(message == WM_CREATE ? -1 : 0));
 }
 
 }  // namespace
@@ -674,7 +699,7 @@ namespace treeview {
 void TreeView::Release() {
   if (destroyed) return;
   destroyed = true;
-  for (uint32_t index : Subtree(root)) ReleaseItem(index);
+  ReleaseSubtree(root, [](uint32_t) {});
   itemCount = 0;
   if (measureDC) DeleteDC(measureDC);
   measureDC = nullptr;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 #include "handheld/check.h"
 
@@ -67,6 +68,8 @@ HandleTable& HandleTable::Get() {
   return *table;
 }
 
+// Null when no slot can be had, the table being full or the memory for a new slot lacking;
+// the object then goes.
 void* HandleTable::Add(ObjectKind kind, std::unique_ptr<Object> object) {
   uint32_t index;
   if (!free_.empty()) {
@@ -76,7 +79,11 @@ void* HandleTable::Add(ObjectKind kind, std::unique_ptr<Object> object) {
   } else {
     if (slots_.size() > kIndexMask) return nullptr;
     index = static_cast<uint32_t>(slots_.size());
-    slots_.emplace_back();
+    try {
+      slots_.emplace_back();
+    } catch (const std::bad_alloc&) {
+      return nullptr;
+    }
   }
   Slot& slot = slots_[index];
   slot.object = std::move(object);
@@ -121,7 +128,11 @@ bool HandleTable::Remove(const void* handle, ObjectKind kind) {
   slot.generation = (slot.generation + 1) & kGenerationMask;
   if (slot.generation == 0) slot.generation = 1;
   counts_[static_cast<size_t>(kind)]--;
-  free_.push_back(index);
+  // Removing never fails: a slot that cannot be listed as free is only never used again.
+  try {
+    free_.push_back(index);
+  } catch (const std::bad_alloc&) {
+  }
   object.reset();
   return true;
 }

@@ -20,16 +20,20 @@
 #include <vector>
 
 #include "core/handles.h"
+#include "device/device.h"
 #include "files/host.h"
 #include "files/mapping.h"
 #include "files/paths.h"
+#include "files/readhook.h"
 #include "handheld/files.h"
 #include "handheld/runtime.h"
+#include "runtime/nomemory.h"
 
 namespace handheld::files {
 namespace {
 
 constexpr DWORD kErrorReadFault = 30;
+constexpr DWORD kErrorUnexpectedNetworkError = 59;
 constexpr DWORD kInvalidFileSize = 0xFFFFFFFF;
 
 constexpr size_t kReadAheadBytes = 64 * 1024;
@@ -74,10 +78,16 @@ std::u16string_view LastComponent(std::u16string_view path) {
 }
 
 }  // namespace
+
+ReadFileHook& TheReadFileHook() {
+  static ReadFileHook hook = nullptr;
+  return hook;
+}
+
 }  // namespace handheld::files
 
 HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD shareMode, SECURITY_ATTRIBUTES* security, DWORD creation,
-                   DWORD flags, HANDLE templateFile) {
+                   DWORD flags, HANDLE templateFile) try {
   using namespace handheld::files;
   (void)shareMode;
   (void)security;
@@ -105,6 +115,10 @@ HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD shareMode, SECURITY_ATTRIBU
     SetLastError(ERROR_ACCESS_DENIED);
     return INVALID_HANDLE_VALUE;
   }
+  if (!handheld::CurrentDevice().FetchFile(hostPath)) {
+    SetLastError(kErrorUnexpectedNetworkError);
+    return INVALID_HANDLE_VALUE;
+  }
   int fd;
   do {
     fd = open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -118,16 +132,26 @@ HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD shareMode, SECURITY_ATTRIBU
     SetLastError(ERROR_ACCESS_DENIED);
     return INVALID_HANDLE_VALUE;
   }
-  HANDLE handle = handheld::HandleTable::Get().Add(handheld::ObjectKind::File, std::make_unique<FileObject>(fd));
+  std::unique_ptr<FileObject> object;
+  try {
+    object = std::make_unique<FileObject>(fd);
+  } catch (const std::bad_alloc&) {
+    close(fd);
+    throw;
+  }
+  HANDLE handle = handheld::HandleTable::Get().Add(handheld::ObjectKind::File, std::move(object));
   if (handle == nullptr) {
     SetLastError(ERROR_TOO_MANY_OPEN_FILES);
     return INVALID_HANDLE_VALUE;
   }
   return handle;
+} catch (const std::bad_alloc&) {
+  return handheld::OutOfMemory(INVALID_HANDLE_VALUE);
 }
 
-BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, OVERLAPPED* overlapped) {
+BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, OVERLAPPED* overlapped) try {
   using namespace handheld::files;
+  if (ReadFileHook hook = TheReadFileHook()) hook();
   if (bytesRead != nullptr) *bytesRead = 0;
   FileObject* object = LookupFile(file);
   if (object == nullptr) {
@@ -170,6 +194,8 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, 
   }
   if (bytesRead != nullptr) *bytesRead = total;
   return TRUE;
+} catch (const std::bad_alloc&) {
+  return handheld::OutOfMemory(FALSE);
 }
 
 DWORD GetFileSize(HANDLE file, LPDWORD sizeHigh) {
@@ -198,7 +224,7 @@ BOOL CloseHandle(HANDLE object) {
   return TRUE;
 }
 
-DWORD GetFileAttributesW(LPCWSTR path) {
+DWORD GetFileAttributesW(LPCWSTR path) try {
   using namespace handheld::files;
   std::vector<std::u16string> parts;
   Resolution where;
@@ -211,4 +237,6 @@ DWORD GetFileAttributesW(LPCWSTR path) {
     return INVALID_FILE_ATTRIBUTES;
   }
   return AttributesOf(st, LastComponent(path));
+} catch (const std::bad_alloc&) {
+  return handheld::OutOfMemory(DWORD(INVALID_FILE_ATTRIBUTES));
 }

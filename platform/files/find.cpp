@@ -36,6 +36,7 @@
 #include "handheld/check.h"
 #include "handheld/files.h"
 #include "handheld/runtime.h"
+#include "runtime/nomemory.h"
 
 namespace handheld::files {
 namespace {
@@ -155,7 +156,8 @@ bool SortsBefore(const SearchObject& search, const FoundEntry& a, const FoundEnt
 // with a dot are not part of the device, and names with no device form are left out.
 // False (with the last error set) when the folder cannot be read.
 bool ReadHostFolder(const std::string& hostFolder, std::u16string_view namePattern, SearchObject& out) {
-  DIR* dir = opendir(hostFolder.c_str());
+  const std::unique_ptr<DIR, int (*)(DIR*)> open(opendir(hostFolder.c_str()), closedir);
+  DIR* dir = open.get();
   if (dir == nullptr) {
     SetLastError(errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(errno, true));
     return false;
@@ -164,10 +166,14 @@ bool ReadHostFolder(const std::string& hostFolder, std::u16string_view namePatte
   const int folderFd = fcntl(dirfd(dir), F_DUPFD_CLOEXEC, 0);
   if (folderFd < 0) {
     SetLastError(ErrorFromErrno(errno, true));
-    closedir(dir);
     return false;
   }
-  out.folderFds.push_back(folderFd);
+  try {
+    out.folderFds.push_back(folderFd);
+  } catch (const std::bad_alloc&) {
+    close(folderFd);
+    throw;
+  }
   const size_t folder = out.folderFds.size() - 1;
   std::u16string name;  // one name at a time, its storage reused
   while (dirent* entry = readdir(dir)) {
@@ -180,7 +186,6 @@ bool ReadHostFolder(const std::string& hostFolder, std::u16string_view namePatte
     if (!TypeIsKnown(entry->d_type) && fstatat(folderFd, entry->d_name, &st, 0) != 0) continue;
     out.Add(name, hostName, Source::HostFolder, folder);
   }
-  closedir(dir);
   return true;
 }
 
@@ -237,7 +242,7 @@ bool MatchPattern(std::u16string_view pattern, std::u16string_view name) {
 using handheld::files::FoundEntry;
 using handheld::files::SearchObject;
 
-HANDLE FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* data) {
+HANDLE FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* data) try {
   using namespace handheld::files;
   if (pattern == nullptr || data == nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -270,9 +275,11 @@ HANDLE FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* data) {
     return INVALID_HANDLE_VALUE;
   }
   return handle;
+} catch (const std::bad_alloc&) {
+  return handheld::OutOfMemory(INVALID_HANDLE_VALUE);
 }
 
-BOOL FindNextFileW(HANDLE search, WIN32_FIND_DATAW* data) {
+BOOL FindNextFileW(HANDLE search, WIN32_FIND_DATAW* data) try {
   SearchObject* object = handheld::files::LookupSearch(search);
   if (object == nullptr) {
     SetLastError(ERROR_INVALID_HANDLE);
@@ -287,6 +294,8 @@ BOOL FindNextFileW(HANDLE search, WIN32_FIND_DATAW* data) {
     return FALSE;
   }
   return TRUE;
+} catch (const std::bad_alloc&) {
+  return handheld::OutOfMemory(FALSE);
 }
 
 BOOL FindClose(HANDLE search) {

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "files/paths.h"
 #include "handheld/runtime.h"
@@ -61,8 +62,8 @@ std::string LookUpUnder(const std::string& hostFolder, const std::vector<std::st
     const std::u16string wanted = NameFromHost(name);
     std::string match;
     std::u16string matchName;
-    if (DIR* dir = opendir(current.c_str())) {
-      while (dirent* entry = readdir(dir)) {
+    if (const std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(current.c_str()), closedir); dir) {
+      while (dirent* entry = readdir(dir.get())) {
         if (IsHiddenHostName(entry->d_name)) continue;
         std::u16string candidate = NameFromHost(entry->d_name);
         if (!EqualNoCase(candidate, wanted)) continue;
@@ -71,7 +72,6 @@ std::string LookUpUnder(const std::string& hostFolder, const std::vector<std::st
           matchName = std::move(candidate);
         }
       }
-      closedir(dir);
     }
     if (match.empty()) {
       missing = true;
@@ -122,10 +122,10 @@ bool SplitDevicePath(const char16_t* devicePath, std::vector<std::u16string>& pa
   return true;
 }
 
+// Made whole before it replaces the table, so that running out of memory on the way leaves
+// the table as it was.
 void SetMountTable(const MountTable& table) {
-  TableState& s = State();
-  s.table.clear();
-  s.compiled.clear();
+  TableState s;
   for (const Mount& mount : table) {
     std::vector<std::u16string> parts;
     if (!SplitDevicePath(mount.prefix.c_str(), parts)) continue;
@@ -139,6 +139,7 @@ void SetMountTable(const MountTable& table) {
     s.table.push_back(normal);
     s.compiled.push_back(CompiledMount{std::move(parts), normal.hosts});
   }
+  std::swap(State(), s);
 }
 
 const MountTable& CurrentMountTable() { return State().table; }

@@ -79,6 +79,7 @@ HINSTANCE RegisterModule(const ResourceTable& resources, const char16_t* deviceP
   module->devicePath = std::move(path);
   module->resourceHandles.assign(resources.count, nullptr);
   module->sharedIcons.assign(resources.count, nullptr);
+  files::Modules().reserve(files::Modules().size() + 1);  // so that listing it cannot fail
   auto instance = static_cast<HINSTANCE>(HandleTable::Get().Add(ObjectKind::Module, std::move(module)));
   if (instance == nullptr) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);

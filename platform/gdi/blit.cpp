@@ -6,6 +6,7 @@
 
 #include "gdi/objects.h"
 #include "handheld/runtime.h"
+#include "runtime/nomemory.h"
 
 using namespace handheld;
 using namespace handheld::gdi;
@@ -66,7 +67,7 @@ int64_t FillColourOf(DWORD rop) {
 
 }  // namespace
 
-BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY, DWORD rop) {
+BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY, DWORD rop) try {
   DrawTarget d;
   if (!Resolve(dst, d)) return FALSE;
   if (!InRange({x, y, width, height, srcX, srcY})) return FALSE;
@@ -87,10 +88,12 @@ BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int
   }
   NoteDrawn(d, rect);
   return TRUE;
+} catch (const std::bad_alloc&) {
+  return handheld::OutOfMemory(FALSE);
 }
 
 BOOL StretchBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY, int srcWidth, int srcHeight,
-                DWORD rop) {
+                DWORD rop) try {
   DrawTarget d;
   if (!Resolve(dst, d)) return FALSE;
   if (!InRange({x, y, width, height, srcX, srcY, srcWidth, srcHeight})) return FALSE;
@@ -111,9 +114,11 @@ BOOL StretchBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX,
   }
   NoteDrawn(d, touched);
   return TRUE;
+} catch (const std::bad_alloc&) {
+  return handheld::OutOfMemory(FALSE);
 }
 
-int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
+int FillRect(HDC dc, const RECT* rect, HBRUSH brush) try {
   DrawTarget d;
   if (!Resolve(dc, d)) return 0;
   if (rect == nullptr) {
@@ -132,17 +137,21 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
   SurfaceFill(*d.surface, r, StoredColour(b->colour), d.clip);
   NoteDrawn(d, r);
   return 1;
+} catch (const std::bad_alloc&) {
+  return handheld::OutOfMemory(0);
 }
 
-COLORREF GetPixel(HDC dc, int x, int y) {
+COLORREF GetPixel(HDC dc, int x, int y) try {
   DrawTarget d;
   if (!Resolve(dc, d)) return CLR_INVALID;
   int px, py;
   if (!SurfacePoint(d, x, y, px, py)) return CLR_INVALID;
   return d.surface->Row(py)[px];
+} catch (const std::bad_alloc&) {
+  return handheld::OutOfMemory(COLORREF(CLR_INVALID));
 }
 
-COLORREF SetPixel(HDC dc, int x, int y, COLORREF colour) {
+COLORREF SetPixel(HDC dc, int x, int y, COLORREF colour) try {
   DrawTarget d;
   if (!Resolve(dc, d)) return CLR_INVALID;
   int px, py;
@@ -151,4 +160,6 @@ COLORREF SetPixel(HDC dc, int x, int y, COLORREF colour) {
   d.surface->Row(py)[px] = stored;
   NoteDrawn(d, RECT{px, py, px + 1, py + 1});
   return stored;
+} catch (const std::bad_alloc&) {
+  return handheld::OutOfMemory(COLORREF(CLR_INVALID));
 }

@@ -7,6 +7,7 @@
 #include "gdi/objects.h"
 #include "handheld/check.h"
 #include "handheld/runtime.h"
+#include "runtime/nomemory.h"
 
 namespace handheld::gdi {
 namespace {
@@ -116,7 +117,7 @@ void NoteScreenChanged(const RECT& rect) {
 using namespace handheld;
 using namespace handheld::gdi;
 
-HDC CreateCompatibleDC(HDC other) {
+HDC CreateCompatibleDC(HDC other) try {
   if (other != nullptr && LookupDC(other) == nullptr) {
     SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
@@ -140,6 +141,8 @@ HDC CreateCompatibleDC(HDC other) {
   dc->createdBitmap = bitmap;
   if (HANDHELD_CHECKS_ON) CheckGdiInvariants();
   return handle;
+} catch (const std::bad_alloc&) {
+  return handheld::OutOfMemory(HDC(nullptr));
 }
 
 BOOL DeleteDC(HDC handle) {

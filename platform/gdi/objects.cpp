@@ -9,6 +9,7 @@
 #include "gdi/objects.h"
 #include "handheld/check.h"
 #include "handheld/runtime.h"
+#include "runtime/nomemory.h"
 
 namespace handheld::gdi {
 namespace {
@@ -153,12 +154,14 @@ Surface* BitmapSurface(HBITMAP bitmap) {
 using namespace handheld;
 using namespace handheld::gdi;
 
-HGDIOBJ GetStockObject(int index) {
+HGDIOBJ GetStockObject(int index) try {
   if (index < 0 || index >= kStockCount) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
   return StockObjects()[size_t(index)];
+} catch (const std::bad_alloc&) {
+  return handheld::OutOfMemory(HGDIOBJ(nullptr));
 }
 
 HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height) {
@@ -169,13 +172,15 @@ HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height) {
   return NewBitmap(width, height);
 }
 
-HBRUSH CreateSolidBrush(COLORREF colour) {
+HBRUSH CreateSolidBrush(COLORREF colour) try {
   auto brush = std::make_unique<BrushObject>();
   brush->colour = StoredColour(colour);
   return static_cast<HBRUSH>(HandleTable::Get().Add(ObjectKind::Brush, std::move(brush)));
+} catch (const std::bad_alloc&) {
+  return handheld::OutOfMemory(HBRUSH(nullptr));
 }
 
-BOOL DeleteObject(HGDIOBJ object) {
+BOOL DeleteObject(HGDIOBJ object) try {
   HandleTable& table = HandleTable::Get();
   ObjectKind kind = table.KindOf(object);
   bool stock = false;
@@ -207,6 +212,8 @@ BOOL DeleteObject(HGDIOBJ object) {
   if (SelectedInAnyDC(object)) return FALSE;
   table.Remove(object, kind);
   return TRUE;
+} catch (const std::bad_alloc&) {
+  return handheld::OutOfMemory(FALSE);
 }
 
 int GetObjectW(HGDIOBJ object, int bytes, LPVOID out) {

@@ -1,9 +1,10 @@
 // The BMP reader: the file header, the Windows info headers (40 to 124 bytes), the OS/2
 // headers (12 bytes, and 16 to 64 bytes), 1 to 32 bits a pixel, BI_RGB, BI_BITFIELDS, RLE4
-// and RLE8, bottom-up and top-down rows. An uncompressed picture that will be drawn small is
-// shrunk as its rows arrive.
+// and RLE8, bottom-up and top-down rows. A picture that will be drawn small is shrunk as its
+// rows arrive.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "imaging/dib.h"
 #include "imaging/reduce.h"
@@ -151,45 +152,82 @@ class RowReader {
 };
 
 // The picture's rows as the file stores them (bottom-up or top-down). The whole picture is
-// allocated only once the data read so far can describe it by the compression-ratio bound;
-// until then the stored rows are gathered in file order, so that a header that lies about
-// its size, or a file cut off long before its end, costs only what it holds.
+// allocated only once the data read so far can describe it by the compression-ratio bound
+// and hold it by the rule; until then the stored rows are gathered in file order, so that a
+// header that lies about its size, or a file cut off long before its end, costs only what it
+// holds. A picture that will be drawn small (factor above 1) is never held whole: each
+// stored row goes into a block reducer once the next one starts, under the same bounds.
 class RowCanvas {
  public:
-  RowCanvas(DecodedImage& out, int width, int rows, bool bottomUp, uint64_t pixelsPerByte)
-      : out_(out), width_(width), rows_(rows), bottomUp_(bottomUp), pixelsPerByte_(pixelsPerByte) {}
+  RowCanvas(DecodedImage& out, int width, int rows, bool bottomUp, uint64_t pixelsPerByte, int factor = 1)
+      : out_(out), width_(width), rows_(rows), bottomUp_(bottomUp), pixelsPerByte_(pixelsPerByte) {
+    if (factor > 1) reducer_.emplace(width, rows, factor, out.pixels);
+  }
 
   // The pixels of stored row y, or null when the rows so far already cost more than the
   // data read can describe.
   uint32_t* Row(int y, uint64_t bytesRead) {
-    if (!placed_ && WithinRatio(Pixels(rows_), bytesRead, pixelsPerByte_)) Place();
+    if (reducer_) {
+      if (!within_ && WithinRatio(Pixels(rows_), bytesRead, pixelsPerByte_)) within_ = true;
+      if (!within_ && !WithinRatio(Pixels(y + 1), bytesRead, pixelsPerByte_)) return nullptr;
+      if (y != rowY_) {
+        FlushRow();
+        line_.assign(size_t(width_), kFillColour);
+        rowY_ = y;
+      }
+      return line_.data();
+    }
+    if (!placed_ && CanPlace(bytesRead)) Place();
     if (placed_) return out_.pixels.data() + size_t(bottomUp_ ? rows_ - 1 - y : y) * width_;
     if (size_t(y) >= gathered_) {
-      if (!WithinRatio(Pixels(y + 1), bytesRead, pixelsPerByte_)) return nullptr;
-      staged_.resize(size_t(Pixels(y + 1)), kFillColour);
+      const size_t blocks = size_t(y) / rowsPerBlock_ + 1;
+      if (!WithinRatio(Pixels(y + 1), bytesRead, pixelsPerByte_) || !WithinMemoryRule(StagedBytes(blocks), bytesRead))
+        return nullptr;
+      while (staged_.size() < blocks) staged_.emplace_back(size_t(rowsPerBlock_) * size_t(width_), kFillColour);
       gathered_ = size_t(y) + 1;
     }
-    return staged_.data() + size_t(y) * width_;
+    return StagedRow(size_t(y));
   }
 
-  // The whole picture, with fill where no row came; false when it is refused.
+  // The whole picture (or its block means), with fill where no row came; false when it is
+  // refused.
   bool Finish(uint64_t bytesRead, bool complete) {
-    if (!placed_ && !complete && !WithinRatio(Pixels(rows_), bytesRead, pixelsPerByte_)) return false;
+    if (reducer_) {
+      if (!within_ && !complete && !WithinRatio(Pixels(rows_), bytesRead, pixelsPerByte_)) return false;
+      FlushRow();
+      reducer_->Finish();
+      out_.width = reducer_->outWidth();
+      out_.height = reducer_->outHeight();
+      return true;
+    }
+    if (!placed_ && !(complete ? WithinMemoryRule(PlacingBytes(), bytesRead) : CanPlace(bytesRead))) return false;
     if (!placed_) Place();
     return true;
   }
 
  private:
   uint64_t Pixels(int rows) const { return uint64_t(width_) * uint64_t(rows); }
+  uint64_t StagedBytes(size_t blocks) const { return Pixels(rowsPerBlock_) * blocks * sizeof(uint32_t); }
+  uint32_t* StagedRow(size_t y) { return staged_[y / rowsPerBlock_].data() + (y % rowsPerBlock_) * size_t(width_); }
+  // Placing holds the picture and the rows gathered so far.
+  uint64_t PlacingBytes() const { return Pixels(rows_) * sizeof(uint32_t) + StagedBytes(staged_.size()); }
+  bool CanPlace(uint64_t bytesRead) const {
+    return WithinRatio(Pixels(rows_), bytesRead, pixelsPerByte_) && WithinMemoryRule(PlacingBytes(), bytesRead);
+  }
+
+  void FlushRow() {
+    if (rowY_ >= 0) reducer_->AddRow(bottomUp_ ? rows_ - 1 - rowY_ : rowY_, line_.data());
+    rowY_ = -1;
+  }
 
   void Place() {
     ReserveLarge(out_.pixels, size_t(Pixels(rows_)));
     out_.pixels.assign(size_t(Pixels(rows_)), kFillColour);
     for (size_t y = 0; y < gathered_; ++y) {
-      const uint32_t* src = staged_.data() + y * width_;
+      const uint32_t* src = StagedRow(y);
       std::copy(src, src + width_, out_.pixels.data() + (bottomUp_ ? rows_ - 1 - y : y) * width_);
     }
-    staged_ = PixelVector();
+    staged_ = std::vector<PixelVector>();
     placed_ = true;
   }
 
@@ -198,9 +236,16 @@ class RowCanvas {
   const int rows_;
   const bool bottomUp_;
   const uint64_t pixelsPerByte_;
+  bool within_ = false;  // when reducing: the data read has shown it can describe every row
   bool placed_ = false;
   size_t gathered_ = 0;
-  PixelVector staged_;
+  // The rows gathered before the picture is placed, in blocks of about a megabyte, so that
+  // gathering more never moves (and for a while doubles) what is held.
+  const int rowsPerBlock_ = std::max(1, (1 << 18) / width_);
+  std::vector<PixelVector> staged_;
+  std::optional<BlockReducer> reducer_;
+  std::vector<uint32_t> line_;  // the stored row under way, when reducing
+  int rowY_ = -1;
 };
 
 // Decodes RLE8 or RLE4 data. Data that would write past the end of a row or below the
@@ -237,7 +282,14 @@ RleResult DecodeRle(ByteSource& source, const Header& h, int width, int height, 
     uint8_t pair[2];
     if (source.Read(pair, 2) != 2) return RleResult::Truncated;
     if (pair[0] > 0) {
-      // An encoded run: pair[0] pixels of one index (RLE4: two alternating indices).
+      // An encoded run: pair[0] pixels of one index (RLE4: two alternating indices). An RLE8
+      // run within its row is written at once once its first pixel is.
+      if (!four && x + pair[0] <= width && y < height) {
+        if (!put(pair[1])) return tooLarge ? RleResult::TooLarge : RleResult::Corrupt;
+        std::fill_n(row + x, pair[0] - 1, row[x - 1]);
+        x += pair[0] - 1;
+        continue;
+      }
       for (int i = 0; i < pair[0]; ++i) {
         uint32_t index = four ? ((i & 1) ? (pair[1] & 0x0F) : (pair[1] >> 4)) : pair[1];
         if (!put(index)) return tooLarge ? RleResult::TooLarge : RleResult::Corrupt;
@@ -388,33 +440,6 @@ int ReadRows(ByteSource& source, const Header& h, int width, int rows, bool bott
   return done;
 }
 
-// The same rows shrunk by `denominator` as they arrive: out holds only the block means.
-int ReadRowsReduced(ByteSource& source, const Header& h, int width, int rows, bool bottomUp, const uint32_t* palette,
-                    size_t paletteSize, int denominator, DecodedImage& out) {
-  const uint64_t stride = ((uint64_t(width) * h.bitCount + 31) / 32) * 4;
-  const uint64_t needed = (uint64_t(width) * h.bitCount + 7) / 8;
-  std::vector<uint8_t> row(stride);
-  std::vector<uint32_t> line(static_cast<size_t>(width));
-  RowReader reader(h, palette, paletteSize);
-  BlockReducer reducer(width, rows, denominator, out.pixels);
-  int done = 0;
-  for (; done < rows; ++done) {
-    size_t got = source.Read(row.data(), stride);
-    if (got < needed) break;
-    reader.Convert(row.data(), width, line.data(), nullptr);
-    reducer.AddRow(bottomUp ? rows - 1 - done : done, line.data());
-    source.Progress(uint64_t(width));
-    if (got < stride) {
-      ++done;
-      break;
-    }
-  }
-  reducer.Finish();
-  out.width = reducer.outWidth();
-  out.height = reducer.outHeight();
-  return done;
-}
-
 }  // namespace
 
 bool DecodeDib(ByteSource& source, const DibOptions& options, DecodedImage& out, std::vector<uint8_t>* alpha) {
@@ -445,9 +470,17 @@ bool DecodeDib(ByteSource& source, const DibOptions& options, DecodedImage& out,
   out.height = rows;
   const bool wantAlpha = alpha != nullptr && h.bitCount == 32;
   std::vector<uint8_t> ownAlpha;
+  // A picture that will be drawn small comes as the block means of its pixels, whether they
+  // are stored or run-length coded; the same bounds hold either way. (Run-length coding
+  // pays only for flat art, whose block means lose nothing, so an RLE picture's palette
+  // does not keep it larger.)
+  const bool rle = h.compression == kBiRle8 || h.compression == kBiRle4;
+  DecodeOptions decode;
+  if (alpha == nullptr) decode.atLeast = options.atLeast;
+  const int factor = ReduceFactor(width, rows, decode, false);
 
-  if (h.compression == kBiRle8 || h.compression == kBiRle4) {
-    RowCanvas canvas(out, width, rows, bottomUp, kRlePixelsPerByte);
+  if (rle) {
+    RowCanvas canvas(out, width, rows, bottomUp, kRlePixelsPerByte, factor);
     int rowsDone = 0;
     RleResult r = DecodeRle(source, h, width, rows, canvas, palette, paletteSize, rowsDone);
     // Runs, deltas and an early end of bitmap all claim pixels, so even a complete RLE
@@ -466,22 +499,14 @@ bool DecodeDib(ByteSource& source, const DibOptions& options, DecodedImage& out,
   // Stored pixels are what they are: a file cut off before a sixteenth of its pixel data is
   // refused, whether the picture comes whole or shrunk.
   const uint64_t storedPixelsPerByte = std::max<uint64_t>(1, 8 * kStoredRowsFraction / h.bitCount);
-  RowCanvas canvas(out, width, rows, bottomUp, storedPixelsPerByte);
-  const int denominator = alpha == nullptr && options.atLeast.cx > 0 && options.atLeast.cy > 0
-                              ? ScaleDenominator(width, rows, options.atLeast.cx, options.atLeast.cy)
-                              : 1;
+  RowCanvas canvas(out, width, rows, bottomUp, storedPixelsPerByte, factor);
   const int done =
-      denominator > 1
-          ? ReadRowsReduced(source, h, width, rows, bottomUp, palette, paletteSize, denominator, out)
-          : ReadRows(source, h, width, rows, bottomUp, palette, paletteSize, canvas, wantAlpha ? &ownAlpha : nullptr);
+      ReadRows(source, h, width, rows, bottomUp, palette, paletteSize, canvas, wantAlpha ? &ownAlpha : nullptr);
   if (done == 0) {
     out = DecodedImage{};
     return false;
   }
-  const bool within = denominator > 1 ? done == rows || WithinRatio(uint64_t(width) * uint64_t(rows),
-                                                                    source.BytesRead(), storedPixelsPerByte)
-                                      : canvas.Finish(source.BytesRead(), done == rows);
-  if (!within) {
+  if (!canvas.Finish(source.BytesRead(), done == rows)) {
     out = DecodedImage{};
     out.tooLarge = true;
     return false;
@@ -501,7 +526,7 @@ bool DecodeDib(ByteSource& source, const DibOptions& options, DecodedImage& out,
   return true;
 }
 
-bool DecodeBmp(ByteSource& source, DecodedImage& out, SIZE atLeast) {
+bool DecodeBmp(ByteSource& source, DecodedImage& out, const DecodeOptions& decode) {
   out = DecodedImage{};
   uint8_t file[14];
   if (source.Read(file, sizeof file) != sizeof file) return false;
@@ -512,7 +537,7 @@ bool DecodeBmp(ByteSource& source, DecodedImage& out, SIZE atLeast) {
   // An offset that points into the file header itself cannot be right; treat it as absent
   // only when it is zero, which some writers leave.
   if (options.pixelOffset != 0 && options.pixelOffset < sizeof file + 12) return false;
-  options.atLeast = atLeast;
+  options.atLeast = decode.atLeast;
   return DecodeDib(source, options, out, nullptr);
 }
 

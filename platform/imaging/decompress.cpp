@@ -8,7 +8,8 @@
 //   dwBufferMax of 0, a null pfnGetData, an iScale of 0 or less, an iBitDepth outside 1..32
 //   or an hdc that is not a live DC (a null hdc is the screen's). The reader is not called.
 // - E_FAIL for data of no known format or that does not decode; E_OUTOFMEMORY for an image
-//   past the memory bound (decoder.h), before or after scaling. *phBM is null.
+//   past the memory bound or the rule of what a picture may cost (decoder.h), before or
+//   after scaling. *phBM is null.
 // - E_ABORT when the progress callback abandoned the decode (AbandonImageDecompression).
 // - S_OK with the bitmap in *phBM; pfnImageProgress, when given, is then called once with
 //   a null render object and TRUE. *ppImageRender, when asked for, is always null.
@@ -26,6 +27,7 @@
 #include "handheld/check.h"
 #include "handheld/imgdecmp.h"
 #include "imaging/decoder.h"
+#include "runtime/nomemory.h"
 
 namespace handheld::imaging {
 namespace {
@@ -70,40 +72,30 @@ bool ReportProgress(void* context) {
   if (run->info->pfnImageProgress == nullptr) return true;
   const bool outerInCallback = g_inProgressCallback;
   g_inProgressCallback = true;
-  run->info->pfnImageProgress(nullptr, FALSE, run->info->lParam);
+  ThroughDoor("the decoder's progress callback",
+              [&] { run->info->pfnImageProgress(nullptr, FALSE, run->info->lParam); });
   g_inProgressCallback = outerInCallback;
   return !run->abandon;
 }
 
-// Each pixel over the background by its opacity, rounded: opaque pixels stay as they are,
-// fully transparent ones become the background.
 void CompositeOn(PixelVector& pixels, const std::vector<uint8_t>& alpha, uint32_t background) {
-  for (size_t i = 0; i < pixels.size(); ++i) {
-    const uint32_t a = alpha[i];
-    if (a == 255) continue;
-    const uint32_t p = pixels[i];
-    uint32_t out = 0;
-    for (int shift = 0; shift < 24; shift += 8) {
-      const uint32_t c = (p >> shift) & 0xFF, b = (background >> shift) & 0xFF;
-      out |= ((c * a + b * (255 - a) + 127) / 255) << shift;
-    }
-    pixels[i] = out;
-  }
+  for (size_t i = 0; i < pixels.size(); ++i)
+    if (alpha[i] != 255) pixels[i] = Composite(pixels[i], alpha[i], background);
 }
 
-bool Decode(ByteSource& source, DecodedImage& image, SIZE atLeast) {
+bool Decode(ByteSource& source, DecodedImage& image, const DecodeOptions& options) {
   uint8_t head[16];
   size_t got = source.Read(head, sizeof head);
   source.Unread(head, got);
   switch (Sniff(head, got)) {
     case ImageFormat::Bmp:
-      return DecodeBmp(source, image, atLeast);
+      return DecodeBmp(source, image, options);
     case ImageFormat::Gif:
-      return DecodeGif(source, image);
+      return DecodeGif(source, image, options);
     case ImageFormat::Jpeg:
-      return DecodeJpeg(source, image, atLeast);
+      return DecodeJpeg(source, image, options);
     case ImageFormat::Png:
-      return DecodePng(source, image);
+      return DecodePng(source, image, options);
     case ImageFormat::Unknown:
       break;
   }
@@ -140,11 +132,15 @@ HRESULT Decompress(DecompressImageInfo& info) {
   CallbackSource source(info.pfnGetData, info.lParam, info.pbBuffer, info.dwBufferMax);
   // The extended record says how small the picture may come; the documented one asks for
   // the full size.
-  SIZE atLeast{0, 0};
+  DecodeOptions options;
   if (info.dwSize == sizeof(DecompressImageInfoEx)) {
     const auto& extended = static_cast<const DecompressImageInfoEx&>(info);
-    if (extended.iMinWidth > 0 && extended.iMinHeight > 0) atLeast = SIZE{extended.iMinWidth, extended.iMinHeight};
+    if (extended.iMinWidth > 0 && extended.iMinHeight > 0)
+      options.atLeast = SIZE{extended.iMinWidth, extended.iMinHeight};
   }
+  const uint32_t background =
+      info.crTransparentOverride != kKeepTransparentColour ? info.crTransparentOverride & 0x00FFFFFFu : kFillColour;
+  options.background = background;
   RunningDecode run{&info, false, g_running};
   source.SetProgressHook(ReportProgress, &run);
   DecodedImage image;
@@ -153,7 +149,7 @@ HRESULT Decompress(DecompressImageInfo& info) {
   g_inProgressCallback = false;
   bool decoded;
   try {
-    decoded = Decode(source, image, atLeast);
+    decoded = Decode(source, image, options);
   } catch (...) {
     g_running = run.outer;
     g_inProgressCallback = outerInCallback;
@@ -165,8 +161,6 @@ HRESULT Decompress(DecompressImageInfo& info) {
   if (!decoded) return image.tooLarge ? E_OUTOFMEMORY : E_FAIL;
   if (HANDHELD_CHECKS_ON) CheckDecodedImage(image);
 
-  const uint32_t background =
-      info.crTransparentOverride != kKeepTransparentColour ? info.crTransparentOverride & 0x00FFFFFFu : kFillColour;
   if (info.crTransparentOverride != kKeepTransparentColour && image.transparent.size() == image.pixels.size()) {
     for (size_t i = 0; i < image.pixels.size(); ++i)
       if (image.transparent[i]) image.pixels[i] = background;
@@ -174,6 +168,9 @@ HRESULT Decompress(DecompressImageInfo& info) {
   if (image.alpha.size() == image.pixels.size()) CompositeOn(image.pixels, image.alpha, background);
   image.transparent.clear();
   image.alpha.clear();
+  // Turning the picture and scaling it each make a copy, which must keep to the rule too.
+  const uint64_t pictureBytes = uint64_t(image.pixels.size()) * sizeof(uint32_t);
+  if (image.orientation != 1 && !WithinMemoryRule(2 * pictureBytes, source.BytesRead())) return E_OUTOFMEMORY;
   ApplyOrientation(image, image.orientation);
 
   Surface picture;
@@ -183,6 +180,8 @@ HRESULT Decompress(DecompressImageInfo& info) {
   const SIZE size = ScaledSize(picture.width, picture.height, info.iScale, info.iMaxWidth, info.iMaxHeight);
   if (!WithinBound(size.cx, size.cy)) return E_OUTOFMEMORY;
   if (size.cx != picture.width || size.cy != picture.height) {
+    if (!WithinMemoryRule(pictureBytes + uint64_t(size.cx) * uint64_t(size.cy) * sizeof(uint32_t), source.BytesRead()))
+      return E_OUTOFMEMORY;
     Surface scaled(size.cx, size.cy);
     SurfaceStretch(scaled, 0, 0, size.cx, size.cy, picture, 0, 0, picture.width, picture.height, nullptr);
     picture = std::move(scaled);
@@ -193,7 +192,8 @@ HRESULT Decompress(DecompressImageInfo& info) {
   HBITMAP bitmap = gdi::CreateBitmapFromSurface(std::move(picture));
   if (bitmap == nullptr) return E_OUTOFMEMORY;
   *info.phBM = bitmap;
-  if (info.pfnImageProgress != nullptr) info.pfnImageProgress(nullptr, TRUE, info.lParam);
+  if (info.pfnImageProgress != nullptr)
+    ThroughDoor("the decoder's progress callback", [&] { info.pfnImageProgress(nullptr, TRUE, info.lParam); });
   return S_OK;
 }
 

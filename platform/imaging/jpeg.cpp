@@ -1,9 +1,11 @@
 // The JPEG reader, over libjpeg-turbo: baseline and progressive, greyscale, RGB, YCbCr, CMYK
-// and YCCK, with restart markers, and the EXIF orientation from APP1.
+// and YCCK, with restart markers, and the EXIF orientation from the first APP1 marker.
 //
 // libjpeg reports fatal errors through a longjmp. The function that sets the jump point
 // (RunDecoder) holds no object with a destructor, and everything that must survive the jump
 // lives in the caller's frame.
+#include <algorithm>
+#include <climits>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -18,9 +20,6 @@
 
 namespace handheld::imaging {
 namespace {
-
-// libjpeg's own working memory (coefficient buffers of progressive images) is capped.
-constexpr long kMaxLibraryMemory = 1L << 30;
 
 struct ErrorManager {
   jpeg_error_mgr pub;
@@ -45,6 +44,9 @@ struct SourceManager {
   bool cutAtScanEnd;
   // The data handed to libjpeg so far ends in 0xFF, which the next byte makes a marker or not.
   bool pendingFF;
+  // The first APP1 marker has passed, and the EXIF orientation it gave (1 when none).
+  bool sawApp1;
+  int orientation;
 };
 
 bool EndsEntropyData(uint8_t code) { return code != 0 && (code < 0xD0 || code > 0xD7) && code != 0xFF; }
@@ -123,6 +125,77 @@ void SkipInputData(j_decompress_ptr cinfo, long count) {
 
 void TermSource(j_decompress_ptr) {}
 
+// Reads up to size bytes of marker data through the source manager; fewer at the end of the
+// data.
+size_t ReadMarkerBytes(j_decompress_ptr cinfo, uint8_t* out, size_t size) {
+  SourceManager* src = reinterpret_cast<SourceManager*>(cinfo->src);
+  size_t done = 0;
+  while (done < size) {
+    if (src->pub.bytes_in_buffer == 0) {
+      FillInputBuffer(cinfo);
+      if (src->ended) break;
+    }
+    const size_t n = std::min(size - done, src->pub.bytes_in_buffer);
+    std::memcpy(out + done, src->pub.next_input_byte, n);
+    src->pub.next_input_byte += n;
+    src->pub.bytes_in_buffer -= n;
+    done += n;
+  }
+  return done;
+}
+
+// A 16- or 32-bit value of a TIFF structure, in the byte order its header gives.
+uint32_t TiffValue(const uint8_t* p, int bytes, bool bigEndian) {
+  uint32_t v = 0;
+  for (int i = 0; i < bytes; ++i) v |= uint32_t(p[bigEndian ? i : bytes - 1 - i]) << (8 * (bytes - 1 - i));
+  return v;
+}
+
+// The EXIF orientation of the first APP1 marker's payload of `payload` bytes, read only as
+// far as it needs: "Exif\0\0", the TIFF header (byte order, 42, IFD0's offset), then IFD0's
+// entry count and its entries, where the orientation is. `read` counts the bytes read.
+int ReadOrientation(j_decompress_ptr cinfo, size_t payload, size_t& read) {
+  constexpr size_t kIfdOffsetEnd = 6 + 8;
+  std::vector<uint8_t> data(std::min(payload, kIfdOffsetEnd));
+  read = ReadMarkerBytes(cinfo, data.data(), data.size());
+  if (read < kIfdOffsetEnd || std::memcmp(data.data(), "Exif\0\0", 6) != 0 || (data[6] != 'I' && data[6] != 'M'))
+    return 1;
+  const bool big = data[6] == 'M';
+  const auto readTo = [&](uint64_t end) {
+    const size_t target = size_t(std::min<uint64_t>(end, payload));
+    if (target <= data.size()) return;
+    const size_t from = data.size();
+    data.resize(target);
+    read += ReadMarkerBytes(cinfo, data.data() + from, target - from);
+    data.resize(read);
+  };
+  const uint64_t ifd = 6 + uint64_t(TiffValue(data.data() + 10, 4, big));
+  readTo(ifd + 2);
+  if (data.size() >= ifd + 2) readTo(ifd + 2 + 12 * uint64_t(TiffValue(data.data() + ifd, 2, big)));
+  return ParseExifOrientation(data.data(), data.size());
+}
+
+// The APP1 markers. Only the first is read, and only as far as its EXIF orientation; the
+// rest of it, and every later APP1 marker, is skipped unread, so that a file of nothing but
+// APP1 markers costs no memory.
+boolean OnApp1(j_decompress_ptr cinfo) {
+  SourceManager* src = reinterpret_cast<SourceManager*>(cinfo->src);
+  uint8_t length[2];
+  if (ReadMarkerBytes(cinfo, length, 2) != 2) return TRUE;
+  const size_t payload = std::max(0, ((length[0] << 8) | length[1]) - 2);
+  size_t read = 0;
+  if (!src->sawApp1) {
+    src->sawApp1 = true;
+    // No exception may cross libjpeg's frames: without memory for it the marker is skipped.
+    try {
+      src->orientation = ReadOrientation(cinfo, payload, read);
+    } catch (const std::bad_alloc&) {
+    }
+  }
+  if (payload > read) SkipInputData(cinfo, long(payload - read));
+  return TRUE;
+}
+
 struct Progress {
   jpeg_progress_mgr pub;
   JDIMENSION lastScanline;
@@ -156,15 +229,20 @@ void OnProgress(j_common_ptr common) {
   }
 }
 
-// Reads ahead until the data seen can describe pixels by the compression-ratio bound, and
-// hands what was read to libjpeg. False when the data ends first.
-bool ReadAheadForRatio(SourceManager& src, uint64_t pixels) {
-  if (WithinRatio(pixels, src.source->BytesRead(), kJpegPixelsPerByte)) return true;
+// Reads ahead until the data seen can describe pixels by the compression-ratio bound and
+// the rule allows what the decode will hold, and hands what was read to libjpeg. False when
+// the data ends first.
+bool ReadAhead(SourceManager& src, uint64_t pixels, uint64_t memoryBytes) {
+  const auto within = [&] {
+    return WithinRatio(pixels, src.source->BytesRead(), kJpegPixelsPerByte) &&
+           WithinMemoryRule(memoryBytes, src.source->BytesRead());
+  };
+  if (within()) return true;
   src.ahead.assign(src.pub.next_input_byte, src.pub.next_input_byte + src.pub.bytes_in_buffer);
-  bool within = false;
+  bool ok = false;
   for (;;) {
-    if (WithinRatio(pixels, src.source->BytesRead(), kJpegPixelsPerByte)) {
-      within = true;
+    if (within()) {
+      ok = true;
       break;
     }
     size_t size = 0;
@@ -174,7 +252,22 @@ bool ReadAheadForRatio(SourceManager& src, uint64_t pixels) {
   }
   src.pub.next_input_byte = src.ahead.data();
   src.pub.bytes_in_buffer = src.ahead.size();
-  return within;
+  return ok;
+}
+
+// What libjpeg holds for the whole image when it must read every scan before the first row:
+// a block of coefficients for every 8 x 8 of each component, its sides rounded up to whole
+// sampling units, as its coefficient controller asks for them.
+uint64_t CoefficientBytes(const jpeg_decompress_struct& cinfo) {
+  uint64_t bytes = 0;
+  for (int c = 0; c < cinfo.num_components; ++c) {
+    const jpeg_component_info& comp = cinfo.comp_info[c];
+    const uint64_t h = uint64_t(std::max(1, comp.h_samp_factor)), v = uint64_t(std::max(1, comp.v_samp_factor));
+    const uint64_t width = (uint64_t(comp.width_in_blocks) + h - 1) / h * h;
+    const uint64_t height = (uint64_t(comp.height_in_blocks) + v - 1) / v * v;
+    bytes += width * height * sizeof(JBLOCK);
+  }
+  return bytes;
 }
 
 // Clears the fourth byte of every pixel, eight pixels at a time where it can.
@@ -211,14 +304,9 @@ void CmykToColour(uint32_t* pixels, size_t count, bool inverted) {
 
 enum class Outcome { Failed, TooLarge, Decoded };
 
-// The orientation the first saved EXIF block gives other than upright, or 1.
-int SavedExifOrientation(const jpeg_decompress_struct& cinfo) {
-  for (jpeg_saved_marker_ptr m = cinfo.marker_list; m != nullptr; m = m->next) {
-    if (m->marker != JPEG_APP0 + 1) continue;
-    const int orientation = ParseExifOrientation(m->data, m->data_length);
-    if (orientation != 1) return orientation;
-  }
-  return 1;
+// The errors that say the picture needs more memory than it may have.
+bool TooLargeError(int code) {
+  return code == JERR_IMAGE_TOO_BIG || code == JERR_NO_BACKING_STORE || code == JERR_OUT_OF_MEMORY;
 }
 
 // Keeps the first `decodedPixels` pixels and fills the rest of the image, which is then
@@ -237,20 +325,14 @@ bool FillMissingRows(DecodedImage& out, size_t decodedPixels, size_t fullSize) {
 // Everything libjpeg does happens here, below the jump point.
 Outcome RunDecoder(jpeg_decompress_struct& cinfo, ErrorManager& err, SourceManager& src, DecodedImage& out,
                    SIZE atLeast) {
-  if (setjmp(err.jump)) return err.pub.msg_code == JERR_IMAGE_TOO_BIG ? Outcome::TooLarge : Outcome::Failed;
+  if (setjmp(err.jump)) return TooLargeError(err.pub.msg_code) ? Outcome::TooLarge : Outcome::Failed;
 
-  jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
+  jpeg_set_marker_processor(&cinfo, JPEG_APP0 + 1, OnApp1);
   if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK) return Outcome::Failed;
   if (src.ended) return Outcome::Failed;  // the headers themselves were cut off
   if (cinfo.image_width == 0 || cinfo.image_height == 0) return Outcome::Failed;
   if (!WithinBound(cinfo.image_width, cinfo.image_height)) return Outcome::TooLarge;
-  try {
-    if (!ReadAheadForRatio(src, uint64_t(cinfo.image_width) * cinfo.image_height)) return Outcome::TooLarge;
-  } catch (const std::bad_alloc&) {
-    return Outcome::TooLarge;
-  }
-
-  if (const int orientation = SavedExifOrientation(cinfo); orientation != 1) out.orientation = orientation;
+  out.orientation = src.orientation;
 
   const bool multiScan = jpeg_has_multiple_scans(&cinfo);
   const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
@@ -263,6 +345,20 @@ Outcome RunDecoder(jpeg_decompress_struct& cinfo, ErrorManager& err, SourceManag
     cinfo.scale_denom = unsigned(ScaleDenominator(int(cinfo.image_width), int(cinfo.image_height),
                                                   turned ? atLeast.cy : atLeast.cx, turned ? atLeast.cx : atLeast.cy));
   }
+  jpeg_calc_output_dimensions(&cinfo);
+  // What the decode holds: libjpeg's coefficients of a file that has several scans, its rows
+  // of samples, and our pixels (twice over when the picture is to be turned).
+  const uint64_t outputBytes = uint64_t(cinfo.output_width) * cinfo.output_height * sizeof(uint32_t);
+  const uint64_t memory = (multiScan ? CoefficientBytes(cinfo) : 0) + uint64_t(cinfo.image_width) * 64 +
+                          outputBytes * (out.orientation != 1 ? 2 : 1);
+  try {
+    if (!ReadAhead(src, uint64_t(cinfo.image_width) * cinfo.image_height, memory)) return Outcome::TooLarge;
+  } catch (const std::bad_alloc&) {
+    return Outcome::TooLarge;
+  }
+  // libjpeg's own allocations keep to the rule as well: a coefficient buffer larger than the
+  // data read allows is refused (as needing the backing store it has not got), not made.
+  cinfo.mem->max_memory_to_use = long(std::min<uint64_t>(MemoryRuleBytes(src.source->BytesRead()), LONG_MAX));
   jpeg_start_decompress(&cinfo);
   if (cinfo.output_components != 4 || !WithinBound(cinfo.output_width, cinfo.output_height)) return Outcome::Failed;
   if (src.ended && src.endedInScan <= 1 && multiScan) {
@@ -332,7 +428,7 @@ Outcome RunDecoder(jpeg_decompress_struct& cinfo, ErrorManager& err, SourceManag
 
 }  // namespace
 
-bool DecodeJpeg(ByteSource& source, DecodedImage& out, SIZE atLeast) {
+bool DecodeJpeg(ByteSource& source, DecodedImage& out, const DecodeOptions& options) {
   out = DecodedImage{};
   jpeg_decompress_struct cinfo;
   std::memset(&cinfo, 0, sizeof cinfo);
@@ -345,10 +441,10 @@ bool DecodeJpeg(ByteSource& source, DecodedImage& out, SIZE atLeast) {
     return false;
   }
   jpeg_create_decompress(&cinfo);
-  cinfo.mem->max_memory_to_use = kMaxLibraryMemory;
 
   SourceManager src{};
   src.source = &source;
+  src.orientation = 1;
   src.pub.init_source = InitSource;
   src.pub.fill_input_buffer = FillInputBuffer;
   src.pub.skip_input_data = SkipInputData;
@@ -360,7 +456,7 @@ bool DecodeJpeg(ByteSource& source, DecodedImage& out, SIZE atLeast) {
   progress.pub.progress_monitor = OnProgress;
   cinfo.progress = &progress.pub;
 
-  Outcome outcome = RunDecoder(cinfo, err, src, out, atLeast);
+  Outcome outcome = RunDecoder(cinfo, err, src, out, options.atLeast);
   jpeg_destroy_decompress(&cinfo);
   if (outcome != Outcome::Decoded) {
     out = DecodedImage{};

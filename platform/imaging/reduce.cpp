@@ -1,8 +1,9 @@
 // Shrinking by whole factors: the scale that covers a need, and the block mean that the
-// BMP decoder takes its rows through.
+// decoders take their rows through.
 #include <algorithm>
 #include <cstdint>
 
+#include "handheld/check.h"
 #include "imaging/reduce.h"
 
 namespace handheld::imaging {
@@ -17,59 +18,105 @@ int ScaleDenominator(int width, int height, int needWidth, int needHeight) {
   return 1;
 }
 
-BlockReducer::BlockReducer(int width, int height, int factor, PixelVector& out)
+int ReduceFactor(int width, int height, const DecodeOptions& options, bool palette) {
+  if (!options.Reduces()) return 1;
+  const int scale = palette ? 2 : 1;
+  return ScaleDenominator(width, height, scale * options.atLeast.cx, scale * options.atLeast.cy);
+}
+
+BlockReducer::BlockReducer(int width, int height, int factor, PixelVector& out, Order order)
     : width_(width),
       height_(height),
       factor_(factor),
       outWidth_((width + factor - 1) / factor),
       outHeight_((height + factor - 1) / factor),
-      out_(out) {}
+      order_(order),
+      out_(out) {
+  HANDHELD_CHECK(factor >= 1 && factor <= kMaxReduceFactor, "imaging: reduction by %d", factor);
+}
+
+uint64_t BlockReducer::MemoryBytes(int width, int height, int factor, Order order) {
+  const uint64_t outWidth = (uint64_t(width) + uint64_t(factor) - 1) / uint64_t(factor);
+  const uint64_t outHeight = (uint64_t(height) + uint64_t(factor) - 1) / uint64_t(factor);
+  const uint64_t cells = order == Order::Any ? outWidth * outHeight : outWidth;
+  return outWidth * outHeight * sizeof(uint32_t) + cells * sizeof(Cell);
+}
+
+void BlockReducer::Start() {
+  if (!out_.empty()) return;
+  ReserveLarge(out_, size_t(outWidth_) * size_t(outHeight_));
+  out_.assign(size_t(outWidth_) * size_t(outHeight_), kFillColour);
+  cells_.assign(order_ == Order::Any ? size_t(outWidth_) * size_t(outHeight_) : size_t(outWidth_), Cell{});
+}
+
+BlockReducer::Cell* BlockReducer::CellsOf(int block) {
+  Start();
+  if (order_ == Order::Any) return cells_.data() + size_t(block) * size_t(outWidth_);
+  // Rows come in order, so a block row once left is done.
+  if (block != block_) {
+    if (block_ >= 0) Flush(block_, cells_.data());
+    block_ = block;
+  }
+  return cells_.data();
+}
 
 void BlockReducer::AddRow(int y, const uint32_t* row) {
   if (y < 0 || y >= height_) return;
-  if (out_.empty()) {
-    ReserveLarge(out_, size_t(outWidth_) * size_t(outHeight_));
-    out_.assign(size_t(outWidth_) * size_t(outHeight_), kFillColour);
-    sums_.assign(size_t(outWidth_) * 3, 0);
-  }
-  if (y / factor_ != block_) {
-    Flush();
-    block_ = y / factor_;
-  }
-  uint32_t* sum = sums_.data();
-  for (int x = 0; x < width_; x += factor_, sum += 3) {
+  Cell* cell = CellsOf(y / factor_);
+  for (int x = 0; x < width_; x += factor_, ++cell) {
     const int end = std::min(width_, x + factor_);
+    uint32_t redBlue = 0, green = 0;
     for (int i = x; i < end; ++i) {
-      sum[0] += row[i] & 0xFF;
-      sum[1] += (row[i] >> 8) & 0xFF;
-      sum[2] += (row[i] >> 16) & 0xFF;
+      redBlue += row[i] & 0x00FF00FFu;
+      green += (row[i] >> 8) & 0xFFu;
     }
+    cell->redBlue += redBlue;
+    cell->green = uint16_t(cell->green + green);
+    cell->count = uint16_t(cell->count + (end - x));
   }
-  ++rowsInBlock_;
 }
 
-void BlockReducer::Finish() { Flush(); }
+void BlockReducer::AddPixels(int y, int firstX, int stepX, const uint32_t* pixels, int count) {
+  if (y < 0 || y >= height_ || firstX < 0 || stepX < 1) return;
+  Cell* cells = CellsOf(y / factor_);
+  for (int i = 0, x = firstX; i < count && x < width_; ++i, x += stepX) {
+    Cell& cell = cells[x / factor_];
+    cell.redBlue += pixels[i] & 0x00FF00FFu;
+    cell.green = uint16_t(cell.green + ((pixels[i] >> 8) & 0xFFu));
+    ++cell.count;
+  }
+}
 
-void BlockReducer::Flush() {
-  if (block_ < 0) return;
-  const int rows = std::min(factor_, height_ - block_ * factor_);
-  uint32_t* target = out_.data() + size_t(block_) * size_t(outWidth_);
-  for (int ox = 0; ox < outWidth_; ++ox) {
-    const int columns = std::min(factor_, width_ - ox * factor_);
-    uint32_t* sum = &sums_[size_t(ox) * 3];
-    // The rows that never came count as fill.
-    const uint32_t missing = uint32_t(rows - rowsInBlock_) * uint32_t(columns);
-    const uint32_t count = uint32_t(rows) * uint32_t(columns);
-    uint32_t pixel = 0;
-    for (int c = 0; c < 3; ++c) {
-      const uint32_t total = sum[c] + missing * ((kFillColour >> (8 * c)) & 0xFF);
-      pixel |= ((total + count / 2) / count) << (8 * c);
-      sum[c] = 0;
-    }
-    target[ox] = pixel;
+void BlockReducer::Finish() {
+  // A picture whose rows carried no pixels (an RLE bitmap of nothing but line ends) is all
+  // fill.
+  Start();
+  if (order_ == Order::Any) {
+    for (int block = 0; block < outHeight_; ++block) Flush(block, cells_.data() + size_t(block) * size_t(outWidth_));
+  } else if (block_ >= 0) {
+    Flush(block_, cells_.data());
   }
   block_ = -1;
-  rowsInBlock_ = 0;
+}
+
+void BlockReducer::Flush(int block, Cell* cells) {
+  const int rows = std::min(factor_, height_ - block * factor_);
+  uint32_t* target = out_.data() + size_t(block) * size_t(outWidth_);
+  for (int ox = 0; ox < outWidth_; ++ox) {
+    const uint32_t columns = uint32_t(std::min(factor_, width_ - ox * factor_));
+    Cell& cell = cells[ox];
+    const uint32_t size = uint32_t(rows) * columns;
+    // The pixels that never came count as fill.
+    const uint32_t missing = size - std::min<uint32_t>(cell.count, size);
+    const uint32_t sums[3] = {cell.redBlue & 0xFFFFu, cell.green, cell.redBlue >> 16};
+    uint32_t pixel = 0;
+    for (int c = 0; c < 3; ++c) {
+      const uint32_t total = sums[c] + missing * ((kFillColour >> (8 * c)) & 0xFF);
+      pixel |= ((total + size / 2) / size) << (8 * c);
+    }
+    target[ox] = pixel;
+    cell = Cell{};
+  }
 }
 
 }  // namespace handheld::imaging

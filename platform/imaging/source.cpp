@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "device/device.h"
+#include "device/stop.h"
 #include "imaging/decoder.h"
+#include "runtime/nomemory.h"
 
 namespace handheld::imaging {
 
@@ -19,17 +22,57 @@ bool WithinRatio(uint64_t pixels, uint64_t bytes, uint64_t pixelsPerByte) {
   return pixels / pixelsPerByte + (pixels % pixelsPerByte != 0 ? 1 : 0) <= bytes;
 }
 
+namespace {
+
+// A stop request (device/stop.h) abandons a decode wherever it is: every chunk the decoder
+// pulls and every step of its work ask, and the device has its chance to see a stop that
+// only it can see.
+bool StopAsked() {
+  CurrentDevice().PollStop();
+  return StopRequested();
+}
+
+}  // namespace
+
+uint64_t MemoryRuleBytes(uint64_t bytesRead) {
+  // A source delivers at most kMaxInputBytes, so this cannot overflow.
+  return kRuleBaseBytes + kRuleBytesPerByte * std::min(bytesRead, kMaxInputBytes);
+}
+
+bool WithinMemoryRule(uint64_t bytes, uint64_t bytesRead) { return bytes <= MemoryRuleBytes(bytesRead); }
+
+bool WithinTimeRule(uint64_t costNs, uint64_t bytesRead) {
+  if (costNs <= kRuleBaseNs) return true;
+  // Whole MiB and the rest, so that nothing overflows for any size a source delivers.
+  const uint64_t allowed =
+      kRuleBaseNs + (bytesRead >> 20) * kRuleNsPerMiB + ((bytesRead & ((uint64_t(1) << 20) - 1)) * kRuleNsPerMiB >> 20);
+  return costNs <= allowed;
+}
+
 bool ByteSource::Progress(uint64_t work) {
   if (abandoned_) return false;
+  if (StopAsked()) {
+    Abandon();
+    return false;
+  }
   workSinceReport_ += work;
-  if (workSinceReport_ < kProgressStepWork || hook_ == nullptr) return true;
+  return Report();
+}
+
+bool ByteSource::Report() {
+  if (workSinceReport_ < kProgressStepWork && bytesSinceReport_ < kProgressStepBytes) return true;
   workSinceReport_ = 0;
-  if (hook_(hookContext_)) return true;
+  bytesSinceReport_ = 0;
+  if (hook_ == nullptr || hook_(hookContext_)) return true;
+  Abandon();
+  return false;
+}
+
+void ByteSource::Abandon() {
   abandoned_ = true;
   ended_ = true;
   cur_ = end_ = nullptr;
   unreadPos_ = unreadEnd_ = 0;
-  return false;
 }
 
 void AdviseLargePages(void* data, size_t bytes) {
@@ -48,6 +91,10 @@ void AdviseLargePages(void* data, size_t bytes) {
 bool ByteSource::Refill() {
   if (cur_ != end_) return true;
   if (ended_) return false;
+  if (StopAsked()) {
+    Abandon();
+    return false;
+  }
   const uint8_t* data = nullptr;
   size_t size = bytesFetched_ < kMaxInputBytes ? Fetch(data) : 0;
   if (size == 0 || data == nullptr) {
@@ -56,6 +103,9 @@ bool ByteSource::Refill() {
     return false;
   }
   bytesFetched_ += size;
+  bytesSinceReport_ += size;
+  // The hook may abandon the decode here: the chunk just fetched is then never delivered.
+  if (!Report()) return false;
   cur_ = data;
   end_ = data + size;
   return true;
@@ -134,7 +184,8 @@ bool ByteSource::AtEnd() { return unreadPos_ == unreadEnd_ && !Refill(); }
 
 size_t CallbackSource::Fetch(const uint8_t*& data) {
   if (getData_ == nullptr || buffer_ == nullptr || bufferMax_ == 0) return 0;
-  DWORD got = getData_(reinterpret_cast<LPSTR>(buffer_), bufferMax_, lParam_);
+  const DWORD got = ThroughDoor("the decoder's reader",
+                                [&] { return getData_(reinterpret_cast<LPSTR>(buffer_), bufferMax_, lParam_); });
   // A reader that claims more than it was allowed to write has overrun the buffer already;
   // we at least never read past it.
   data = buffer_;

@@ -7,12 +7,13 @@
 #include "handheld/runtime.h"
 #include "imaging/decoder.h"
 #include "resources/table.h"
+#include "runtime/nomemory.h"
 
 namespace {
 constexpr DWORD kErrorInvalidData = 13;
 }
 
-HBITMAP LoadBitmapW(HINSTANCE instance, LPCWSTR name) {
+HBITMAP LoadBitmapW(HINSTANCE instance, LPCWSTR name) try {
   const uint8_t* data = nullptr;
   size_t size = 0;
   if (!handheld::resources::FindResourceBytes(instance, name, RT_BITMAP, data, size)) return nullptr;
@@ -24,4 +25,6 @@ HBITMAP LoadBitmapW(HINSTANCE instance, LPCWSTR name) {
   HBITMAP bitmap = handheld::gdi::CreateBitmapFromPixels(image.width, image.height, image.pixels.data());
   if (bitmap == nullptr) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
   return bitmap;
+} catch (const std::bad_alloc&) {
+  return handheld::OutOfMemory(HBITMAP(nullptr));
 }

@@ -15,6 +15,7 @@
 #include "handheld/user.h"
 #include "imaging/decoder.h"
 #include "resources/table.h"
+#include "runtime/nomemory.h"
 
 namespace handheld::resources {
 namespace {
@@ -99,7 +100,7 @@ bool IconPixels(HICON icon, int desiredSize, int& width, int& height, std::vecto
 
 }  // namespace handheld::resources
 
-HICON LoadIconW(HINSTANCE instance, LPCWSTR name) {
+HICON LoadIconW(HINSTANCE instance, LPCWSTR name) try {
   using namespace handheld;
   HINSTANCE owner;
   size_t index;
@@ -118,6 +119,8 @@ HICON LoadIconW(HINSTANCE instance, LPCWSTR name) {
   shared = HandleTable::Get().Add(ObjectKind::Icon, std::move(icon));
   if (shared == nullptr) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
   return static_cast<HICON>(shared);
+} catch (const std::bad_alloc&) {
+  return handheld::OutOfMemory(HICON(nullptr));
 }
 
 BOOL DestroyIcon(HICON icon) {

@@ -5,6 +5,7 @@
 #include "handheld/resources.h"
 #include "handheld/runtime.h"
 #include "resources/table.h"
+#include "runtime/nomemory.h"
 
 namespace handheld::resources {
 namespace {
@@ -127,7 +128,7 @@ bool LoadMenuBarResource(HINSTANCE instance, UINT id, MenuBarResource& out) {
 
 }  // namespace handheld::resources
 
-HMENU LoadMenuW(HINSTANCE instance, LPCWSTR name) {
+HMENU LoadMenuW(HINSTANCE instance, LPCWSTR name) try {
   using namespace handheld::resources;
   const uint8_t* data = nullptr;
   size_t size = 0;
@@ -140,6 +141,8 @@ HMENU LoadMenuW(HINSTANCE instance, LPCWSTR name) {
   HMENU menu = CreateMenuFromItems(std::move(items));
   if (menu == nullptr) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
   return menu;
+} catch (const std::bad_alloc&) {
+  return handheld::OutOfMemory(HMENU(nullptr));
 }
 
 BOOL DestroyMenu(HMENU menu) {

@@ -12,6 +12,7 @@
 #include "files/paths.h"
 #include "handheld/runtime.h"
 #include "resources/table.h"
+#include "runtime/nomemory.h"
 
 namespace handheld::resources {
 namespace {
@@ -90,7 +91,7 @@ bool FindResourceBytes(HINSTANCE module, LPCWSTR name, LPCWSTR type, const uint8
 
 }  // namespace handheld::resources
 
-HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type) {
+HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type) try {
   using namespace handheld;
   HINSTANCE owner;
   size_t index;
@@ -108,6 +109,8 @@ HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type) {
     }
   }
   return static_cast<HRSRC>(handle);
+} catch (const std::bad_alloc&) {
+  return handheld::OutOfMemory(HRSRC(nullptr));
 }
 
 DWORD SizeofResource(HMODULE module, HRSRC info) {

@@ -1,5 +1,6 @@
 // Where a failed invariant check ends.
 #include "handheld/check.h"
+#include "runtime/nomemory.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -15,6 +16,10 @@ void InvariantFailed(const char* file, int line, const char* format, ...) {
   va_end(args);
   std::fputc('\n', stderr);
   std::abort();
+}
+
+void ExceptionLeftProgram(const char* door) {
+  InvariantFailed(__FILE__, __LINE__, "an exception left a platform call inside the program (through %s)", door);
 }
 
 }  // namespace handheld

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "handheld/runtime.h"
+#include "runtime/nomemory.h"
 #include "runtime/utf8.h"
 
 namespace {
@@ -54,7 +55,7 @@ int Deliver(const String& result, Char* dst, int dstLength) {
 
 }  // namespace
 
-int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR src, int srcLength, LPWSTR dst, int dstLength) {
+int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR src, int srcLength, LPWSTR dst, int dstLength) try {
   (void)flags;  // MB_PRECOMPOSED is the only behaviour there is
   if (src == nullptr || srcLength == 0 || srcLength < -1 || dstLength < 0 || (dst == nullptr && dstLength > 0) ||
       !KnownCodePage(codePage)) {
@@ -72,10 +73,12 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR src, int srcLength, L
     for (size_t i = 0; i < n; ++i) result[i] = Cp1252ToUnicode(bytes[i]);
   }
   return Deliver(result, dst, dstLength);
+} catch (const std::bad_alloc&) {
+  return handheld::OutOfMemory(0);
 }
 
 int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR src, int srcLength, LPSTR dst, int dstLength,
-                        LPCSTR defaultChar, BOOL* usedDefault) {
+                        LPCSTR defaultChar, BOOL* usedDefault) try {
   (void)flags;
   if (src == nullptr || srcLength == 0 || srcLength < -1 || dstLength < 0 || (dst == nullptr && dstLength > 0) ||
       !KnownCodePage(codePage) || (codePage == CP_UTF8 && (defaultChar != nullptr || usedDefault != nullptr))) {
@@ -103,4 +106,6 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR src, int srcLength, 
     }
   }
   return Deliver(result, dst, dstLength);
+} catch (const std::bad_alloc&) {
+  return handheld::OutOfMemory(0);
 }

@@ -8,6 +8,7 @@
 #include "handheld/runtime.h"
 #include "runtime/debug.h"
 #include "runtime/debugsink.h"
+#include "runtime/nomemory.h"
 #include "runtime/utf8.h"
 
 namespace {
@@ -20,7 +21,7 @@ constexpr size_t kMaxSinkChars = size_t(1) << 20;
 
 }  // namespace
 
-void OutputDebugStringW(LPCWSTR text) {
+void OutputDebugStringW(LPCWSTR text) try {
   if (text == nullptr) return;
   DebugSink& sink = Sink();
   std::u16string_view view(text);
@@ -33,6 +34,8 @@ void OutputDebugStringW(LPCWSTR text) {
     std::fwrite(utf8.data(), 1, utf8.size(), stderr);
     std::fflush(stderr);
   }
+} catch (const std::bad_alloc&) {
+  handheld::OutOfMemory();
 }
 
 namespace handheld {

@@ -3,6 +3,7 @@
 // that leak tests can count what is still allocated.
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "handheld/check.h"
 #include "handheld/runtime.h"
@@ -29,6 +30,7 @@ LocalHeap& TheLocalHeap() {
 
 bool ConsumeAllocationFailure() {
   LocalHeap& heap = Heap();
+  if (heap.sweepFails != nullptr && heap.sweepFails()) return true;
   if (heap.failCountdown < 0) return false;
   if (heap.failCountdown == 0) {
     heap.failCountdown = -1;
@@ -62,7 +64,13 @@ HLOCAL LocalAlloc(UINT flags, size_t bytes) {
     // forgot LMEM_ZEROINIT does not pass by luck.
     if (HANDHELD_CHECKS_ON) std::memset(block, 0xCD, bytes);
   }
-  Heap().live.insert(block);
+  try {
+    Heap().live.insert(block);
+  } catch (const std::bad_alloc&) {
+    std::free(block);
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
   return block;
 }
 

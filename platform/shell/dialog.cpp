@@ -3,6 +3,7 @@
 // exactly the area between the two bars, whatever frame it has (the full-screen forms take
 // the menu bar's strip too); SHIDIF_SIPDOWN asks for the input panel down, which the device
 // does not have.
+#include "runtime/nomemory.h"
 #include "shell/shellwin.h"
 
 namespace handheld::shell {
@@ -43,7 +44,7 @@ void FitClientTo(HWND window, const RECT& target) {
 using namespace handheld;
 using namespace handheld::shell;
 
-BOOL SHInitDialog(SHINITDLGINFO* info) {
+BOOL SHInitDialog(SHINITDLGINFO* info) try {
   if (!info) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
@@ -62,4 +63,6 @@ BOOL SHInitDialog(SHINITDLGINFO* info) {
   if (flags & SHIDIF_DONEBUTTON) MarkDoneButton(info->hDlg);
   RefreshNavBar();
   return TRUE;
+} catch (const std::bad_alloc&) {
+  return handheld::OutOfMemory(FALSE);
 }

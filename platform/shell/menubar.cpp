@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "resources/menus.h"
+#include "runtime/nomemory.h"
 #include "shell/shellwin.h"
 #include "user/wm.h"
 
@@ -244,7 +245,7 @@ LRESULT OnClose(HWND bar) {
 
 POINT ClientPoint(LPARAM lParam) { return POINT{SHORT(LOWORD(lParam)), SHORT(HIWORD(lParam))}; }
 
-LRESULT CALLBACK MenuBarProc(HWND bar, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK MenuBarProc(HWND bar, UINT message, WPARAM wParam, LPARAM lParam) try {
   switch (message) {
     case WM_PAINT:
       return OnPaint(bar);
@@ -261,6 +262,8 @@ LRESULT CALLBACK MenuBarProc(HWND bar, UINT message, WPARAM wParam, LPARAM lPara
     default:
       return DefWindowProcW(bar, message, wParam, lParam);
   }
+} catch (const std::bad_alloc&) {
+  return handheld::OutOfMemory(LRESULT(0));
 }
 
 }  // namespace
@@ -282,7 +285,7 @@ using namespace handheld::shell;
 // The handheld's record is 32 bytes: the fields up to hwndMB, without clrBk.
 constexpr DWORD kHandheldMenuBarInfoSize = 32;
 
-BOOL SHCreateMenuBar(SHMENUBARINFO* info) {
+BOOL SHCreateMenuBar(SHMENUBARINFO* info) try {
   if (!info || (info->cbSize != kHandheldMenuBarInfoSize && info->cbSize != sizeof(SHMENUBARINFO))) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
@@ -307,4 +310,6 @@ BOOL SHCreateMenuBar(SHMENUBARINFO* info) {
   if (!(info->dwFlags & SHCMBF_HIDDEN)) ShowWindow(bar, SW_SHOWNA);
   info->hwndMB = bar;
   return TRUE;
+} catch (const std::bad_alloc&) {
+  return handheld::OutOfMemory(FALSE);
 }

@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "handheld/check.h"
+#include "runtime/nomemory.h"
 #include "shell/shellwin.h"
 #include "user/wm.h"
 
@@ -37,6 +38,18 @@ NavBarRequests* MakeRequests(HWND window) {
   if (!w->shellState) w->shellState = std::make_unique<NavBarRequests>();
   return dynamic_cast<NavBarRequests*>(w->shellState.get());
 }
+
+// Set while it lives, however the scope is left.
+class Flag {
+ public:
+  explicit Flag(bool& flag) : flag_(flag) { flag_ = true; }
+  ~Flag() { flag_ = false; }
+  Flag(const Flag&) = delete;
+  Flag& operator=(const Flag&) = delete;
+
+ private:
+  bool& flag_;
+};
 
 struct NavBarState {
   HWND window = nullptr;
@@ -156,7 +169,8 @@ LRESULT OnDestroy(HWND window) {
 
 // Debug builds check after every refresh that the bar is unique and that it speaks for a
 // live window of the program that covers the work area.
-void CheckInvariants() {
+// Without the memory for its list of windows the check is left out.
+void CheckInvariants() try {
 #if HANDHELD_CHECKS_ON
   auto fail = [](const char* what) { InvariantFailed(__FILE__, __LINE__, "shell: %s", what); };
   int bars = 0;
@@ -173,9 +187,10 @@ void CheckInvariants() {
     if (!CoversWorkArea(user::ScreenWindowRect(w))) fail("the navigation bar speaks for a small window");
   }
 #endif
+} catch (const std::bad_alloc&) {
 }
 
-LRESULT CALLBACK NavBarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK NavBarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) try {
   switch (message) {
     case WM_PAINT:
       return OnPaint(window);
@@ -194,6 +209,8 @@ LRESULT CALLBACK NavBarProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     default:
       return DefWindowProcW(window, message, wParam, lParam);
   }
+} catch (const std::bad_alloc&) {
+  return handheld::OutOfMemory(LRESULT(0));
 }
 
 }  // namespace
@@ -212,10 +229,11 @@ void EnsureNavBar() {
   StartShell();
   NavBarState& nav = Nav();
   if ((nav.window && IsWindow(nav.window)) || nav.creating) return;
-  nav.creating = true;
-  nav.window = user::CreateWindowInternal(WS_EX_TOPMOST, kNavBarClassName, u"", WS_POPUP | WS_VISIBLE, 0, 0,
-                                          kNavBarWidth, kNavBarHeight, nullptr, nullptr, nullptr, nullptr, nullptr);
-  nav.creating = false;
+  {
+    Flag creating(nav.creating);
+    nav.window = user::CreateWindowInternal(WS_EX_TOPMOST, kNavBarClassName, u"", WS_POPUP | WS_VISIBLE, 0, 0,
+                                            kNavBarWidth, kNavBarHeight, nullptr, nullptr, nullptr, nullptr, nullptr);
+  }
   nav.okTracking = nav.okPressed = false;
   RefreshNavBar();
   Repaint();
@@ -229,7 +247,7 @@ HWND NavBarWindow() {
 void RefreshNavBar() {
   NavBarState& nav = Nav();
   if (nav.refreshing) return;
-  nav.refreshing = true;
+  Flag refreshing(nav.refreshing);
   ForgetDeadBar();
   const HWND claimant = ChooseNavBarClaimant(TopLevels(), GetForegroundWindow(), nav.claimant);
   if (claimant != nav.claimant) {
@@ -241,7 +259,6 @@ void RefreshNavBar() {
     nav.shown = view;
     Repaint();
   }
-  nav.refreshing = false;
   CheckInvariants();
 }
 
@@ -275,7 +292,7 @@ void MarkDoneButton(HWND window) {
 using namespace handheld;
 using namespace handheld::shell;
 
-BOOL SHSetNavBarText(HWND window, LPCWSTR text) {
+BOOL SHSetNavBarText(HWND window, LPCWSTR text) try {
   if (!IsWindow(window)) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
@@ -283,4 +300,6 @@ BOOL SHSetNavBarText(HWND window, LPCWSTR text) {
   EnsureNavBar();
   SetNavBarTextFor(window, text);
   return TRUE;
+} catch (const std::bad_alloc&) {
+  return handheld::OutOfMemory(FALSE);
 }

@@ -3,6 +3,9 @@
 // whatever window they were addressed to, and everything else is dispatched as usual. The
 // loop also ends when the bar goes away (a close request ran the program's exit sequence
 // meanwhile) and when the quit message arrives, which it posts again for the loop outside.
+#include <optional>
+
+#include "runtime/nomemory.h"
 #include "shell/shellwin.h"
 #include "user/wm.h"
 
@@ -38,7 +41,7 @@ LRESULT OnClose(HWND window) {
   return 0;
 }
 
-LRESULT CALLBACK PopupProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK PopupProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) try {
   switch (message) {
     case WM_PAINT:
       return OnPaint(window);
@@ -49,6 +52,8 @@ LRESULT CALLBACK PopupProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     default:
       return DefWindowProcW(window, message, wParam, lParam);
   }
+} catch (const std::bad_alloc&) {
+  return handheld::OutOfMemory(LRESULT(0));
 }
 
 bool IsStylusMessage(UINT message) {
@@ -149,7 +154,19 @@ PopupOutcome TrackPopup(HWND bar, const std::vector<PopupEntry>& entries, int an
       user::CreateWindowInternal(WS_EX_TOPMOST, kPopupClassName, u"", WS_POPUP, r.left, r.top, r.right - r.left,
                                  r.bottom - r.top, nullptr, bar, nullptr, nullptr, nullptr);
   if (!state.window) return outcome;
-  g_active = &state;
+  // However the tracking ends (running out of memory included), the popup goes.
+  struct Active {
+    PopupState& state;
+    explicit Active(PopupState& s) : state(s) { g_active = &s; }
+    ~Active() {
+      g_active = nullptr;
+      if (IsWindow(state.window)) DestroyWindow(state.window);
+    }
+    Active(const Active&) = delete;
+    Active& operator=(const Active&) = delete;
+  };
+  std::optional<Active> active;
+  active.emplace(state);
   ShowWindow(state.window, SW_SHOWNA);
   UpdateWindow(state.window);
 
@@ -167,8 +184,7 @@ PopupOutcome TrackPopup(HWND bar, const std::vector<PopupEntry>& entries, int an
     drainStroke = next == Next::EndAfterStroke;
     break;
   }
-  g_active = nullptr;
-  if (IsWindow(state.window)) DestroyWindow(state.window);
+  active.reset();
   if (state.cancelled) outcome = PopupOutcome{};
   // The tap that closed the popup is the popup's to the end: its moves and its release
   // reach no window under it.

@@ -38,12 +38,14 @@ void OnWindowEvent(user::WmEvent, HWND) { RefreshNavBar(); }
 
 }  // namespace
 
+// Started once every class is registered: a start that ran out of memory is tried again
+// (a class already registered is refused and stays as it is).
 void StartShell() {
   if (g_started) return;
-  g_started = true;
   RegisterNavBarClass();
   RegisterMenuBarClass();
   RegisterPopupClass();
+  g_started = true;
 }
 
 bool IsShellWindow(HWND window) {

@@ -1,9 +1,10 @@
 // The input panel. The device has no soft keyboard, so every preference is granted and
 // nothing changes.
 #include "handheld/handheld.h"
+#include "runtime/nomemory.h"
 #include "shell/shellwin.h"
 
-BOOL SHSipPreference(HWND window, SIPSTATE state) {
+BOOL SHSipPreference(HWND window, SIPSTATE state) try {
   if (window && !IsWindow(window)) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
@@ -14,4 +15,6 @@ BOOL SHSipPreference(HWND window, SIPSTATE state) {
   }
   handheld::shell::EnsureNavBar();
   return TRUE;
+} catch (const std::bad_alloc&) {
+  return handheld::OutOfMemory(FALSE);
 }

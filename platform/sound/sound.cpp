@@ -7,6 +7,7 @@
 
 #include "device/device.h"
 #include "handheld/resources.h"
+#include "runtime/nomemory.h"
 #include "sound/observer.h"
 #include "sound/wave.h"
 
@@ -65,10 +66,12 @@ PlayObserver& ThePlayObserver() {
 
 }  // namespace handheld::sound
 
-BOOL PlaySoundW(LPCWSTR sound, HMODULE module, DWORD flags) {
+BOOL PlaySoundW(LPCWSTR sound, HMODULE module, DWORD flags) try {
   using namespace handheld;
   const uint32_t tickMs = CurrentDevice().TickCountMs();
   const bool played = sound::Play(sound, module, flags);
   if (sound::PlayObserver observer = sound::ThePlayObserver()) observer(sound, flags, tickMs, played);
   return played ? TRUE : FALSE;
+} catch (const std::bad_alloc&) {
+  return handheld::OutOfMemory(FALSE);
 }

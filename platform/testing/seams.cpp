@@ -1,10 +1,13 @@
 // The test seams over the runtime, the device clock and the sound: what tests set and read
 // through handheld/testing.h, written straight into the state the services keep, so that
 // the program itself carries none of this code.
+#include <cerrno>
+#include <ctime>
 #include <string>
 #include <vector>
 
 #include "device/device.h"
+#include "files/readhook.h"
 #include "handheld/sound.h"
 #include "handheld/testing.h"
 #include "runtime/debugsink.h"
@@ -63,6 +66,29 @@ void ClearForcedRand() {
   RandState& s = TheRandState();
   s.forcedValue = false;
   s.sequence.clear();
+}
+
+namespace {
+
+uint32_t g_readDelayUs = 0;
+void (*g_firstRead)() = nullptr;
+
+void SlowRead() {
+  if (void (*first)() = g_firstRead) {
+    g_firstRead = nullptr;
+    first();
+  }
+  timespec left{time_t(g_readDelayUs / 1000000), long(g_readDelayUs % 1000000) * 1000};
+  while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace
+
+void SlowFileReads(uint32_t delayUs, void (*firstRead)()) {
+  g_readDelayUs = delayUs;
+  g_firstRead = firstRead;
+  files::TheReadFileHook() = delayUs > 0 ? SlowRead : nullptr;
 }
 
 void FailAllocation(int nth) { TheLocalHeap().failCountdown = nth < 0 ? -1 : nth; }

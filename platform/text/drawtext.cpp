@@ -4,6 +4,7 @@
 
 #include "gdi/dc.h"
 #include "handheld/runtime.h"
+#include "runtime/nomemory.h"
 #include "text/font.h"
 #include "text/layout.h"
 
@@ -26,7 +27,7 @@ RECT Union(const RECT& a, const RECT& b) {
 
 }  // namespace
 
-int DrawTextW(HDC dc, LPCWSTR text, int length, RECT* rect, UINT format) {
+int DrawTextW(HDC dc, LPCWSTR text, int length, RECT* rect, UINT format) try {
   using namespace handheld;
   gdi::DrawTarget target;
   if (!gdi::ResolveDC(dc, target) || target.dc == nullptr || target.surface == nullptr) {
@@ -84,9 +85,11 @@ int DrawTextW(HDC dc, LPCWSTR text, int length, RECT* rect, UINT format) {
   // offset from the rectangle's top to the bottom of the text; otherwise its height.
   if (lines.size() == 1 && (format & (DT_BOTTOM | DT_VCENTER))) return placed[0].y - rect->top + lineHeight;
   return textHeight;
+} catch (const std::bad_alloc&) {
+  return handheld::OutOfMemory(0);
 }
 
-BOOL GetTextExtentPoint32W(HDC dc, LPCWSTR text, int length, SIZE* size) {
+BOOL GetTextExtentPoint32W(HDC dc, LPCWSTR text, int length, SIZE* size) try {
   using namespace handheld;
   gdi::DrawTarget target;
   if (!gdi::ResolveDC(dc, target) || target.dc == nullptr) {
@@ -101,4 +104,6 @@ BOOL GetTextExtentPoint32W(HDC dc, LPCWSTR text, int length, SIZE* size) {
   size->cx = length > 0 ? face->Measure(text, size_t(length)) : 0;
   size->cy = face->Height();
   return TRUE;
+} catch (const std::bad_alloc&) {
+  return handheld::OutOfMemory(FALSE);
 }

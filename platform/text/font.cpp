@@ -3,6 +3,7 @@
 #include "text/font.h"
 
 #include "handheld/runtime.h"
+#include "runtime/nomemory.h"
 
 namespace handheld::text {
 
@@ -21,7 +22,7 @@ std::shared_ptr<gdi::FontFace> FaceOfDC(const gdi::DCObject& dc) { return FaceOf
 
 }  // namespace handheld::text
 
-HFONT CreateFontIndirectW(const LOGFONTW* font) {
+HFONT CreateFontIndirectW(const LOGFONTW* font) try {
   if (font == nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
@@ -31,4 +32,6 @@ HFONT CreateFontIndirectW(const LOGFONTW* font) {
   // The face name need not be terminated within its array; keep the copy terminated.
   object->log.lfFaceName[LF_FACESIZE - 1] = u'\0';
   return static_cast<HFONT>(handheld::HandleTable::Get().Add(handheld::ObjectKind::Font, std::move(object)));
+} catch (const std::bad_alloc&) {
+  return handheld::OutOfMemory(HFONT(nullptr));
 }

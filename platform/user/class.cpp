@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "handheld/runtime.h"
+#include "runtime/nomemory.h"
 #include "user/wm.h"
 
 namespace handheld::user {
@@ -73,16 +74,18 @@ void ResetClasses() {
 
 using namespace handheld::user;
 
-WORD RegisterClassW(const WNDCLASSW* wc) {
+WORD RegisterClassW(const WNDCLASSW* wc) try {
   if (wc == nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
   // A program's class: forgotten when the program's run ends.
   return RegisterProgramClass(*wc);
+} catch (const std::bad_alloc&) {
+  return handheld::OutOfMemory(WORD(0));
 }
 
-BOOL UnregisterClassW(LPCWSTR className, HINSTANCE instance) {
+BOOL UnregisterClassW(LPCWSTR className, HINSTANCE instance) try {
   (void)instance;
   auto cls = FindClass(className);
   if (!cls || cls->system) {
@@ -100,6 +103,8 @@ BOOL UnregisterClassW(LPCWSTR className, HINSTANCE instance) {
   auto& classes = State().classes;
   classes.erase(std::find(classes.begin(), classes.end(), cls));
   return TRUE;
+} catch (const std::bad_alloc&) {
+  return handheld::OutOfMemory(FALSE);
 }
 
 BOOL GetClassInfoW(HINSTANCE instance, LPCWSTR className, WNDCLASSW* out) {

@@ -3,6 +3,7 @@
 
 #include "handheld/gdi.h"
 #include "handheld/runtime.h"
+#include "runtime/nomemory.h"
 #include "user/wm.h"
 
 namespace handheld::user {
@@ -48,7 +49,7 @@ LRESULT OnGetText(Window* w, int maxCount, LPWSTR out) {
 
 using namespace handheld::user;
 
-LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) try {
   Window* w = FromHandle(hwnd);
   if (!w) return 0;
   switch (message) {
@@ -69,4 +70,6 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     default:
       return 0;
   }
+} catch (const std::bad_alloc&) {
+  return handheld::OutOfMemory(LRESULT(0));
 }

@@ -5,6 +5,7 @@
 
 #include "handheld/gdi.h"
 #include "handheld/runtime.h"
+#include "runtime/nomemory.h"
 #include "user/wm.h"
 
 namespace handheld::user {
@@ -124,13 +125,13 @@ void EnsurePlatformClasses() { EnsureDialogClass(); }
 
 using namespace handheld::user;
 
-LRESULT DefDlgProcW(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT DefDlgProcW(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) try {
   Window* w = FromHandle(dialog);
   if (!w) return 0;
   if (!w->dialog) return DefWindowProcW(dialog, message, wParam, lParam);
   if (DLGPROC proc = w->dialog->proc) {
     std::shared_ptr<Window> keep = SharedFromHandle(dialog);
-    BOOL handled = proc(dialog, message, wParam, lParam);
+    BOOL handled = handheld::ThroughDoor("a dialog procedure", [&] { return proc(dialog, message, wParam, lParam); });
     if (handled) {
       // A handled message's result is DWL_MSGRESULT, except WM_INITDIALOG's.
       if (message == WM_INITDIALOG) return handled;
@@ -139,10 +140,12 @@ LRESULT DefDlgProcW(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!FromHandle(dialog, false)) return 0;
   }
   return DefaultDialogHandling(dialog, message, wParam, lParam);
+} catch (const std::bad_alloc&) {
+  return handheld::OutOfMemory(LRESULT(0));
 }
 
 INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialogTemplate, HWND owner, DLGPROC proc,
-                                LPARAM initParam) {
+                                LPARAM initParam) try {
   if (dialogTemplate == nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return -1;
@@ -193,6 +196,8 @@ INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialogTempla
   if (IsWindow(dialog)) DestroyWindow(dialog);
   if (ended) return keep->dialog->result;
   return quit ? 0 : -1;
+} catch (const std::bad_alloc&) {
+  return handheld::OutOfMemory(INT_PTR(-1));
 }
 
 BOOL EndDialog(HWND dialog, INT_PTR result) {

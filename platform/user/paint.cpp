@@ -3,6 +3,7 @@
 
 #include "gdi/dc.h"
 #include "handheld/runtime.h"
+#include "runtime/nomemory.h"
 #include "user/wm.h"
 
 namespace handheld::user {
@@ -46,7 +47,7 @@ void ResetDCs() {
 using namespace handheld;
 using namespace handheld::user;
 
-BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
+BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) try {
   if (hwnd == nullptr) {
     InvalidateAll(erase != FALSE);
     return TRUE;
@@ -55,9 +56,11 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
   if (!w) return FALSE;
   AddUpdate(w, rect, erase != FALSE);
   return TRUE;
+} catch (const std::bad_alloc&) {
+  return handheld::OutOfMemory(FALSE);
 }
 
-BOOL ValidateRect(HWND hwnd, const RECT* rect) {
+BOOL ValidateRect(HWND hwnd, const RECT* rect) try {
   Window* w = FromHandle(hwnd);
   if (!w) return FALSE;
   if (rect == nullptr) {
@@ -67,6 +70,8 @@ BOOL ValidateRect(HWND hwnd, const RECT* rect) {
   }
   if (w->update.Empty()) w->erase = false;
   return TRUE;
+} catch (const std::bad_alloc&) {
+  return handheld::OutOfMemory(FALSE);
 }
 
 BOOL GetUpdateRect(HWND hwnd, RECT* rect, BOOL erase) {
@@ -87,26 +92,31 @@ BOOL UpdateWindow(HWND hwnd) {
 
 // The paint DC draws only where the update region and the visible part of the client area
 // meet. BeginPaint validates the update region, and erases first when that was asked for.
-HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
+// It changes nothing until the DC is made: a paint that fails for want of memory leaves
+// the update region, to be painted again.
+HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) try {
   Window* w = FromHandle(hwnd);
   if (!w || paint == nullptr) return nullptr;
-  Region update = std::move(w->update);
-  w->update.Clear();
-  bool erase = w->erase;
-  w->erase = false;
+  Region update = w->update;
+  const bool erase = w->erase;
   POINT origin = ClientOrigin(w);
   RECT bounds = update.Empty() ? RECT{0, 0, 0, 0} : update.Bounds();
   update.Offset(origin.x, origin.y);
   update.Intersect(VisibleClientRegion(w));
+  DCs().reserve(DCs().size() + 1);
   HDC dc = gdi::CreateDisplayDC(hwnd, origin, update);
   if (!dc) return nullptr;
   DCs().push_back({dc, hwnd, true});
+  w->update.Clear();
+  w->erase = false;
   *paint = PAINTSTRUCT{};
   paint->hdc = dc;
   paint->rcPaint = bounds;
   paint->fErase = FALSE;
   if (erase) paint->fErase = SendMessageW(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) == 0;
   return dc;
+} catch (const std::bad_alloc&) {
+  return OutOfMemory(HDC(nullptr));
 }
 
 // The paint's DC is released even when its window went meanwhile (a procedure that
@@ -127,7 +137,8 @@ BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint) {
   return TRUE;
 }
 
-HDC GetDC(HWND hwnd) {
+HDC GetDC(HWND hwnd) try {
+  DCs().reserve(DCs().size() + 1);
   HDC dc;
   if (hwnd == nullptr) {
     dc = gdi::CreateDisplayDC(nullptr, POINT{0, 0}, Region(RECT{0, 0, gdi::kScreenWidth, gdi::kScreenHeight}));
@@ -138,6 +149,8 @@ HDC GetDC(HWND hwnd) {
   }
   if (dc) DCs().push_back({dc, hwnd, false});
   return dc;
+} catch (const std::bad_alloc&) {
+  return OutOfMemory(HDC(nullptr));
 }
 
 int ReleaseDC(HWND hwnd, HDC dc) {

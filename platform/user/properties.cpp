@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "handheld/runtime.h"
+#include "runtime/nomemory.h"
 #include "user/wm.h"
 
 using namespace handheld;
@@ -43,7 +44,7 @@ LONG GetWindowLongW(HWND hwnd, int index) {
   return 0;
 }
 
-LONG SetWindowLongW(HWND hwnd, int index, LONG value) {
+LONG SetWindowLongW(HWND hwnd, int index, LONG value) try {
   Window* w = FromHandle(hwnd);
   if (!w) return 0;
   LONG old = 0;
@@ -87,6 +88,8 @@ LONG SetWindowLongW(HWND hwnd, int index, LONG value) {
   }
   SetLastError(kErrorInvalidIndex);
   return 0;
+} catch (const std::bad_alloc&) {
+  return handheld::OutOfMemory(0);
 }
 
 int GetWindowTextW(HWND hwnd, LPWSTR out, int maxCount) {

@@ -4,8 +4,8 @@
 // then WM_PAINT for the windows with an update region (in z-order, parents first), then
 // due timers, and only when nothing at all is left, the device's next input event.
 //
-// Shutdown. When the device reports Shutdown (the headless script ran out, the desktop got
-// Ctrl+C), every loop is to end and the program to unwind so that WinMain returns:
+// Shutdown. When the device reports Shutdown (the headless script ran out) or a stop is
+// asked for (Ctrl+C, SIGTERM, SIGHUP), every loop is to end and the program to unwind so that WinMain returns:
 //  - GetMessageW returns 0 (WM_QUIT with wParam 0) at once, in every loop, from then on;
 //    the modal loop of a dialog ends the same way, and DialogBoxIndirectParamW returns 0.
 //  - PeekMessageW first hands out what is still posted for its filter. A loop that polls
@@ -15,10 +15,13 @@
 //  - A program that asks on regardless would never end; after a very large number of
 //    requests past the shutdown the platform reports that and aborts instead of hanging.
 #include <algorithm>
+#include <new>
 
 #include "device/device.h"
+#include "device/stop.h"
 #include "handheld/check.h"
 #include "handheld/runtime.h"
+#include "runtime/nomemory.h"
 #include "user/wm.h"
 
 namespace handheld::user {
@@ -169,8 +172,14 @@ int PollWaitMs(int idleWaitMs, int msUntilNextTimer) {
 
 int NextIdleWaitMs(int idleWaitMs) { return std::clamp(idleWaitMs * 2, kPollWaitMs, kMaxPollWaitMs); }
 
-bool NextMessage(MSG& out, HWND filter, UINT filterMin, UINT filterMax, bool remove, bool wait) {
+// Every loop asks here, so a failed allocation on the way (an input event taken from the
+// device but not delivered, a paint not handed out) ends here too: a waiting loop gets an
+// empty message (WM_NULL, no window) and asks again, a polling one finds nothing.
+bool NextMessage(MSG& out, HWND filter, UINT filterMin, UINT filterMax, bool remove, bool wait) try {
+  RepaintScreenIfLost();
   QueueState& q = Queue();
+  // A stop request (device/stop.h) ends every loop as the device's shutdown does.
+  if (StopRequested()) q.shuttingDown = true;
   bool waited = false;
   for (;;) {
     if (q.shuttingDown && wait) {
@@ -212,6 +221,11 @@ bool NextMessage(MSG& out, HWND filter, UINT filterMin, UINT filterMax, bool rem
       HandleDeviceEvent(ev);
     }
   }
+} catch (const std::bad_alloc&) {
+  out = MSG{};
+  out.time = GetTickCount();
+  SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+  return wait;
 }
 
 }  // namespace handheld::user
@@ -219,7 +233,7 @@ bool NextMessage(MSG& out, HWND filter, UINT filterMin, UINT filterMax, bool rem
 using namespace handheld;
 using namespace handheld::user;
 
-BOOL PostMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+BOOL PostMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) try {
   if (hwnd != nullptr && !FromHandle(hwnd)) return FALSE;
   MSG m{};
   m.hwnd = hwnd;
@@ -230,6 +244,8 @@ BOOL PostMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   m.pt = Queue().lastPos;
   Queue().posted.push_back(m);
   return TRUE;
+} catch (const std::bad_alloc&) {
+  return handheld::OutOfMemory(FALSE);
 }
 
 LRESULT SendMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -247,7 +263,7 @@ BOOL GetMessageW(MSG* msg, HWND window, UINT filterMin, UINT filterMax) {
   return msg->message != WM_QUIT;
 }
 
-DWORD GetQueueStatus(UINT flags) {
+DWORD GetQueueStatus(UINT flags) try {
   QueueState& q = Queue();
   // Everything that has arrived, so that a press behind the release and the moves of the
   // stroke in progress is seen; a long computation asks often, so the pull is bounded.
@@ -278,6 +294,8 @@ DWORD GetQueueStatus(UINT flags) {
   }
   kinds &= flags;
   return (kinds << 16) | kinds;
+} catch (const std::bad_alloc&) {
+  return handheld::OutOfMemory(DWORD(0));
 }
 
 BOOL PeekMessageW(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT removeFlags) {

@@ -5,20 +5,27 @@
 namespace handheld {
 
 // The windows go without any message: the program that made them has ended, and its
-// procedures may read records that it has already freed.
+// procedures may read records that it has already freed. What needs no memory goes first
+// (the windows one at a time, the DCs, the timers), so that running out of memory on the
+// way leaves none of the run's objects behind.
 void ResetWindowSystem() {
   using namespace user;
-  std::vector<HWND> all;
-  HandleTable::Get().ForEach(ObjectKind::Window, [&](void* h, Object*) { all.push_back(static_cast<HWND>(h)); });
+  HandleTable& table = HandleTable::Get();
   WmState& s = State();
   s.topLevels.clear();
-  for (HWND hwnd : all) HandleTable::Get().Remove(hwnd, ObjectKind::Window);
+  while (table.Count(ObjectKind::Window) > 0) {
+    void* first = nullptr;
+    table.ForEach(ObjectKind::Window, [&](void* h, Object*) {
+      if (first == nullptr) first = h;
+    });
+    table.Remove(first, ObjectKind::Window);
+  }
   s.layoutDepth = 0;
   ResetInput();
-  ResetQueue();
   ResetTimers();
   ResetDCs();
   ResetClasses();
+  ResetQueue();
   EnsurePlatformClasses();
   Notify(WmEvent::Reset, nullptr);
   FillDesktop();

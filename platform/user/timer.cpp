@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "handheld/runtime.h"
+#include "runtime/nomemory.h"
 #include "user/wm.h"
 
 namespace handheld::user {
@@ -61,7 +62,7 @@ int MsUntilNextTimer() {
 
 using namespace handheld::user;
 
-UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, void* unusedTimerProc) {
+UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, void* unusedTimerProc) try {
   (void)unusedTimerProc;
   if (!FromHandle(hwnd)) return 0;
   DWORD due = GetTickCount() + elapseMs;
@@ -74,6 +75,8 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, void* unusedTimerProc) 
   }
   Timers().push_back({hwnd, id, elapseMs, due});
   return id;
+} catch (const std::bad_alloc&) {
+  return handheld::OutOfMemory(UINT_PTR(0));
 }
 
 BOOL KillTimer(HWND hwnd, UINT_PTR id) {

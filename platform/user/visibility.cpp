@@ -2,6 +2,7 @@
 // has no compositor: a window that is uncovered is painted again, and the frames and the
 // desktop are drawn straight into the screen.
 #include <algorithm>
+#include <new>
 
 #include "gdi/dc.h"
 #include "user/wm.h"
@@ -126,20 +127,73 @@ Region VisibleClientRegion(const Window* w) {
   return region;
 }
 
-LayoutChange::LayoutChange() {
-  if (State().layoutDepth++ > 0) return;
-  g_before.clear();
+// Without the memory to tell what a change uncovered, everything is painted again: at once
+// when it can be, else at the next message (see RepaintScreenIfLost).
+namespace {
+
+bool g_snapshotLost = false;
+
+void RepaintScreen() {
   for (HWND hwnd : AllWindows()) {
     Window* w = FromHandle(hwnd, false);
-    g_before.push_back({hwnd, ScreenWindowRect(w), VisibleWindowRegion(w)});
+    if (!w || !IsShownChain(w)) continue;
+    if (FrameWidth(w) > 0) {
+      Region frame = VisibleWindowRegion(w);
+      frame.Subtract(ScreenClientRect(w));
+      FillScreen(frame, kFrameColour);
+    }
+    AddUpdate(w, nullptr, true);
   }
-  g_desktopBefore = DesktopRegion();
+  FillDesktop();
+}
+
+void WorkOutExposed(std::vector<Snapshot>& before);
+
+}  // namespace
+
+LayoutChange::LayoutChange() {
+  if (State().layoutDepth++ > 0) return;
+  try {
+    g_before.clear();
+    for (HWND hwnd : AllWindows()) {
+      Window* w = FromHandle(hwnd, false);
+      g_before.push_back({hwnd, ScreenWindowRect(w), VisibleWindowRegion(w)});
+    }
+    g_desktopBefore = DesktopRegion();
+  } catch (const std::bad_alloc&) {
+    g_before.clear();
+    g_snapshotLost = true;
+  }
 }
 
 LayoutChange::~LayoutChange() {
   if (--State().layoutDepth > 0) return;
   std::vector<Snapshot> before = std::move(g_before);
   g_before.clear();
+  try {
+    if (g_snapshotLost) {
+      RepaintScreen();
+      g_snapshotLost = false;
+    } else {
+      WorkOutExposed(before);
+    }
+  } catch (const std::bad_alloc&) {
+    g_snapshotLost = true;
+  }
+}
+
+void RepaintScreenIfLost() {
+  if (!g_snapshotLost || State().layoutDepth > 0) return;
+  try {
+    RepaintScreen();
+    g_snapshotLost = false;
+  } catch (const std::bad_alloc&) {
+  }
+}
+
+namespace {
+
+void WorkOutExposed(std::vector<Snapshot>& before) {
   for (HWND hwnd : AllWindows()) {
     Window* w = FromHandle(hwnd, false);
     if (!w) continue;
@@ -168,6 +222,8 @@ LayoutChange::~LayoutChange() {
   uncovered.Subtract(g_desktopBefore);
   FillScreen(uncovered, kDesktopColour);
 }
+
+}  // namespace
 
 void FillDesktop() { FillScreen(DesktopRegion(), kDesktopColour); }
 

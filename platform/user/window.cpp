@@ -8,6 +8,7 @@
 #include "handheld/check.h"
 #include "handheld/runtime.h"
 #include "handheld/screen.h"
+#include "runtime/nomemory.h"
 #include "user/wm.h"
 
 namespace handheld::user {
@@ -34,7 +35,7 @@ std::shared_ptr<Window> SharedFromHandle(HWND hwnd) {
 LRESULT CallProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   std::shared_ptr<Window> keep = SharedFromHandle(hwnd);
   if (!keep || keep->proc == nullptr) return 0;
-  return keep->proc(hwnd, message, wParam, lParam);
+  return ThroughDoor("a window procedure", [&] { return keep->proc(hwnd, message, wParam, lParam); });
 }
 
 std::vector<HWND>& SiblingList(const Window* w) {
@@ -94,7 +95,8 @@ WNDPROC SubclassWindow(HWND hwnd, WNDPROC proc) {
   return old;
 }
 
-void CheckInvariants() {
+// Without the memory for its walk the check is left out; it never fails a call.
+void CheckInvariants() try {
 #if HANDHELD_CHECKS_ON
   auto fail = [](const char* what) { InvariantFailed(__FILE__, __LINE__, "window manager: %s", what); };
   size_t linked = 0;
@@ -123,6 +125,7 @@ void CheckInvariants() {
   });
   if (linked + destroying < live) fail("a live window is in no list");
 #endif
+} catch (const std::bad_alloc&) {
 }
 
 namespace {
@@ -148,12 +151,17 @@ void LinkAtTop(Window* w) {
 
 void RemoveHandle(HWND hwnd) { HandleTable::Get().Remove(hwnd, ObjectKind::Window); }
 
+// Destroying allocates nothing, so that it cannot stop half-way for want of memory. The
+// children are walked by index: a window being destroyed keeps its list of children (none
+// can be added to it, and a child's own DestroyWindow returns at once) until it is freed.
+HWND ChildAt(HWND hwnd, size_t i) {
+  Window* w = FromHandle(hwnd, false);
+  return w && i < w->children.size() ? w->children[i] : nullptr;
+}
+
 void SendDestroy(HWND hwnd) {
   CallProc(hwnd, WM_DESTROY, 0, 0);
-  Window* w = FromHandle(hwnd, false);
-  if (!w) return;
-  std::vector<HWND> children = w->children;
-  for (HWND c : children) {
+  for (size_t i = 0; HWND c = ChildAt(hwnd, i); ++i) {
     if (Window* cw = FromHandle(c, false)) {
       cw->destroying = true;
       SendDestroy(c);
@@ -164,8 +172,7 @@ void SendDestroy(HWND hwnd) {
 void SendNcDestroyAndFree(HWND hwnd) {
   Window* w = FromHandle(hwnd, false);
   if (!w) return;
-  std::vector<HWND> children = w->children;
-  for (HWND c : children) SendNcDestroyAndFree(c);
+  for (size_t i = 0; HWND c = ChildAt(hwnd, i); ++i) SendNcDestroyAndFree(c);
   CallProc(hwnd, WM_NCDESTROY, 0, 0);
   if ((w = FromHandle(hwnd, false)) != nullptr) {
     KillTimersFor(hwnd);
@@ -232,8 +239,49 @@ HWND RegisterWindow(const std::shared_ptr<Window>& window) {
     return nullptr;
   }
   window->handle = hwnd;
-  LinkAtTop(window.get());
+  try {
+    LinkAtTop(window.get());
+  } catch (const std::bad_alloc&) {
+    RemoveHandle(hwnd);
+    throw;
+  }
   return hwnd;
+}
+
+// The messages of a new window's creation, once it has its handle.
+HWND CreateRegisteredWindow(Window* w, HWND hwnd, LPCWSTR className, LPCWSTR title, DWORD style, int x, int y,
+                            int width, int height, HWND parent, HWND owner, HMENU menu, HINSTANCE instance,
+                            LPVOID param) {
+  const DWORD exStyle = w->exStyle;
+  CREATESTRUCTW cs{};
+  cs.lpCreateParams = param;
+  cs.hInstance = instance;
+  cs.hMenu = menu;
+  cs.hwndParent = parent ? parent : owner;
+  cs.cy = height;
+  cs.cx = width;
+  cs.y = y;
+  cs.x = x;
+  cs.style = LONG(style);
+  cs.lpszName = title;
+  cs.lpszClass = className;
+  cs.dwExStyle = exStyle;
+  // The handheld sends no WM_NCCREATE: WM_CREATE alone decides, and -1 refuses the window.
+  bool created = CallProc(hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) != -1;
+  if (!created || !FromHandle(hwnd, false)) {
+    // The procedure refused the window: it goes as if destroyed, and the call fails.
+    DestroyWindow(hwnd);
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return nullptr;
+  }
+  RECT client = ClientInWindow(w);
+  CallProc(hwnd, WM_SIZE, 0, MAKELPARAM(client.right - client.left, client.bottom - client.top));
+  CallProc(hwnd, WM_MOVE, 0, MAKELPARAM(x, y));
+  if (!FromHandle(hwnd, false)) return nullptr;
+  if (!parent) Notify(WmEvent::Created, hwnd);
+  if (style & WS_VISIBLE) ShowWindow(hwnd, SW_SHOWNA);
+  CheckInvariants();
+  return FromHandle(hwnd, false) ? hwnd : nullptr;
 }
 
 }  // namespace
@@ -267,36 +315,14 @@ HWND CreateWindowInternal(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD
                                 instance, std::move(dialog));
   HWND hwnd = RegisterWindow(window);
   if (!hwnd) return nullptr;
-
-  CREATESTRUCTW cs{};
-  cs.lpCreateParams = param;
-  cs.hInstance = instance;
-  cs.hMenu = menu;
-  cs.hwndParent = parent ? parent : owner;
-  cs.cy = height;
-  cs.cx = width;
-  cs.y = y;
-  cs.x = x;
-  cs.style = LONG(style);
-  cs.lpszName = title;
-  cs.lpszClass = className;
-  cs.dwExStyle = exStyle;
-  // The handheld sends no WM_NCCREATE: WM_CREATE alone decides, and -1 refuses the window.
-  bool created = CallProc(hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) != -1;
-  if (!created || !FromHandle(hwnd, false)) {
-    // The procedure refused the window: it goes as if destroyed, and the call fails.
-    DestroyWindow(hwnd);
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return nullptr;
+  try {
+    return CreateRegisteredWindow(window.get(), hwnd, className, title, style, x, y, width, height, parent, owner, menu,
+                                  instance, param);
+  } catch (const std::bad_alloc&) {
+    // What was made of the window goes with it.
+    if (FromHandle(hwnd, false)) DestroyWindow(hwnd);
+    throw;
   }
-  RECT client = ClientInWindow(window.get());
-  CallProc(hwnd, WM_SIZE, 0, MAKELPARAM(client.right - client.left, client.bottom - client.top));
-  CallProc(hwnd, WM_MOVE, 0, MAKELPARAM(x, y));
-  if (!FromHandle(hwnd, false)) return nullptr;
-  if (!parent) Notify(WmEvent::Created, hwnd);
-  if (style & WS_VISIBLE) ShowWindow(hwnd, SW_SHOWNA);
-  CheckInvariants();
-  return FromHandle(hwnd, false) ? hwnd : nullptr;
 }
 
 }  // namespace handheld::user
@@ -305,9 +331,11 @@ using namespace handheld;
 using namespace handheld::user;
 
 HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD style, int x, int y, int width, int height,
-                     HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
+                     HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) try {
   return CreateWindowInternal(exStyle, className, title, style, x, y, width, height, parent, nullptr, menu, instance,
                               param);
+} catch (const std::bad_alloc&) {
+  return handheld::OutOfMemory(HWND(nullptr));
 }
 
 // The order is the platform's: the windows it owns go first, whole; then the window is
@@ -315,19 +343,21 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD styl
 // WM_NCDESTROY comes back up, children first, and each handle dies after its WM_NCDESTROY.
 // A procedure still running for one of these windows keeps its Window alive (CallProc
 // holds it), so DestroyWindow from inside a window's own procedure is safe.
-BOOL DestroyWindow(HWND hwnd) {
+BOOL DestroyWindow(HWND hwnd) try {
   Window* w = FromHandle(hwnd);
   if (!w) return FALSE;
   if (w->destroying) return TRUE;
   WmState& s = State();
 
-  // Owned windows first.
-  std::vector<HWND> owned;
-  for (HWND t : s.topLevels) {
-    Window* tw = FromHandle(t, false);
-    if (tw && tw->owner == hwnd && !tw->destroying) owned.push_back(t);
+  // Owned windows first, one at a time (each leaves the list as it goes).
+  for (;;) {
+    auto owned = std::find_if(s.topLevels.begin(), s.topLevels.end(), [&](HWND t) {
+      Window* tw = FromHandle(t, false);
+      return tw && tw->owner == hwnd && !tw->destroying;
+    });
+    if (owned == s.topLevels.end()) break;
+    DestroyWindow(*owned);
   }
-  for (HWND o : owned) DestroyWindow(o);
   if ((w = FromHandle(hwnd, false)) == nullptr || w->destroying) return TRUE;
 
   bool topLevel = w->parent == nullptr;
@@ -347,6 +377,8 @@ BOOL DestroyWindow(HWND hwnd) {
   if (wasForeground) PassForeground(hwnd, owner);
   CheckInvariants();
   return TRUE;
+} catch (const std::bad_alloc&) {
+  return handheld::OutOfMemory(FALSE);
 }
 
 BOOL IsWindow(HWND hwnd) { return FromHandle(hwnd, false) != nullptr; }
@@ -408,7 +440,7 @@ HWND GetWindow(HWND hwnd, UINT relation) {
 LRESULT CallWindowProcW(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (proc == nullptr) return 0;
   std::shared_ptr<Window> keep = SharedFromHandle(hwnd);
-  return proc(hwnd, message, wParam, lParam);
+  return ThroughDoor("a window procedure", [&] { return proc(hwnd, message, wParam, lParam); });
 }
 
 HWND SetFocus(HWND hwnd) {

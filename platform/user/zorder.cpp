@@ -1,7 +1,9 @@
 // Where windows are: showing and hiding, moving, the z-order and the foreground window.
 #include <algorithm>
+#include <new>
 
 #include "handheld/runtime.h"
+#include "runtime/nomemory.h"
 #include "user/focusrule.h"
 #include "user/wm.h"
 
@@ -69,8 +71,11 @@ void BringToTop(HWND hwnd) {
 // the program (see focusrule.h), and it comes to the top. The shell's windows never do: the
 // menu bar lies above the program's windows, and taking the foreground would make it the
 // window that close requests and the navigation bar follow.
-void PassForeground(HWND gone, HWND owner) {
+//
+// Without the memory to choose, no window has the foreground until one is given it.
+void PassForeground(HWND gone, HWND owner) try {
   WmState& s = State();
+  s.foreground = nullptr;
   std::vector<HWND>& history = s.foregroundHistory;
   // The window that held the foreground just before the one that went away, whether or
   // not it still exists; the windows that are gone are then forgotten.
@@ -103,6 +108,7 @@ void PassForeground(HWND gone, HWND owner) {
   if (FromHandle(gone, false)) CallProc(gone, WM_ACTIVATE, WA_INACTIVE, 0);
   if (next && FromHandle(next, false)) CallProc(next, WM_ACTIVATE, WA_ACTIVE, 0);
   Notify(WmEvent::Foreground, next);
+} catch (const std::bad_alloc&) {
 }
 
 BOOL Activate(HWND hwnd, bool raise) {
@@ -138,7 +144,7 @@ BOOL Activate(HWND hwnd, bool raise) {
 
 using namespace handheld::user;
 
-BOOL ShowWindow(HWND hwnd, int command) {
+BOOL ShowWindow(HWND hwnd, int command) try {
   Window* w = FromHandle(hwnd);
   if (!w) return FALSE;
   BOOL wasVisible = (w->style & WS_VISIBLE) != 0;
@@ -157,9 +163,11 @@ BOOL ShowWindow(HWND hwnd, int command) {
   if (!show && State().foreground == hwnd) PassForeground(hwnd, w->owner);
   CheckInvariants();
   return wasVisible;
+} catch (const std::bad_alloc&) {
+  return handheld::OutOfMemory(FALSE);
 }
 
-BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {
+BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) try {
   Window* w = FromHandle(hwnd);
   if (!w) return FALSE;
   const RECT before = w->rect;
@@ -179,9 +187,11 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {
       if (Window* sw = FromHandle(h, false)) AddUpdate(sw, nullptr, true);
   }
   return TRUE;
+} catch (const std::bad_alloc&) {
+  return handheld::OutOfMemory(FALSE);
 }
 
-BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
+BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) try {
   Window* w = FromHandle(hwnd);
   if (!w) return FALSE;
   const bool special = insertAfter == HWND_TOP || insertAfter == HWND_BOTTOM || insertAfter == HWND_TOPMOST ||
@@ -233,11 +243,15 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     SetForegroundWindow(hwnd);
   CheckInvariants();
   return TRUE;
+} catch (const std::bad_alloc&) {
+  return handheld::OutOfMemory(FALSE);
 }
 
 // The foreground window is always a top-level window: a child given here brings its
 // top-level window forward. The window (with the windows it owns) goes to the top of its
 // band, and the focus goes to the window given.
-BOOL SetForegroundWindow(HWND hwnd) { return handheld::user::Activate(hwnd, true); }
+BOOL SetForegroundWindow(HWND hwnd) try { return handheld::user::Activate(hwnd, true); } catch (const std::bad_alloc&) {
+  return handheld::OutOfMemory(FALSE);
+}
 
 HWND GetForegroundWindow() { return State().foreground; }

@@ -8,9 +8,12 @@
 #include "app/app.h"
 #include "app/resources.h"
 #include "board/ecran.h"
+#include "encoders.h"
 #include "handheld/handheld.h"
 #include "handheld/headless.h"
 #include "handheld/testing.h"
+#include "hostile.h"
+#include "probe.h"
 #include "support/canvas.h"
 #include "support/device_root.h"
 #include "support/game_run.h"
@@ -281,6 +284,80 @@ TEST_F(GameRun, WithoutAPictureTheNumberedBoardIsDealt) {
   EXPECT_EQ(Run(script), 0);
   EXPECT_EQ(cells, kSolved);
   EXPECT_EQ(blank, RGB(0, 0, 0)) << Rgb(blank);
+}
+
+// Pictures of every kind as the board deals them: one four times the board's size comes
+// from the block means of its pixels, and shows its cells as they are (a GIF and an
+// interlaced PNG of flat cells); one refused for what it would cost deals the numbered board,
+// as any picture that fails (a flat PNG whose pixels would take seconds, a CMYK JPEG whose
+// coefficients would take half a gigabyte).
+TEST_F(GameRun, LargePicturesAreDealtSmallAndCostlyOnesGiveTheNumberedBoard) {
+  const int width = 4 * kCellWidth * 4, height = 4 * kCellHeight * 4;  // four times the board
+  const auto cellAt = [&](int x, int y) { return (y / (height / 4)) * 4 + x / (width / 4); };
+  encoders::GifRecipe gif;
+  gif.screenWidth = gif.width = width;
+  gif.screenHeight = gif.height = height;
+  for (int cell = 0; cell < 16; ++cell) gif.palette.push_back(CellColour(cell));
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) gif.indices.push_back(uint8_t(cellAt(x, y)));
+  std::vector<uint32_t> argb;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const COLORREF c = CellColour(cellAt(x, y));
+      argb.push_back(uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c));
+    }
+  encoders::PngRecipe png;
+  png.width = width;
+  png.height = height;
+  png.interlace = true;
+  for (uint32_t p : argb)
+    for (int shift : {16, 8, 0}) png.samples.push_back(uint16_t((p >> shift) & 0xFF));
+  struct Case {
+    std::string name;
+    encoders::Bytes bytes;
+    bool numbered;
+  } cases[] = {
+      {"cells.gif", encoders::EncodeGif(gif), false},
+      {"cells.png", encoders::EncodePng(png), false},
+      {"flat.png", encoders::FlatPng(16384, 4096, 0, 1), true},
+      {"cmyk.jpg", encoders::FlatCmykJpeg(16384, 4096, true), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DeviceFolder folder;
+    folder.WriteFile("Pictures/" + c.name, std::vector<uint8_t>(c.bytes.begin(), c.bytes.end()));
+    options_.rootDir = folder.host();
+    // Each tile's middle, its light corner, and how many of its pixels are dark (a number's
+    // strokes across its middle).
+    std::vector<COLORREF> middles, corners;
+    std::vector<int> dark;
+    handheld::HeadlessScript script;
+    script.Call([&] {
+      for (int cell = 0; cell < 15; ++cell) {
+        const int left = CellX(cell) - kCellWidth / 2, top = CellY(cell) - kCellHeight / 2;
+        middles.push_back(handheld::ScreenPixel(CellX(cell), CellY(cell)));
+        corners.push_back(handheld::ScreenPixel(left + 3, top + 3));
+        int count = 0;
+        for (int y = top + 15; y < top + 52; ++y)
+          for (int x = left + 8; x < left + 52; ++x) {
+            const COLORREF p = handheld::ScreenPixel(x, y);
+            count += GetRValue(p) + GetGValue(p) + GetBValue(p) < 300;
+          }
+        dark.push_back(count);
+      }
+    });
+    EXPECT_EQ(Run(script), 0);
+    ASSERT_EQ(middles.size(), 15u);
+    for (int cell = 0; cell < 15; ++cell) {
+      if (c.numbered) {
+        const COLORREF ground = corners[size_t(cell)];
+        EXPECT_GT(GetRValue(ground) + GetGValue(ground) + GetBValue(ground), 500) << cell << " " << Rgb(ground);
+        EXPECT_GT(dark[size_t(cell)], 40) << cell;
+      } else {
+        EXPECT_EQ(middles[size_t(cell)], CellColour(cell)) << cell << " " << Rgb(middles[size_t(cell)]);
+      }
+    }
+  }
 }
 
 // Start-up without memory for the board: the program starts with an empty main window,

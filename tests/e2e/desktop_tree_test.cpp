@@ -263,8 +263,8 @@ TEST_F(DesktopTree, TheTreeShowsTheDevicesFoldersAndDealsAPictureFromHome) {
   ASSERT_TRUE(dealt) << "the board is not dealt from a.png";
 }
 
-// Pictures of 24, 24 and 2 megapixels in the player's home, four flat quadrants each, made
-// once for the build folder.
+// Pictures of 24, 24 and 2 megapixels in the player's home, four quadrants each (flat where
+// they are looked at), made once for the build folder.
 struct HomePicture {
   const char* name;
   int width, height;
@@ -277,7 +277,7 @@ const HomePicture kHomePictures[] = {
 };
 
 void MakeHomeWithLargePictures(const std::string& home) {
-  const std::string made = std::string(TESS_BINARY_DIR) + "/test-pictures/home-2";
+  const std::string made = std::string(TESS_BINARY_DIR) + "/test-pictures/home-3";
   std::filesystem::create_directories(made);
   std::filesystem::create_directories(home + "/Pictures");
   for (const HomePicture& p : kHomePictures) {

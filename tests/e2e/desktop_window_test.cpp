@@ -53,16 +53,27 @@ TEST_F(DesktopWindow, TheWindowFitsTheDisplayAndKeepsItsKeys) {
   EXPECT_TRUE(LogShows("tessarine: zoom 3 does not fit the display's usable area of 800 x 700; zoom 2 does\n"))
       << ReadText(gameLog_);
 
-  ASSERT_EQ(Keys({"q", "m", "shift+ctrl+q", "Return", "F12"}), 0);
+  // F12 twice: the second shot, most often in the same second, gets a name of its own.
+  ASSERT_EQ(Keys({"q", "m", "shift+ctrl+q", "Return", "F12", "F12"}), 0);
   ASSERT_TRUE(LogShows("tessarine: saved the screen as " + shots + "/tessarine-")) << ReadText(gameLog_);
   std::vector<std::string> saved;
-  for (const auto& entry : std::filesystem::directory_iterator(shots)) saved.push_back(entry.path().string());
-  ASSERT_EQ(saved.size(), 1u);
+  const auto shotsDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kScreenTimeoutMs);
+  while (saved.size() < 2 && std::chrono::steady_clock::now() < shotsDeadline) {
+    saved.clear();
+    for (const auto& entry : std::filesystem::directory_iterator(shots)) saved.push_back(entry.path().string());
+    if (saved.size() < 2) testsupport::SleepMs(50);
+  }
+  // The first shot's name is the shorter (the second's has a number, or a later time).
+  std::sort(saved.begin(), saved.end(), [](const std::string& a, const std::string& b) {
+    return a.size() != b.size() ? a.size() < b.size() : a < b;
+  });
+  ASSERT_EQ(saved.size(), 2u);
   EXPECT_EQ(std::filesystem::path(saved[0]).filename().string().size(),
             std::string("tessarine-YYYYMMDD-HHMMSS.png").size())
       << saved[0];
   int width = 0, height = 0;
   std::vector<uint32_t> pixels;
+  EXPECT_TRUE(handheld::ReadPngFile(saved[1], width, height, pixels)) << saved[1];
   ASSERT_TRUE(handheld::ReadPngFile(saved[0], width, height, pixels)) << saved[0];
   ASSERT_EQ(width, 240);
   ASSERT_EQ(height, 320);

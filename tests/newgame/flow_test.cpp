@@ -317,7 +317,7 @@ class LargePictures {
   }
 
   // Named for what the pictures are: a change to them needs a new name.
-  const std::string folder_ = std::string(TESS_BINARY_DIR) + "/test-pictures/quadrants-1";
+  const std::string folder_ = std::string(TESS_BINARY_DIR) + "/test-pictures/quadrants-2";
 };
 
 bool Near(COLORREF a, COLORREF b, int tolerance) {

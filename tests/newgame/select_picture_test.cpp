@@ -117,6 +117,33 @@ TEST_F(ChoiceTest, ALongPreviewIsGivenUpWhenThePlayerPressesAgain) {
   });
 }
 
+// The same while the decoder reads data that makes no pixels (a picture whose pixels lie
+// megabytes past its header): its progress by the bytes it reads lets the preview give it up
+// there too, long before the pixels.
+TEST_F(ChoiceTest, APreviewIsGivenUpWhileItsDataMakesNoPixels) {
+  device_.WriteFile("red.bmp", Solid(kRed));
+  std::vector<uint8_t> far = testsupport::MakeBmp(40, 30, [](int, int) { return kBlue; });
+  const size_t pixels = 54, gap = size_t(8) << 20;
+  const uint32_t offset = uint32_t(pixels + gap);
+  for (int i = 0; i < 4; ++i) far[size_t(10 + i)] = uint8_t(offset >> (8 * i));
+  far.insert(far.begin() + long(pixels), gap, 0);
+  device_.WriteFile("far.bmp", far);
+  RunOpenings({
+      {[&] {
+        Expand(Item({u"\\"}));
+        Select(Item({u"\\", u"red.bmp"}));
+        Select(Item({u"\\", u"far.bmp"}));
+        EXPECT_EQ(GetApp()->selectPicture->preview.picture.bitmap, nullptr) << "given up";
+        EXPECT_EQ(PanePixel(60, 60), kGameWhite) << "the pane shows no other picture";
+      }},
+      {[&] {
+         Expand(Item({u"\\"}));
+         Select(Item({u"\\", u"far.bmp"}));
+       },
+       [&] { EXPECT_EQ(PanePixel(60, 60), kBlue) << "no press waited while it decoded"; }},
+  });
+}
+
 TEST_F(ChoiceTest, TheStylusExpandsSelectsAndToggles) {
   device_.WriteFile("Folder/red.bmp", Solid(kRed));
   const auto middle = [](const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; };

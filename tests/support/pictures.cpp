@@ -27,20 +27,45 @@ std::vector<uint8_t> MakeBmp(int width, int height, const std::function<COLORREF
 
 namespace {
 
+// The texture of the band round each quadrant's edges: a value from -24 to 23 for each
+// place and channel, the same on every run.
+int Texture(int x, int y, int channel) {
+  uint32_t h = uint32_t(x) * 73856093u ^ uint32_t(y) * 19349663u ^ uint32_t(channel) * 83492791u;
+  h ^= h >> 13;
+  h *= 0x5bd1e995u;
+  h ^= h >> 15;
+  return int(h % 48) - 24;
+}
+
+int Clamp(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
+
 encoders::Bytes EncodeQuadrants(const std::string& path, int width, int height,
                                 const std::array<COLORREF, 4>& quadrants) {
   const std::string format = path.substr(path.rfind('.') + 1);
   const auto quadrant = [&](int x, int y) { return (y >= height / 2 ? 2 : 0) + (x >= width / 2 ? 1 : 0); };
+  // Flat from an eighth to seven eighths of each quadrant's sides, where the tests look; the
+  // band outside is textured, except in a BMP, whose cost the texture would not change.
+  const auto flat = [&](int x, int y) {
+    const int u = (x % (width / 2)) * 8 / (width / 2), v = (y % (height / 2)) * 8 / (height / 2);
+    return format == "bmp" || (u >= 1 && u < 7 && v >= 1 && v < 7);
+  };
   const size_t count = size_t(width) * size_t(height);
   encoders::Bytes bytes;
   if (format == "gif") {
+    // Each quadrant's colour and 63 shades of it about it; the flat parts are the 33rd.
     encoders::GifRecipe gif;
     gif.screenWidth = gif.width = width;
     gif.screenHeight = gif.height = height;
-    gif.palette.assign(quadrants.begin(), quadrants.end());
+    for (const COLORREF c : quadrants)
+      for (int level = 0; level < 64; ++level) {
+        const int d = (level - 32) * 3 / 4;
+        gif.palette.push_back(RGB(Clamp(GetRValue(c) + d), Clamp(GetGValue(c) + d), Clamp(GetBValue(c) + d)));
+      }
     gif.indices.resize(count);
     for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x) gif.indices[size_t(y) * size_t(width) + size_t(x)] = uint8_t(quadrant(x, y));
+      for (int x = 0; x < width; ++x)
+        gif.indices[size_t(y) * size_t(width) + size_t(x)] =
+            uint8_t(quadrant(x, y) * 64 + (flat(x, y) ? 32 : 32 + Texture(x, y, 0) * 4 / 3));
     bytes = encoders::EncodeGif(gif);
   } else {
     // PNG takes 0xAARRGGBB, the others COLORREF.
@@ -49,8 +74,12 @@ encoders::Bytes EncodeQuadrants(const std::string& path, int width, int height,
     for (int y = 0; y < height; ++y)
       for (int x = 0; x < width; ++x) {
         const COLORREF c = quadrants[size_t(quadrant(x, y))];
+        const bool plain = flat(x, y);
+        const int r = Clamp(GetRValue(c) + (plain ? 0 : Texture(x, y, 0)));
+        const int g = Clamp(GetGValue(c) + (plain ? 0 : Texture(x, y, 1)));
+        const int b = Clamp(GetBValue(c) + (plain ? 0 : Texture(x, y, 2)));
         pixels[size_t(y) * size_t(width) + size_t(x)] =
-            png ? 0xFF000000u | (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c) : c;
+            png ? 0xFF000000u | (uint32_t(r) << 16) | (uint32_t(g) << 8) | uint32_t(b) : RGB(r, g, b);
       }
     if (png) {
       bytes = encoders::EncodePng(width, height, pixels, false);

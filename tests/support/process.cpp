@@ -1,6 +1,7 @@
 #include "process.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -81,6 +82,9 @@ bool ChildProcess::Start(const std::vector<std::string>& argv, const std::vector
     // Its own process group, so that a terminal's Ctrl+C reaches only the test, which
     // then stops it.
     setpgid(0, 0);
+    // A test may run in the background of a shell, which starts it with SIGINT ignored; the
+    // child gets what a terminal's job would.
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) signal(sig, SIG_DFL);
     const int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
     const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (in < 0 || out < 0) _exit(127);

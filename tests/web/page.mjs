@@ -24,12 +24,23 @@ export class Page {
     Object.assign(this, {engine, server, out, site, native, figures});
   }
 
-  async open(query = '', {waitForStart = true} = {}) {
+  // A visit of the site. Unless `keepSite`, the visit is a first one: the site's service
+  // worker and its caches are gone, so that the server's files are what the page gets.
+  async open(query = '', {waitForStart = true, keepSite = false} = {}) {
+    if (!keepSite) await this.forgetSite();
     await this.engine.navigate(this.server.url + query);
     if (waitForStart) await this.until('window.tessarineStats && window.tessarineStats.runs >= 1', SCREEN_TIMEOUT_MS);
   }
 
   evaluate(expression) { return this.engine.evaluate(expression); }
+
+  async forgetSite() {
+    await this.evaluate(`(async () => {
+      if (!location.href.startsWith(${JSON.stringify(this.server.url)})) return;
+      if (navigator.serviceWorker) for (const r of await navigator.serviceWorker.getRegistrations()) await r.unregister();
+      if (window.caches) for (const name of await caches.keys()) await caches.delete(name);
+    })()`);
+  }
 
   // Polls an expression until it is truthy; returns its value.
   async until(expression, timeoutMs = SCREEN_TIMEOUT_MS, what = expression) {
@@ -46,7 +57,7 @@ export class Page {
 
   async screen() {
     const data = await this.evaluate(`(() => {
-      const c = document.getElementById('screen');
+      const c = window.tessarineScreen;
       const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
       let s = '';
       for (let i = 0; i < d.length; i += 0x8000) s += String.fromCharCode.apply(null, d.subarray(i, i + 0x8000));
@@ -146,7 +157,7 @@ async function runHeadless(site, native, lines, name) {
     return `shot ${file}`;
   });
   writeFileSync(script, text.join('\n') + '\n');
-  const root = join(resolve(site, '..'), 'data', 'device');
+  const root = join(resolve(site, '..'), 'device');
   const child = spawn(join(native, 'tessarine'),
     ['--headless', '--script', script, '--root', root, '--module', '\\Program Files\\Tessarine\\Tessarine.exe'],
     {stdio: ['ignore', 'ignore', 'pipe'], timeout: 60000});

@@ -2,6 +2,7 @@
 // when the browser asks for it. A test can hide files, or run a script of its own in the
 // page before any of the page's (in every engine alike), to see how the page copes. With
 // `isolated` the page is cross-origin isolated, which gives it a finer performance.now().
+// The types are those a static host sends, the web app manifest's among them.
 import {createServer} from 'node:http';
 import {readFileSync, existsSync, statSync} from 'node:fs';
 import {join, extname, normalize} from 'node:path';
@@ -10,10 +11,11 @@ import {gzipSync} from 'node:zlib';
 const TYPES = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.mjs': 'text/javascript', '.css': 'text/css',
   '.wasm': 'application/wasm', '.data': 'application/octet-stream', '.txt': 'text/plain; charset=utf-8',
-  '.png': 'image/png',
+  '.png': 'image/png', '.json': 'application/json', '.webmanifest': 'application/manifest+json',
 };
 
 export async function serve(root, {isolated = false} = {}) {
+  const requests = [];
   const hidden = new Set();
   const cache = new Map();
   let prelude = null;
@@ -21,6 +23,7 @@ export async function serve(root, {isolated = false} = {}) {
     const path = normalize(decodeURIComponent(new URL(req.url, 'http://localhost').pathname)).replace(/^(\.\.[/\\])+/, '');
     const name = path === '/' ? 'index.html' : path.slice(1);
     const file = join(root, name);
+    requests.push(name);
     if (hidden.has(name) || !existsSync(file) || !statSync(file).isFile()) {
       res.writeHead(404, {'Content-Type': 'text/plain'});
       res.end('not found');
@@ -54,6 +57,10 @@ export async function serve(root, {isolated = false} = {}) {
     // The script (text, or null for none) that index.html runs first from now on.
     inject(source) { prelude = source; },
     showAll() { hidden.clear(); },
+    // Serves another folder from now on: a new build of the site, as a host's update.
+    setRoot(folder) { root = folder; cache.clear(); },
+    // The names asked for so far (index.html for the site's own address), in order.
+    requests,
     close() { return new Promise((resolve) => server.close(resolve)); },
   };
 }

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <stdexcept>
 #include <vector>
@@ -104,6 +105,15 @@ Bytes EncodeJpeg(const JpegRecipe& recipe);
 // A photograph-like picture: smooth gradients, a few hard edges and fine noise.
 std::vector<uint32_t> PhotoLike(int width, int height, uint32_t seed = 12345);
 
+// Pictures too large to hold whole are written row by row: the function fills row y (top
+// down, width COLORREF pixels). A picture may ask for the same row more than once.
+using RowFunction = std::function<void(int y, uint32_t* row)>;
+// The photograph-like picture's row y, made on its own: its noise starts afresh on every row,
+// so it is not PhotoLike's row, but a picture of the same kind.
+void PhotoLikeRow(int width, int height, int y, uint32_t seed, uint32_t* row);
+// The recipe's JPEG with its pixels from rows rather than from recipe.pixels.
+Bytes EncodeJpegRows(const JpegRecipe& recipe, const RowFunction& rows);
+
 // ---- PNG and ICO ------------------------------------------------------------------------
 
 // A PNG from 0xAARRGGBB pixels: RGBA, or RGB with the alpha left out; with `srgb`, an sRGB
@@ -126,6 +136,9 @@ struct PngRecipe {
   int keyGrey = -1;                   // tRNS for grey: the transparent sample
   std::vector<uint16_t> samples;
 };
+// An 8-bit RGB PNG from rows, interlaced or not, at zlib's compression level (1 to 9).
+Bytes EncodePngRows(int width, int height, bool interlace, int level, const RowFunction& rows);
+
 // The channels a pixel of the colour type has.
 int PngChannels(PngColour colour);
 Bytes EncodePng(const PngRecipe& recipe);

@@ -49,6 +49,12 @@ Bytes ExifPayload(int orientation, bool bigEndian) {
 }
 
 Bytes EncodeJpeg(const JpegRecipe& s) {
+  return EncodeJpegRows(s, [&](int y, uint32_t* row) {
+    std::copy(s.pixels.begin() + long(y) * s.width, s.pixels.begin() + long(y + 1) * s.width, row);
+  });
+}
+
+Bytes EncodeJpegRows(const JpegRecipe& s, const RowFunction& rows) {
   jpeg_compress_struct cinfo;
   jpeg_error_mgr err;
   cinfo.err = jpeg_std_error(&err);
@@ -76,8 +82,10 @@ Bytes EncodeJpeg(const JpegRecipe& s) {
     jpeg_write_marker(&cinfo, JPEG_APP0 + 1, exif.data(), unsigned(exif.size()));
   }
   std::vector<uint8_t> row(size_t(s.width) * cinfo.input_components);
+  std::vector<uint32_t> pixels(size_t(s.width));
   while (cinfo.next_scanline < cinfo.image_height) {
-    const uint32_t* src = s.pixels.data() + size_t(cinfo.next_scanline) * s.width;
+    rows(int(cinfo.next_scanline), pixels.data());
+    const uint32_t* src = pixels.data();
     for (int x = 0; x < s.width; ++x) {
       const uint32_t c = src[x];
       uint8_t* d = row.data() + size_t(x) * cinfo.input_components;

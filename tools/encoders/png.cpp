@@ -54,6 +54,39 @@ Bytes EncodePng(int width, int height, const std::vector<uint32_t>& argb, bool a
   return out;
 }
 
+Bytes EncodePngRows(int width, int height, bool interlace, int level, const RowFunction& rows) {
+  Bytes out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (info == nullptr || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    throw std::runtime_error("png");
+  }
+  png_set_write_fn(png, &out, PngAppend, PngFlush);
+  png_set_compression_level(png, level);
+  png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB,
+               interlace ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  // Each pass asks for every row; libpng takes the pass's pixels from it.
+  const int passes = png_set_interlace_handling(png);
+  std::vector<uint32_t> pixels(static_cast<size_t>(width));
+  std::vector<png_byte> row(size_t(width) * 3);
+  for (int pass = 0; pass < passes; ++pass)
+    for (int y = 0; y < height; ++y) {
+      rows(y, pixels.data());
+      for (int x = 0; x < width; ++x) {
+        row[size_t(x) * 3] = png_byte(Red(pixels[size_t(x)]));
+        row[size_t(x) * 3 + 1] = png_byte(Green(pixels[size_t(x)]));
+        row[size_t(x) * 3 + 2] = png_byte(Blue(pixels[size_t(x)]));
+      }
+      png_write_row(png, row.data());
+    }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
 int PngChannels(PngColour colour) {
   switch (colour) {
     case PngColour::Rgba:

@@ -2,6 +2,9 @@
 //   imagegen DIR             writes DIR/fuzz_bmp, DIR/fuzz_gif, DIR/fuzz_jpeg, DIR/fuzz_png and
 //                            DIR/fuzz_ico
 //   imagegen --hostile DIR   writes the hostile pictures of the bad-input table into DIR
+//   imagegen --large DIR     writes the fuzz targets' large-chunk seeds into DIR/fuzz_bmp,
+//                            DIR/fuzz_gif, DIR/fuzz_jpeg and DIR/fuzz_png (the build does)
+//   imagegen --probe DIR     writes the hardening probe's pictures into DIR (about 720 MB)
 // The files are deterministic, so running it again changes nothing.
 #include <sys/stat.h>
 
@@ -11,6 +14,7 @@
 
 #include "encoders.h"
 #include "hostile.h"
+#include "probe.h"
 
 using namespace encoders;
 
@@ -108,8 +112,32 @@ int main(int argc, char** argv) {
     if (!ok) std::fprintf(stderr, "imagegen: could not write into %s\n", dir.c_str());
     return ok ? 0 : 1;
   }
+  if (argc == 3 && std::string(argv[1]) == "--large") {
+    const std::string dir = argv[2];
+    mkdir(dir.c_str(), 0755);
+    bool ok = true;
+    for (const Seed& seed : LargeChunkSeeds()) {
+      mkdir((dir + "/" + seed.target).c_str(), 0755);
+      ok = Write(dir + "/" + seed.target + "/" + seed.name, seed.bytes) && ok;
+    }
+    if (!ok) std::fprintf(stderr, "imagegen: could not write into %s\n", dir.c_str());
+    return ok ? 0 : 1;
+  }
+  if (argc == 3 && std::string(argv[1]) == "--probe") {
+    const std::string dir = argv[2];
+    mkdir(dir.c_str(), 0755);
+    bool ok = true;
+    for (const ProbeFile& f : ProbeFiles()) {
+      FILE* out = std::fopen((dir + "/" + f.name).c_str(), "wb");
+      const bool written = out != nullptr && f.write(out);
+      ok = out != nullptr && std::fclose(out) == 0 && written && ok;
+    }
+    if (!ok) std::fprintf(stderr, "imagegen: could not write into %s\n", dir.c_str());
+    return ok ? 0 : 1;
+  }
   if (argc != 2) {
-    std::fprintf(stderr, "usage: imagegen DIR | imagegen --hostile DIR\n");
+    std::fprintf(stderr,
+                 "usage: imagegen DIR | imagegen --hostile DIR | imagegen --large DIR | imagegen --probe DIR\n");
     return 2;
   }
   const std::string dir = argv[1];

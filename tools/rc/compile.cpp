@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
@@ -468,10 +469,15 @@ class Parser {
       struct stat st;
       if (::stat(path.c_str(), &st) != 0) continue;
       std::string contents, why;
-      if (!ReadRegularFile(path, kMaxFileBytes, contents, why)) {
+      bool tooLarge = false;
+      const size_t left = size_t(kMaxFileBytes - std::min<uint64_t>(out_.fileBytes, kMaxFileBytes));
+      if (!ReadRegularFile(path, left, contents, why, &tooLarge)) {
+        if (tooLarge && left < kMaxFileBytes)
+          why = "the files the script names come to more than " + std::to_string(kMaxFileBytes >> 20) + " MiB";
         throw CompileError(line, "cannot read \"" + Quote(path) + "\": " + why);
       }
       out_.filesRead.push_back(path);
+      out_.fileBytes += contents.size();
       return std::vector<uint8_t>(contents.begin(), contents.end());
     }
     std::string looked;
@@ -491,8 +497,15 @@ class Parser {
 
 }  // namespace
 
-bool ReadRegularFile(const std::string& path, size_t maxBytes, std::string& contents, std::string& why) {
+bool ReadRegularFile(const std::string& path, size_t maxBytes, std::string& contents, std::string& why,
+                     bool* tooLarge) {
   contents.clear();
+  if (tooLarge != nullptr) *tooLarge = false;
+  auto large = [&] {
+    why = "it is larger than " + std::to_string(maxBytes >> 20) + " MiB";
+    if (tooLarge != nullptr) *tooLarge = true;
+    return false;
+  };
   // Without O_NONBLOCK, opening a FIFO would wait for a writer.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
@@ -508,6 +521,8 @@ bool ReadRegularFile(const std::string& path, size_t maxBytes, std::string& cont
   } else if (ok && !S_ISREG(st.st_mode)) {
     why = "it is not a regular file";
     ok = false;
+  } else if (ok && uint64_t(st.st_size) > maxBytes) {
+    ok = large();
   }
   char buffer[65536];
   while (ok) {
@@ -519,8 +534,7 @@ bool ReadRegularFile(const std::string& path, size_t maxBytes, std::string& cont
     }
     if (got <= 0) break;
     if (contents.size() + size_t(got) > maxBytes) {
-      why = "it is larger than " + std::to_string(maxBytes >> 20) + " MiB";
-      ok = false;
+      ok = large();
       break;
     }
     contents.append(buffer, size_t(got));

@@ -64,6 +64,7 @@ struct Resource {
 struct Script {
   std::vector<Resource> resources;
   std::vector<std::string> filesRead;  // every file the script named, as found
+  uint64_t fileBytes = 0;              // what they hold, in all
 };
 
 struct Options {
@@ -71,13 +72,16 @@ struct Options {
   bool readFiles = true;  // false: a script that names a file is refused (fuzzing)
 };
 
-// The largest script, and the largest file a script names.
+// The largest script, and the most that the files one script names may hold, together (a
+// file named twice counts twice: its bytes are in the output twice).
 constexpr size_t kMaxScriptBytes = size_t(64) << 20;
 constexpr size_t kMaxFileBytes = size_t(64) << 20;
 
 // Reads a whole regular file of at most maxBytes, without ever waiting: a folder, a FIFO or
-// a device is refused before anything is read. On failure, why says what is wrong.
-bool ReadRegularFile(const std::string& path, size_t maxBytes, std::string& contents, std::string& why);
+// a device is refused before anything is read, and so is a file whose size is already too
+// large. On failure, why says what is wrong, and tooLarge (when given) whether the size was.
+bool ReadRegularFile(const std::string& path, size_t maxBytes, std::string& contents, std::string& why,
+                     bool* tooLarge = nullptr);
 
 // Compiles a script's text. scriptPath names it in errors and locates files beside it.
 // On failure, error is "scriptPath:line: message" and the result is false.
@@ -89,5 +93,10 @@ std::string EmitSource(const Script& script, const std::string& functionName, co
 
 // The make-style dependency file: output, then every file read.
 std::string EmitDepfile(const Script& script, const std::string& output, const std::string& scriptPath);
+
+// The tool, from its command line: exit code 0 on success, 1 on an error in the script, a
+// file it cannot read or write, or memory that ran out (each said in one line), 2 on bad
+// arguments.
+int Main(int argc, char** argv);
 
 }  // namespace tessrc

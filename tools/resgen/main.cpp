@@ -98,8 +98,9 @@ int Run(const Options& o) {
   ok = WriteIco(R + "/tessarine.ico", icons) && ok;
   for (const Image8& icon : icons) preview("icon" + std::to_string(icon.width), icon, icon.width < 64 ? 8 : 2);
   // The same icon as PNGs, for the desktop entry's icon theme (share/icons/hicolor), at the
-  // theme's usual sizes: 128 is the one software centres show.
-  for (int size : {16, 32, 48, 64, 128, 256})
+  // theme's usual sizes: 128 is the one software centres show. 192 and 512 are the sizes a
+  // web app's manifest names, for the page installed as an app.
+  for (int size : {16, 32, 48, 64, 128, 192, 256, 512})
     ok = WritePng(R + "/icon-" + std::to_string(size) + ".png", MakeAppIcon(size)) && ok;
 
   Indexed tree;

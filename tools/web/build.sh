@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds the web site into WEB/site: the libraries (build-deps.sh, cached), the data file's
-# files (the standard pictures, painted by the native build's resgen, and the fonts), the
-# program with emscripten, and the page around it.
+# Builds the web site into WEB/site: the libraries (build-deps.sh, cached), the standard
+# pictures (painted by the native build's resgen), the data file (the fonts), the program
+# with emscripten, the page around it, and last the pictures' index and the service worker
+# (site.mjs). WEB/device is the device tree the page shows, for the headless device to run
+# the same pictures as the page.
 #
 # Usage: tools/web/build.sh NATIVE_BUILD_DIR WEB_BUILD_DIR
 # The native build must have built its host tools and resources (make web sees to it).
@@ -16,24 +18,31 @@ export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
 
 "$root/tools/web/build-deps.sh" "$web"
 
-# The page's file system, as the data file carries it.
+# The data file carries the fonts; the standard pictures are files of the site, fetched
+# when the program first opens one.
 data="$web/data"
-pictures="$data/device/Program Files/Tessarine/Pictures"
 fonts="$data/usr/share/wine/fonts"
+device="$web/device"
+pictures="$device/Program Files/Tessarine/Pictures"
 stage="$web/data.new"
-rm -rf "$stage"
-mkdir -p "$stage/device/Program Files/Tessarine/Pictures" "$stage/usr/share/wine/fonts" "$web/res"
+rm -rf "$stage" "$web/device.new"
+# The device tree as the page lays it out: My Documents (empty here) and the Pictures.
+mkdir -p "$stage/usr/share/wine/fonts" "$web/device.new/Program Files/Tessarine/Pictures" "$web/device.new/My Documents" \
+  "$web/res"
 "$native/tools/resgen/resgen" --assets "$root/tools/resgen/assets" --picture-list "$root/tools/web/pictures.txt" \
-  --res "$web/res" --pictures "$stage/device/Program Files/Tessarine/Pictures"
+  --res "$web/res" --pictures "$web/device.new/Program Files/Tessarine/Pictures"
 cp /usr/share/wine/fonts/tahoma.ttf /usr/share/wine/fonts/tahomabd.ttf "$stage/usr/share/wine/fonts/"
-# Only a changed file is replaced, so that an unchanged data file is not packed again.
-mkdir -p "$data"
-if ! diff -r -q "$stage" "$data" > /dev/null 2>&1; then
-  rm -rf "$data"
-  mv "$stage" "$data"
-else
-  rm -rf "$stage"
-fi
+# Only a changed folder is replaced, so that an unchanged data file is not packed again.
+replace_if_changed() {  # NEW OLD
+  if ! diff -r -q "$1" "$2" > /dev/null 2>&1; then
+    rm -rf "$2"
+    mv "$1" "$2"
+  else
+    rm -rf "$1"
+  fi
+}
+replace_if_changed "$stage" "$data"
+replace_if_changed "$web/device.new" "$device"
 [ -d "$pictures" ] && [ -f "$fonts/tahoma.ttf" ]
 
 emcmake cmake -S "$root" -B "$web/cmake" -DCMAKE_BUILD_TYPE=Release -DTESS_WEB_PREFIX="$web/deps/prefix" \
@@ -42,9 +51,12 @@ emcmake cmake -S "$root" -B "$web/cmake" -DCMAKE_BUILD_TYPE=Release -DTESS_WEB_P
 cmake --build "$web/cmake" -j "$jobs" -- --no-print-directory
 
 site="$web/site"
-mkdir -p "$site"
+rm -rf "$site"
+mkdir -p "$site/pictures"
 page="$root/platform/device/web/page"
-cp "$page/index.html" "$page/page.js" "$page/page.css" "$site/"
+cp "$page/index.html" "$page/page.js" "$page/page.css" "$page/manifest.webmanifest" "$site/"
+for size in 32 192 512; do cp "$web/res/icon-$size.png" "$site/"; done
+cp "$pictures"/* "$site/pictures/"
 for f in tessarine.js tessarine.wasm tessarine.data; do cp "$web/cmake/$f" "$site/$f"; done
 # The licences of what the site carries: the fonts, and the libraries inside the program.
 {
@@ -58,4 +70,5 @@ for f in tessarine.js tessarine.wasm tessarine.data; do cp "$web/cmake/$f" "$sit
     cat "$f"
   done
 } > "$site/licences.txt"
+node "$root/tools/web/site.mjs" "$site" "$page/sw.js"
 echo "web: the site is in $site"

@@ -12,6 +12,8 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <new>
+#include <system_error>
 
 #include "device/desktop/desktop_device.h"
 #include "device/desktop/quiet_stderr.h"
@@ -58,15 +60,23 @@ void DesktopDevice::CloseAudio() {
   audioState_ = AudioState::Closed;
 }
 
+// A thread that cannot be made (the process is out of threads or memory) is a device that
+// did not open: the sound does not play.
 void DesktopDevice::StartAudio() {
   if (audioOpener_.joinable()) audioOpener_.join();  // an opening that has finished
   audioState_ = AudioState::Opening;
-  audioOpener_ = std::thread([this] {
-    OpenAudio();
-    audioState_ = audio_ != 0 ? AudioState::Open : AudioState::Failed;
-    // Wakes the program's thread if it waits for input, so that a kept sound plays now.
-    Wake();
-  });
+  try {
+    audioOpener_ = std::thread([this] {
+      OpenAudio();
+      audioState_ = audio_ != 0 ? AudioState::Open : AudioState::Failed;
+      // Wakes the program's thread if it waits for input, so that a kept sound plays now.
+      Wake();
+    });
+  } catch (const std::system_error&) {
+    audioState_ = AudioState::Failed;
+  } catch (const std::bad_alloc&) {
+    audioState_ = AudioState::Failed;
+  }
 }
 
 bool DesktopDevice::AudioReady() {

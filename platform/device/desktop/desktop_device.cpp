@@ -14,6 +14,7 @@
 #include "device/desktop/quiet_stderr.h"
 #include "device/desktop/window_rules.h"
 #include "device/desktop/zoom.h"
+#include "device/stop.h"
 #include "gdi/dc.h"
 #include "handheld/user.h"
 #include "resources/icons.h"
@@ -22,9 +23,10 @@ namespace handheld::desktop {
 
 std::unique_ptr<DesktopDevice> DesktopDevice::Open(const DesktopOptions& options, std::string& error, bool& noDisplay) {
   noDisplay = false;
-  // The window's close button is the program's close request, not the end of SDL; Ctrl+C
-  // still arrives as SDL_QUIT through SDL's own signal handler.
+  // The window's close button is the program's close request, not the end of SDL. Ctrl+C
+  // and the other stop signals are the host's (device/stop.h), which wake the wait itself.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // The window's surface stays a plain X image (shared memory where it can), never a GL
   // texture.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -87,12 +89,15 @@ std::unique_ptr<DesktopDevice> DesktopDevice::Open(const DesktopOptions& options
   }
   SDL_SetWindowMinimumSize(device->window_, kScreenWidth, kScreenHeight);
   device->WatchDisplay();
+  device->WatchStopRequests();
   // The sound device opens when the stylus first goes down (desktop_audio.cpp).
   device->soundOff_ = options.mute;
   return device;
 }
 
 DesktopDevice::~DesktopDevice() {
+  EndStopWatch();
+  StopWatchingDisplay();
   DisplayClosing();
   if (audioOpener_.joinable()) audioOpener_.join();
   if (wakeFd_ >= 0) close(wakeFd_);
@@ -221,9 +226,15 @@ bool DesktopDevice::PointerToScreen(int mx, int my, int& x, int& y) {
 bool DesktopDevice::Translate(const SDL_Event& event, DeviceEvent& out) {
   switch (event.type) {
     case SDL_QUIT:
-      // Ctrl+C (or the session ending). A second one means the program did not unwind;
-      // leave at once rather than hang.
+      // The session ending. A second one means the program did not unwind; leave at once
+      // rather than hang.
       if (++quitRequests_ > 1) _exit(130);
+      RequestStop();
+      out.kind = DeviceEventKind::Shutdown;
+      return true;
+    case SDL_USEREVENT:
+      // A wake-up: the stop watcher's (or the sound opener's, with nothing to say).
+      if (!StopRequested()) return false;
       out.kind = DeviceEventKind::Shutdown;
       return true;
     case SDL_WINDOWEVENT:
@@ -312,8 +323,8 @@ bool DesktopDevice::TakeArrived(DeviceEvent& out) {
 }
 
 bool DesktopDevice::WaitEvent(DeviceEvent& out, int timeoutMs) {
-  if (quitRequests_ > 0 && arrived_.empty()) {
-    // Every loop that asks after Ctrl+C is told to end.
+  if (StopRequested() || (quitRequests_ > 0 && arrived_.empty())) {
+    // Every loop that asks after a stop is told to end.
     out = DeviceEvent{DeviceEventKind::Shutdown, 0, 0};
     return true;
   }
@@ -338,6 +349,10 @@ bool DesktopDevice::WaitEvent(DeviceEvent& out, int timeoutMs) {
     // The wait ends in time to close an idle sound device, and then goes on.
     const bool untilAudioCloses = audioClosesInMs > 0 && (leftMs < 0 || audioClosesInMs < leftMs);
     if (WaitForDisplay(untilAudioCloses ? audioClosesInMs : leftMs)) Pump();
+    if (StopRequested()) {
+      out = DeviceEvent{DeviceEventKind::Shutdown, 0, 0};
+      return true;
+    }
     if (TakeArrived(out)) return true;
     if (timeoutMs >= 0 && int(SDL_GetTicks() - startMs) >= timeoutMs) return false;
   }
@@ -352,7 +367,7 @@ bool DesktopDevice::PollInput(DeviceEvent& out) {
 }
 
 bool DesktopDevice::WaitWithSdl(DeviceEvent& out, int timeoutMs) {
-  if (quitRequests_ > 0) {
+  if (quitRequests_ > 0 || StopRequested()) {
     out = DeviceEvent{DeviceEventKind::Shutdown, 0, 0};
     return true;
   }

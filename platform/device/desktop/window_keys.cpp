@@ -122,9 +122,11 @@ bool DesktopDevice::HandleKey(const SDL_KeyboardEvent& key, DeviceEvent& out) {
       const std::time_t now = std::time(nullptr);
       std::tm local{};
       localtime_r(&now, &local);
+      // A second shot in the same second gets a name of its own; none replaces a file.
       const std::string path = PicturesFolder() + "/" + ScreenFileName(local);
-      if (WriteScreenPng(path))
-        std::fprintf(stderr, "tessarine: saved the screen as %s\n", path.c_str());
+      std::string written;
+      if (WriteNewScreenPng(path, written))
+        std::fprintf(stderr, "tessarine: saved the screen as %s\n", written.c_str());
       else
         std::fprintf(stderr, "tessarine: cannot save the screen as %s\n", path.c_str());
       return false;

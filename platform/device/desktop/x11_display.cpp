@@ -9,11 +9,11 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 
 #include "device/desktop/desktop_device.h"
+#include "device/stop.h"
 
 namespace handheld::desktop {
 
@@ -57,6 +57,8 @@ void DesktopDevice::HandleDisplayErrors() {
 
 void DesktopDevice::DisplayClosing() { g_closing = true; }
 
+void DesktopDevice::StopWatchingDisplay() { SDL_DelEventWatch(WatchWindowSystemEvent, this); }
+
 void DesktopDevice::WatchDisplay() {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
@@ -69,14 +71,27 @@ void DesktopDevice::WatchDisplay() {
     x11Width_ = attributes.width;
     x11Height_ = attributes.height;
   }
-  // The window's DestroyNotify and ConfigureNotify come only as window-system events.
+  // The window's DestroyNotify and ConfigureNotify come only as window-system events; the
+  // first is looked at as it arrives too, so that PollStop's pump, while the program is
+  // busy, brings it.
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+  SDL_AddEventWatch(WatchWindowSystemEvent, this);
   // The device waits on SDL's connection itself (see WaitForDisplay), and on a wake from
   // other threads; without the eventfd it leaves the waits to SDL.
   wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   if (wakeFd_ < 0) return;
   x11Display_ = info.info.x11.display;
   displayFd_ = ConnectionNumber(info.info.x11.display);
+}
+
+int DesktopDevice::WatchWindowSystemEvent(void* device, SDL_Event* event) {
+  if (event->type != SDL_SYSWMEVENT) return 0;
+  const SDL_SysWMmsg* message = event->syswm.msg;
+  if (message == nullptr || message->subsystem != SDL_SYSWM_X11) return 0;
+  const XEvent& x = message->msg.x11.event;
+  if (x.type == DestroyNotify && x.xdestroywindow.window == static_cast<DesktopDevice*>(device)->x11Window_)
+    DisplayClosed();
+  return 0;
 }
 
 bool DesktopDevice::EventsAlreadyRead() {
@@ -94,9 +109,11 @@ bool DesktopDevice::WaitForDisplay(int timeoutMs) {
   // presents have sent everything already, so it is called only when something is left.
   auto* display = static_cast<Display*>(x11Display_);
   if (UnsentRequests(display)) XFlush(display);
-  pollfd fds[2] = {{displayFd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
-  const int ready = poll(fds, 2, timeoutMs);
-  if (ready < 0) return errno == EINTR;  // a signal: SDL turns it into an event when pumped
+  // A stop request wakes the wait as well (the caller looks at it).
+  const int stopFd = StopRequestFd();
+  pollfd fds[3] = {{displayFd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}, {stopFd, POLLIN, 0}};
+  const int ready = poll(fds, stopFd >= 0 ? 3 : 2, timeoutMs);
+  if (ready < 0) return false;  // a signal: the caller looks at the stop it may have asked for
   if (fds[1].revents != 0) {
     uint64_t count;
     while (read(wakeFd_, &count, sizeof count) > 0) {

@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "gdi/dc.h"
 #include "handheld/headless.h"
@@ -19,20 +21,18 @@ struct FileCloser {
 };
 using File = std::unique_ptr<FILE, FileCloser>;
 
-// Opens a regular file only, and never waits doing so: a FIFO or a device named as a
-// screenshot would otherwise block the run (opening a FIFO waits for its other end) or
-// swallow the picture. A file written to is emptied only once it is known to be regular.
-File OpenRegular(const std::string& path, bool write) {
-  const int flags = (write ? O_WRONLY | O_CREAT : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-  const int fd = ::open(path.c_str(), flags, 0666);
+// Opens a regular file for reading only, and never waits doing so: opening a FIFO would
+// wait for its other end.
+File OpenRegular(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return nullptr;
   struct stat st;
   const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  if (!regular || (write && ::ftruncate(fd, 0) != 0) || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+  if (!regular || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
     ::close(fd);
     return nullptr;
   }
-  FILE* file = ::fdopen(fd, write ? "wb" : "rb");
+  FILE* file = ::fdopen(fd, "rb");
   if (!file) ::close(fd);
   return File(file);
 }
@@ -104,9 +104,18 @@ bool ReadRgba(FILE* file, int& width, int& height, std::vector<uint8_t>& data) {
   return ReadRows(r, rows.data());
 }
 
-}  // namespace
+// The folder of a path, "." for a bare name.
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
 
-bool WriteScreenPng(const std::string& path) {
+// The screen as a PNG in a new file of the folder, hidden (a name that begins with a dot is
+// no part of the device) and made with O_EXCL, so that nothing at the name is followed or
+// written through, with the mode that a plain create would give it. The file's path; empty
+// when it could not be made or written whole (a full disk), and then nothing of it is left.
+std::string WriteTemporaryPng(const std::string& folder) {
   const Surface& screen = gdi::Screen();
   std::vector<uint8_t> rgb(size_t(screen.width) * size_t(screen.height) * 3);
   std::vector<png_bytep> rows(size_t(screen.height));
@@ -120,14 +129,78 @@ bool WriteScreenPng(const std::string& path) {
       row[x * 3 + 2] = GetBValue(src[x]);
     }
   }
-  File file = OpenRegular(path, true);
-  if (!file) return false;
-  bool ok = WriteRgb(file.get(), screen.width, screen.height, rows);
-  return std::fclose(file.release()) == 0 && ok;
+  std::string temp = folder + "/.tessarine-shot-XXXXXX";
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return std::string();
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  FILE* file = ::fchmod(fd, 0666 & ~mask) == 0 ? ::fdopen(fd, "wb") : nullptr;
+  if (file == nullptr) ::close(fd);
+  const bool written = file != nullptr && WriteRgb(file, screen.width, screen.height, rows) && std::fflush(file) == 0 &&
+                       !std::ferror(file);
+  const bool closed = file != nullptr && std::fclose(file) == 0;
+  if (written && closed) return temp;
+  ::unlink(temp.c_str());
+  return std::string();
+}
+
+// Renames from to `to` unless something is at `to` already (EEXIST then).
+bool RenameNoReplace(const std::string& from, const std::string& to) {
+#if defined(RENAME_NOREPLACE) && !defined(__EMSCRIPTEN__)
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+#endif
+  // A file system that cannot rename so: a hard link is made only where no name is.
+  if (::link(from.c_str(), to.c_str()) != 0) return false;
+  ::unlink(from.c_str());
+  return true;
+}
+
+}  // namespace
+
+// Written whole beside the name and renamed into place: a full disk leaves nothing, a shot
+// that runs at the same time as another leaves one of the two whole, and a symbolic link at
+// the name is replaced, not written through. Only a regular file (or a link) is replaced: a
+// FIFO, a device or a folder at the name is refused at once.
+bool WriteScreenPng(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return false;
+  const std::string temp = WriteTemporaryPng(FolderOf(path));
+  if (temp.empty()) return false;
+  if (std::rename(temp.c_str(), path.c_str()) == 0) return true;
+  ::unlink(temp.c_str());
+  return false;
+}
+
+std::string NumberedName(const std::string& path, int number) {
+  if (number <= 1) return path;
+  const size_t slash = path.rfind('/');
+  const size_t base = slash == std::string::npos ? 0 : slash + 1;
+  const size_t dot = path.rfind('.');
+  // A dot that begins the name is no extension's.
+  const size_t cut = dot != std::string::npos && dot > base ? dot : path.size();
+  return path.substr(0, cut) + "-" + std::to_string(number) + path.substr(cut);
+}
+
+bool WriteNewScreenPng(const std::string& path, std::string& written) {
+  constexpr int kMaxNumber = 1000;
+  written.clear();
+  const std::string temp = WriteTemporaryPng(FolderOf(path));
+  if (temp.empty()) return false;
+  for (int n = 1; n <= kMaxNumber; ++n) {
+    const std::string name = NumberedName(path, n);
+    if (RenameNoReplace(temp, name)) {
+      written = name;
+      return true;
+    }
+    if (errno != EEXIST) break;
+  }
+  ::unlink(temp.c_str());
+  return false;
 }
 
 bool ReadPngFile(const std::string& path, int& width, int& height, std::vector<uint32_t>& pixels) {
-  File file = OpenRegular(path, false);
+  File file = OpenRegular(path);
   if (!file) return false;
   std::vector<uint8_t> data;
   if (!ReadRgba(file.get(), width, height, data)) return false;

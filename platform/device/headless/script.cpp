@@ -2,7 +2,6 @@
 // a blank starts a comment. Coordinates are screen pixels and must lie on the screen.
 #include <cerrno>
 #include <cstdlib>
-#include <sstream>
 
 #include "device/headless/headless_device.h"
 #include "gdi/dc.h"
@@ -13,15 +12,20 @@ namespace {
 
 constexpr long kMaxWheelNotches = 1000;
 
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+// The words before the comment. Split by hand: a script may have millions of lines, and a
+// stream for each would cost more than the rest of the check.
 std::vector<std::string> Words(const std::string& line) {
-  std::string text;
-  for (size_t i = 0; i < line.size(); ++i) {
-    if (line[i] == '#' && (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t')) break;
-    text.push_back(line[i]);
-  }
-  std::istringstream in(text);
   std::vector<std::string> words;
-  for (std::string w; in >> w;) words.push_back(w);
+  size_t i = 0;
+  for (;;) {
+    while (i < line.size() && IsBlank(line[i])) ++i;
+    if (i == line.size() || line[i] == '#') break;  // a # after a blank, or at the start
+    const size_t start = i;
+    while (i < line.size() && !IsBlank(line[i]) && !(line[i] == '#' && i > 0 && IsBlank(line[i - 1]))) ++i;
+    words.emplace_back(line, start, i - start);
+  }
   return words;
 }
 

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <functional>
+#include <new>
 
 #include "device/headless/headless_device.h"
 #include "device/options.h"
@@ -22,6 +23,44 @@ namespace {
 constexpr char16_t kDefaultModulePath[] = u"\\Tessarine.exe";
 constexpr int kShotFailedExitCode = 3;
 
+// The device's file system as it was, back when the object goes, however the run ends.
+class MountTableKept {
+ public:
+  MountTableKept() : previous_(files::CurrentMountTable()) {}
+  ~MountTableKept() {
+    try {
+      files::SetMountTable(previous_);
+    } catch (const std::bad_alloc&) {
+      // The run's table stays; the process is ending, or the next run sets its own.
+    }
+  }
+  MountTableKept(const MountTableKept&) = delete;
+  MountTableKept& operator=(const MountTableKept&) = delete;
+
+ private:
+  const files::MountTable previous_;
+};
+
+// A registered module, unregistered when the object goes.
+class ModuleKept {
+ public:
+  explicit ModuleKept(HINSTANCE instance) : instance_(instance) {}
+  ~ModuleKept() { UnregisterModule(instance_); }
+  ModuleKept(const ModuleKept&) = delete;
+  ModuleKept& operator=(const ModuleKept&) = delete;
+  HINSTANCE instance() const { return instance_; }
+
+ private:
+  HINSTANCE instance_;
+};
+
+// The runner runs out of memory only before the program starts or after it has ended (the
+// program's own calls report it by their results): one line, and exit code 1.
+int HostOutOfMemory() {
+  std::fputs("tessarine: out of memory\n", stderr);
+  return 1;
+}
+
 // Reads a script file, regular files only and without waiting: a folder, a FIFO or a device
 // named as the script is refused before anything is read from it (opening a FIFO for
 // reading would wait for a writer, and /dev/zero never ends). At most one byte past the
@@ -29,6 +68,10 @@ constexpr int kShotFailedExitCode = 3;
 bool ReadScriptFile(const std::string& path, std::string& text) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return false;
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
   struct stat st;
   bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
   text.clear();
@@ -41,7 +84,6 @@ bool ReadScriptFile(const std::string& path, std::string& text) {
     if (got <= 0) break;
     text.append(buffer, size_t(got));
   }
-  ::close(fd);
   return ok;
 }
 
@@ -53,16 +95,15 @@ int RunOnHeadlessDevice(WINMAINPROC winMain, const ResourceTable& resources, con
   headless::HeadlessDevice device;
   device.SetClock(options.startTickMs);
   load(device);
-  const files::MountTable previousTable = files::CurrentMountTable();
-  if (!options.rootDir.empty()) files::SetDeviceRoot(options.rootDir);
-
-  std::u16string modulePath = options.modulePath.empty() ? kDefaultModulePath : options.modulePath;
-  HINSTANCE instance = RegisterModule(resources, modulePath.c_str());
+  int result = 0;
   bool scriptRanOut = false;
-  const int result = RunOnDevice(device, instance, winMain, &scriptRanOut);
-
-  UnregisterModule(instance);
-  files::SetMountTable(previousTable);
+  {
+    MountTableKept kept;
+    if (!options.rootDir.empty()) files::SetDeviceRoot(options.rootDir);
+    std::u16string modulePath = options.modulePath.empty() ? kDefaultModulePath : options.modulePath;
+    ModuleKept module(RegisterModule(resources, modulePath.c_str()));
+    result = RunOnDevice(device, module.instance(), winMain, &scriptRanOut);
+  }
   for (const headless::ShotError& e : device.ShotErrors()) {
     const std::string where =
         e.line > 0 ? (scriptName.empty() ? "" : scriptName + ": ") + "line " + std::to_string(e.line) + ": " : "";
@@ -73,15 +114,7 @@ int RunOnHeadlessDevice(WINMAINPROC winMain, const ResourceTable& resources, con
   return scriptRanOut ? 0 : result;
 }
 
-}  // namespace
-
-int RunHeadless(WINMAINPROC winMain, const ResourceTable& resources, const HeadlessOptions& options,
-                const std::vector<ScriptAction>& script) {
-  return RunOnHeadlessDevice(winMain, resources, options, std::string(),
-                             [&](headless::HeadlessDevice& device) { device.SetScript(script); });
-}
-
-int RunHeadlessCommandLine(int argc, char** argv, WINMAINPROC winMain, const ResourceTable& resources) {
+int RunCommandLine(int argc, char** argv, WINMAINPROC winMain, const ResourceTable& resources) {
   const DeviceOptions line = ParseDeviceOptions(argc, argv);
   if (!line.error.empty()) {
     std::fprintf(stderr, "tessarine: %s\n", line.error.c_str());
@@ -101,19 +134,35 @@ int RunHeadlessCommandLine(int argc, char** argv, WINMAINPROC winMain, const Res
   }
   // The run keeps the file system that the options describe, and the one before it comes
   // back afterwards.
-  const files::MountTable previousTable = files::CurrentMountTable();
+  MountTableKept kept;
   HeadlessOptions options;
   std::string filesError;
   if (!ConfigureDeviceFiles(line, options.modulePath, filesError)) {
-    files::SetMountTable(previousTable);
     std::fprintf(stderr, "tessarine: %s\n", filesError.c_str());
     return 2;
   }
-  const int result =
-      RunOnHeadlessDevice(winMain, resources, options, line.script,
-                          [&](headless::HeadlessDevice& device) { device.SetScriptText(std::move(text)); });
-  files::SetMountTable(previousTable);
-  return result;
+  return RunOnHeadlessDevice(winMain, resources, options, line.script,
+                             [&](headless::HeadlessDevice& device) { device.SetScriptText(std::move(text)); });
+}
+
+}  // namespace
+
+int RunHeadless(WINMAINPROC winMain, const ResourceTable& resources, const HeadlessOptions& options,
+                const std::vector<ScriptAction>& script) {
+  try {
+    return RunOnHeadlessDevice(winMain, resources, options, std::string(),
+                               [&](headless::HeadlessDevice& device) { device.SetScript(script); });
+  } catch (const std::bad_alloc&) {
+    return HostOutOfMemory();
+  }
+}
+
+int RunHeadlessCommandLine(int argc, char** argv, WINMAINPROC winMain, const ResourceTable& resources) {
+  try {
+    return RunCommandLine(argc, argv, winMain, resources);
+  } catch (const std::bad_alloc&) {
+    return HostOutOfMemory();
+  }
 }
 
 }  // namespace handheld

@@ -7,11 +7,13 @@
 
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "device/desktop_module.h"
 #include "device/options.h"
 #include "device/run.h"
+#include "device/stop.h"
 #include "files/paths.h"
 #include "handheld/handheld.h"
 #include "handheld/headless.h"
@@ -149,9 +151,7 @@ DeviceRunner ChooseDevice(const DeviceOptions& options) {
   return nullptr;
 }
 
-}  // namespace
-
-int RunProgram(int argc, char** argv, WINMAINPROC winMain, const ResourceTable& resources) {
+int RunChosenDevice(int argc, char** argv, WINMAINPROC winMain, const ResourceTable& resources) {
   const DeviceOptions options = ParseDeviceOptions(argc, argv);
   if (!options.error.empty()) {
     std::fprintf(stderr, "tessarine: %s\nTry 'tessarine --help' for the options.\n", options.error.c_str());
@@ -167,6 +167,24 @@ int RunProgram(int argc, char** argv, WINMAINPROC winMain, const ResourceTable& 
   }
   if (options.debug) SetDebugToStderr(true);
   return ChooseDevice(options)(options, argc, argv, winMain, resources);
+}
+
+}  // namespace
+
+// A stop signal ends the program's run (device/stop.h); once the device is closed, the
+// process ends by that signal. The host itself runs out of memory only before the program
+// starts or after it has ended (the program's own calls report it by their results): one
+// line, and exit code 1.
+int RunProgram(int argc, char** argv, WINMAINPROC winMain, const ResourceTable& resources) {
+  HandleStopSignals();
+  try {
+    const int result = RunChosenDevice(argc, argv, winMain, resources);
+    EndByStopSignal();
+    return result;
+  } catch (const std::bad_alloc&) {
+    std::fputs("tessarine: out of memory\n", stderr);
+    return 1;
+  }
 }
 
 }  // namespace handheld

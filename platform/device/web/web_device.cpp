@@ -72,4 +72,10 @@ bool WebDevice::PlaySound(const WaveSound& sound, bool wait, bool noWait) {
 
 void WebDevice::StopSound() { tess_web_stop_sound(); }
 
+bool WebDevice::FetchFile(const std::string& hostPath) {
+  // Nothing is presented meanwhile: the first deal's picture comes before the first paint,
+  // which shows the dealt board, as on every device.
+  return tess_web_fetch(hostPath.c_str()) != 0;
+}
+
 }  // namespace handheld::web

@@ -39,6 +39,12 @@ mergeInto(LibraryManager.library, {
     });
   },
 
+  tess_web_fetch: function(path) {
+    return Asyncify.handleSleep(function(wakeUp) {
+      Module['tessPage'].fetchFile(UTF8ToString(path), function(ok) { wakeUp(ok ? 1 : 0); });
+    });
+  },
+
   tess_web_stop_sound: function() {
     Module['tessPage'].stopSound();
   },

@@ -82,9 +82,15 @@ int RunHeadless(WINMAINPROC winMain, const ResourceTable& resources, const Headl
 // 4 KiB. The script is checked whole first, then run a line at a time.
 int RunHeadlessCommandLine(int argc, char** argv, WINMAINPROC winMain, const ResourceTable& resources);
 
-// The screen as it stands, as a 240 x 320 RGB PNG. Only a regular file is written (a FIFO
-// or a device is refused at once, never waited on).
+// The screen as it stands, as a 240 x 320 RGB PNG, written whole beside the name and then
+// renamed into place: a full disk leaves nothing, two writers at once leave one whole
+// picture, and a symbolic link at the name is replaced, never written through. Only a
+// regular file or a link is replaced; a FIFO, a device or a folder is refused at once.
 bool WriteScreenPng(const std::string& path);
+// The same under a name that nothing has yet: the path, else the path with "-2", "-3", ...
+// before its extension (NumberedName); written is the name used.
+bool WriteNewScreenPng(const std::string& path, std::string& written);
+std::string NumberedName(const std::string& path, int number);
 // Reads a PNG back as COLORREF pixels, top row first (for tests).
 bool ReadPngFile(const std::string& path, int& width, int& height, std::vector<uint32_t>& pixels);
 // One pixel of the screen as a COLORREF; CLR_INVALID outside it.

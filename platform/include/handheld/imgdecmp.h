@@ -31,10 +31,10 @@ struct DecompressImageInfo {
 
 // This platform's extension of the record: the documented fields, then the smallest size
 // the caller will draw the picture at. A record whose dwSize is sizeof this one carries it.
-// The library may then decode the picture smaller, where its format can do so for less
-// work than a full decode (a JPEG's DCT scaling by 1/2, 1/4 or 1/8), but never below
-// iMinWidth x iMinHeight (the picture as it stands, after its EXIF orientation); iScale and
-// the maxima then apply to the size decoded. 0 in either field asks for the full size, as
+// The library may then decode the picture smaller (a JPEG by its DCT scaling by 1/2, 1/4
+// or 1/8, the other formats by the means of blocks of their pixels as they arrive), but
+// never below iMinWidth x iMinHeight (the picture as it stands, after its EXIF
+// orientation); iScale and the maxima then apply to the size decoded. 0 in either field asks for the full size, as
 // the documented record always does.
 struct DecompressImageInfoEx : DecompressImageInfo {
   int iMinWidth;
@@ -42,8 +42,8 @@ struct DecompressImageInfoEx : DecompressImageInfo {
 };
 
 // Decodes the data that pfnGetData delivers. pfnImageProgress, when given, is called with
-// complete FALSE after every few milliseconds of decoding work (a small picture decodes
-// before the first such call), and once with TRUE after a successful decode.
+// complete FALSE after every few milliseconds of decoding work or of data read (a small
+// picture decodes before the first such call), and once with TRUE after a successful decode.
 HRESULT DecompressImageIndirect(DecompressImageInfo* info);
 
 // Called from a progress callback, abandons the decode that called it: the decode stops

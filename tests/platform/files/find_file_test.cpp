@@ -12,8 +12,10 @@
 #include <fstream>
 #include <future>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "device/device.h"
 #include "support/device_root.h"
 
 namespace handheld::testing {
@@ -233,6 +235,51 @@ TEST_F(FileTest, ReadsInChunksToTheEnd) {
   ASSERT_NE(file, INVALID_HANDLE_VALUE) << "names are found without regard to case";
   EXPECT_EQ(ReadAll(file, 16), "");
   CloseHandle(file);
+}
+
+// A device that keeps some files' bytes elsewhere until they are first opened, as the web
+// page keeps its standard pictures: listed with their size, written in place when fetched.
+class FetchingDevice : public ClockDevice {
+ public:
+  bool FetchFile(const std::string& hostPath) override {
+    asked.push_back(hostPath);
+    auto found = std::find_if(elsewhere.begin(), elsewhere.end(), [&](const auto& e) { return e.first == hostPath; });
+    if (found == elsewhere.end()) return true;
+    if (unreachable) return false;
+    std::ofstream(hostPath, std::ios::binary | std::ios::trunc) << found->second;
+    elsewhere.erase(found);
+    return true;
+  }
+  std::vector<std::pair<std::string, std::string>> elsewhere;  // host path, bytes
+  std::vector<std::string> asked;
+  bool unreachable = false;
+};
+
+TEST_F(FileTest, AFileKeptElsewhereIsFetchedOnItsFirstOpenAndFailsToOpenWhenItCannotBe) {
+  MakeFile("here.txt", "here");
+  MakeFile("far.jpg", std::string(9, '\0'));  // the stand-in, of the real size
+  FetchingDevice device;
+  device.elsewhere.push_back({Host("far.jpg"), "far bytes"});
+  SetCurrentDevice(&device);
+  device.unreachable = true;
+  SetLastError(0);
+  EXPECT_EQ(Open(u"\\far.jpg"), INVALID_HANDLE_VALUE) << "a fetch that fails is a file that cannot be opened";
+  EXPECT_EQ(GetLastError(), 59u);
+  device.unreachable = false;
+  HANDLE far = Open(u"\\FAR.JPG");
+  HANDLE here = Open(u"\\here.txt");
+  HANDLE again = Open(u"\\far.jpg");
+  SetCurrentDevice(nullptr);
+  ASSERT_NE(far, INVALID_HANDLE_VALUE);
+  ASSERT_NE(again, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(ReadAll(far, 4), "far bytes");
+  EXPECT_EQ(ReadAll(here, 4), "here");
+  EXPECT_EQ(ReadAll(again, 1024), "far bytes");
+  EXPECT_EQ(device.asked,
+            (std::vector<std::string>{Host("far.jpg"), Host("far.jpg"), Host("here.txt"), Host("far.jpg")}))
+      << "every open asks, with the host path the name resolved to";
+  EXPECT_EQ(List(u"\\*.*"), (std::vector<Listed>{{u"far.jpg", false}, {u"here.txt", false}}));
+  for (HANDLE h : {far, here, again}) CloseHandle(h);
 }
 
 // The read(2) calls this process has made so far, as the kernel counts them, read with one

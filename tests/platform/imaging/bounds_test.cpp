@@ -3,6 +3,7 @@
 // JPEGs, and a decode abandoned from its progress callback.
 #include "hostile.h"
 #include "imaging_test.h"
+#include "probe.h"
 
 namespace imaging_test {
 namespace {
@@ -11,22 +12,6 @@ using handheld::imaging::DecodedImage;
 using handheld::testing::CountObjects;
 using handheld::testing::Describe;
 using handheld::testing::ObjectCounts;
-
-// The flattest RLE8 a writer makes: every row runs of 255 pixels of one index.
-Bytes FlatRle8(int width, int height) {
-  encoders::BmpRecipe s;
-  s.width = width;
-  s.height = height;
-  s.bitCount = 8;
-  s.compression = 1;
-  s.palette = {Rgb(200, 10, 10), Rgb(10, 200, 10)};
-  for (int y = 0; y < height; ++y) {
-    for (int left = width; left > 0; left -= 255) encoders::Append(s.rle, {uint8_t(std::min(left, 255)), 1});
-    encoders::Append(s.rle, {0, 0});
-  }
-  encoders::Append(s.rle, {0, 1});
-  return encoders::EncodeBmp(s);
-}
 
 Bytes FlatJpeg(int width, int height, bool progressive, encoders::JpegColour colour) {
   encoders::JpegRecipe s;
@@ -59,7 +44,7 @@ TEST(Bounds, RealAndFlatArtPassTheRatioBoundAndLiesDoNot) {
   const Bytes stored = StoredBmp(1024, 1024);
   const size_t storedPixelsAt = 54;
   const size_t row = 1024 * 3;
-  const Bytes flatRle = FlatRle8(4080, 1024);
+  const Bytes flatRle = encoders::FlatRle8(4080, 1024);
   struct Case {
     std::string name;
     Bytes data;
@@ -198,7 +183,7 @@ TEST(Bounds, ProgressCallbackCanAbandonALongDecode) {
     Bytes data;
   } files[] = {
       {"stored BMP", StoredBmp(1500, 1500)},
-      {"RLE8 BMP", FlatRle8(2040, 1500)},
+      {"RLE8 BMP", encoders::FlatRle8(2040, 1500)},
       {"GIF", encoders::EncodeGif(gif)},
       {"baseline JPEG", encoders::EncodeJpeg(photo)},
       {"progressive JPEG", encoders::FlatProgressiveJpeg(2048, 2048, 8, false, 2)},
@@ -222,6 +207,139 @@ TEST(Bounds, ProgressCallbackCanAbandonALongDecode) {
     EXPECT_EQ(abandoned.completes, 0);
     EXPECT_LT(abandoned.pos, whole.pos);
     EXPECT_EQ(CountObjects(), before) << Describe(CountObjects()) << " vs " << Describe(before);
+  }
+}
+
+// A file whose bulk is data the picture does not need reports its progress by the bytes it
+// reads, so that even there a decode is given up within a step: abandoned at its first
+// report, it has read no more than a step of bytes and one read beyond.
+TEST(Bounds, ProgressIsReportedWhileDataIsReadWithoutPixels) {
+  const size_t bulk = size_t(4) << 20;
+  const struct {
+    std::string name;
+    Bytes data;
+  } files[] = {
+      {"PNG with a large unknown chunk", encoders::PngWithChunk("quIt", bulk)},
+      {"PNG with a large text chunk", encoders::PngWithChunk("tEXt", bulk)},
+      {"JPEG after many APP1 markers", encoders::JpegWithApp1s(bulk / 65533)},
+      {"GIF with a large comment", encoders::GifWithComment(bulk)},
+      {"BMP with its pixels far past its header", encoders::BmpWithGap(bulk)},
+  };
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.name);
+    AbandonProbe whole{&f.data};
+    HBITMAP bitmap;
+    EXPECT_EQ(DecodeWithProbe(whole, bitmap), S_OK);
+    EXPECT_GE(whole.steps, int(bulk / handheld::imaging::kProgressStepBytes) - 1);
+    DeleteObject(bitmap);
+
+    AbandonProbe abandoned{&f.data};
+    abandoned.abandonAtStep = 1;
+    EXPECT_EQ(DecodeWithProbe(abandoned, bitmap), E_ABORT);
+    EXPECT_EQ(bitmap, nullptr);
+    EXPECT_LE(abandoned.pos, handheld::imaging::kProgressStepBytes + 1024);
+  }
+}
+
+// What the rule lets a decode of this many bytes hold.
+int64_t RuleBytes(size_t fileBytes) {
+  return int64_t(handheld::imaging::kRuleBaseBytes + handheld::imaging::kRuleBytesPerByte * fileBytes);
+}
+
+Bytes Padded(Bytes b, size_t bytes) {
+  b.resize(b.size() + bytes, 0);
+  return b;
+}
+
+// The rule: a picture may hold at most 64 MiB plus 16 times its size, and take at most
+// 100 ms plus 50 ms a megabyte. Files that would need more are refused (E_OUTOFMEMORY)
+// before they hold it: libjpeg never makes the coefficient buffer it was refused, a flat
+// picture whose pixels would take seconds is refused at its header. The same pictures with
+// enough data behind them (here, after their end, which the decoder reads ahead into) are
+// decoded, as is a picture drawn small that would not fit at full size.
+TEST(Bounds, TheRuleRefusesWhatWouldCostMoreThanItsFileAllows) {
+  const size_t megabyte = size_t(1) << 20;
+  // 75 MiB of coefficients (four components of 384 x 384 blocks) in about 150 KB.
+  const Bytes cmyk = encoders::FlatCmykJpeg(3072, 3072, true);
+  const Bytes rle = encoders::FlatRle8(8192, 4096);
+  struct Case {
+    std::string name;
+    Bytes data;
+    bool small;  // asked for at the board's size
+    HRESULT want;
+  } cases[] = {
+      {"flat progressive CMYK JPEG, 3072 x 3072", cmyk, true, E_OUTOFMEMORY},
+      {"the same with a scan for each component", encoders::FlatCmykJpeg(3072, 3072, false), true, E_OUTOFMEMORY},
+      {"the progressive one with a megabyte behind it", Padded(cmyk, megabyte), true, S_OK},
+      {"... which is not enough at full size", Padded(cmyk, megabyte), false, E_OUTOFMEMORY},
+      {"... where four are", Padded(cmyk, 4 * megabyte), false, S_OK},
+      {"flat RLE8 BMP, 8192 x 4096, at full size", rle, false, E_OUTOFMEMORY},
+      {"the same drawn small", rle, true, S_OK},
+      {"flat one-bit PNG, 16384 x 4096", encoders::FlatPng(16384, 4096, 0, 1), true, E_OUTOFMEMORY},
+      {"flat RGBA PNG, 4096 x 4096", encoders::FlatPng(4096, 4096, 6, 8), true, E_OUTOFMEMORY},
+      {"flat GIF, 6000 x 4000", encoders::FlatGif(6000, 4000), true, E_OUTOFMEMORY},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Options options;
+    if (c.small) {
+      options.minWidth = 240;
+      options.minHeight = 268;
+    }
+    Result r;
+    const ObjectCounts before = CountObjects();
+    const int64_t peak = PeakBytesDuring([&] { r = Decompress(c.data, options); });
+    EXPECT_EQ(r.hr, c.want) << std::hex << r.hr;
+    EXPECT_EQ(CountObjects(), before) << Describe(CountObjects()) << " vs " << Describe(before);
+    if (peak >= 0) {
+      EXPECT_LE(peak, RuleBytes(c.data.size())) << c.data.size() << " bytes";
+    }
+  }
+}
+
+// Large photographs stay well inside the rule, as the board decodes them.
+TEST(Bounds, LargePhotographsDecodeWellInsideTheRule) {
+  encoders::JpegRecipe jpeg;
+  jpeg.quality = 90;
+  jpeg.fullChroma = false;  // 4:2:0, as cameras write
+  const auto jpegOf = [&](int width, int height, bool progressive) {
+    jpeg.width = width;
+    jpeg.height = height;
+    jpeg.progressive = progressive;
+    return encoders::EncodeJpegRows(jpeg,
+                                    [&](int y, uint32_t* row) { encoders::PhotoLikeRow(width, height, y, 2024, row); });
+  };
+  // The interlaced PNG's writer asks for every row once for each pass: the picture is made
+  // once and kept.
+  std::vector<uint32_t> picture(size_t(6000) * 4000);
+  for (int y = 0; y < 4000; ++y) encoders::PhotoLikeRow(6000, 4000, y, 2024, picture.data() + size_t(y) * 6000);
+  const Bytes png = encoders::EncodePngRows(
+      6000, 4000, true, 1, [&](int y, uint32_t* row) { std::copy_n(picture.data() + size_t(y) * 6000, 6000, row); });
+  picture = {};
+  struct Case {
+    const char* name;
+    Bytes data;
+    int width, height;  // as decoded for the board
+  } cases[] = {
+      {"24-megapixel progressive JPEG", jpegOf(6000, 4000, true), 750, 500},
+      {"24-megapixel interlaced PNG", png, 750, 500},
+      {"50-megapixel baseline JPEG", jpegOf(8688, 5792, false), 1086, 724},
+  };
+  Options board;
+  board.minWidth = 240;
+  board.minHeight = 268;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Result r;
+    const int64_t peak = PeakBytesDuring([&] { r = Decompress(c.data, board); });
+    EXPECT_EQ(r.hr, S_OK);
+    EXPECT_EQ(r.width, c.width);
+    EXPECT_EQ(r.height, c.height);
+    std::printf("  %s, %zu bytes: held %.1f MiB, the rule allows %.1f MiB\n", c.name, c.data.size(),
+                double(peak) / (1 << 20), double(RuleBytes(c.data.size())) / (1 << 20));
+    if (peak >= 0) {
+      EXPECT_LE(peak, RuleBytes(c.data.size()) / 2);
+    }
   }
 }
 

@@ -1,8 +1,11 @@
-// Every seed of the fuzz corpus and every input that fuzzing ever found to break the
-// decoders runs through them here: none may crash or leak. Seeds must also decode.
+// Every seed of the fuzz corpus (the large-chunk seeds made as the build makes them) and
+// every input that fuzzing ever found to break the decoders runs through them here: none may
+// crash or leak. Seeds must also decode.
 #include <dirent.h>
 
+#include "hostile.h"
 #include "imaging_test.h"
+#include "tools/fuzz/fuzz_common.h"
 
 namespace imaging_test {
 namespace {
@@ -42,6 +45,11 @@ TEST(Corpus, SeedsDecode) {
     EXPECT_TRUE(handheld::imaging::DecodeIcoMemory(data.data(), data.size(), icons)) << path;
   }
   EXPECT_GT(seen, 0u) << "the seed corpus is missing from " << kFuzz;
+  // The large-chunk seeds, which the build makes for the fuzz runs, are made here the same way.
+  for (const encoders::Seed& seed : encoders::LargeChunkSeeds()) {
+    Result r = Decompress(seed.bytes);
+    EXPECT_EQ(r.hr, S_OK) << seed.target << "/" << seed.name;
+  }
 }
 
 TEST(Corpus, KeptCrashesNoLongerCrashOrLeak) {
@@ -51,6 +59,8 @@ TEST(Corpus, KeptCrashesNoLongerCrashOrLeak) {
     Bytes data = ReadFile(path);
     Result r = Decompress(data, Options{.bufferMax = 1 + DWORD(data.empty() ? 0 : data.back()) * 16});
     EXPECT_EQ(r.bitmap, r.hr == S_OK);
+    // As the fuzz targets decode it now (which aborts on a leak or a broken promise).
+    fuzz::Decompress(data.data(), data.size());
     handheld::imaging::DecodedImage image;
     handheld::imaging::DecodeBmpMemory(data.data(), data.size(), image);
     std::vector<handheld::imaging::IconImage> icons;

@@ -1,5 +1,7 @@
 #include "imaging_test.h"
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <sstream>
 
@@ -124,6 +126,54 @@ Bytes ReadFile(const std::string& path) {
   while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) out.insert(out.end(), chunk, chunk + n);
   std::fclose(f);
   return out;
+}
+
+namespace {
+
+// A field of /proc/self/status, in KiB; -1 when it is not there.
+int64_t StatusKiB(const char* field) {
+  FILE* f = std::fopen("/proc/self/status", "r");
+  if (f == nullptr) return -1;
+  char line[256];
+  int64_t value = -1;
+  const size_t length = std::strlen(field);
+  while (std::fgets(line, sizeof line, f) != nullptr)
+    if (std::strncmp(line, field, length) == 0) value = std::strtoll(line + length, nullptr, 10);
+  std::fclose(f);
+  return value;
+}
+
+// The sanitizer's shadow memory and its quarantine of freed blocks are not the program's.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+}  // namespace
+
+int64_t PeakBytesDuring(const std::function<void()>& run) {
+  if (kAddressSanitizer) {
+    run();
+    return -1;
+  }
+  // Memory freed before but still resident would be used again unseen: it goes back first.
+  malloc_trim(0);
+  // Writing 5 sets the high-water mark back to what is resident now.
+  FILE* reset = std::fopen("/proc/self/clear_refs", "w");
+  bool resettable = reset != nullptr && std::fputs("5", reset) >= 0;
+  if (reset != nullptr && std::fclose(reset) != 0) resettable = false;
+  const int64_t before = StatusKiB("VmRSS:");
+  run();
+  const int64_t peak = StatusKiB("VmHWM:");
+  if (!resettable || before < 0 || peak < 0) return -1;
+  return std::max<int64_t>(0, peak - before) * 1024;
 }
 
 }  // namespace imaging_test

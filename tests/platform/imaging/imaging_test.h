@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -88,5 +89,12 @@ std::vector<uint32_t> DistinctPixels(int width, int height);
 
 // Reads a whole file; empty when it cannot be read.
 Bytes ReadFile(const std::string& path);
+
+// The most memory the process held while `run` ran above what it held before, in bytes,
+// from the kernel's high-water mark of resident memory (reset first, once the allocator has
+// handed back what it holds free); -1 where the kernel does not let it be reset (run still
+// runs), and under AddressSanitizer, whose shadow memory and quarantine would count too. What
+// the test itself allocates while run runs counts.
+int64_t PeakBytesDuring(const std::function<void()>& run);
 
 }  // namespace imaging_test

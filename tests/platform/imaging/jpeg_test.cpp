@@ -1,5 +1,6 @@
 // The JPEG reader: colour spaces, progressive and restart-marked data, truncation, and the
 // EXIF orientation end to end.
+#include "hostile.h"
 #include "imaging_test.h"
 
 namespace imaging_test {
@@ -174,6 +175,59 @@ TEST(Exif, EveryOrientationComesOutUpright) {
         EXPECT_TRUE(SamePixels({&got, 1}, {&want, 1}, 6))
             << "block " << bx << "," << by << " should be " << c.grid[by * c.columns + bx];
       }
+  }
+}
+
+// A JPEG of the block image turned by `orientation` (0: no EXIF), with APP1 markers inserted
+// after its start: `before` ahead of its own EXIF marker and `after` behind it.
+Bytes JpegWithApp1s(int orientation, const std::vector<Bytes>& before, const std::vector<Bytes>& after) {
+  JpegRecipe recipe;
+  recipe.width = 24;
+  recipe.height = 16;
+  recipe.pixels = BlockImage();
+  recipe.orientation = orientation;
+  const Bytes plain = encoders::EncodeJpeg(recipe);
+  // The encoder writes SOI, APP0 (JFIF), then the EXIF APP1 when there is one.
+  const size_t app0End = 4 + (size_t(plain[4]) << 8 | plain[5]);
+  const size_t exifEnd =
+      orientation > 0 ? app0End + 2 + (size_t(plain[app0End + 2]) << 8 | plain[app0End + 3]) : app0End;
+  Bytes out(plain.begin(), plain.begin() + long(app0End));
+  for (const Bytes& payload : before) encoders::PutMarker(out, 0xE1, payload);
+  out.insert(out.end(), plain.begin() + long(app0End), plain.begin() + long(exifEnd));
+  for (const Bytes& payload : after) encoders::PutMarker(out, 0xE1, payload);
+  out.insert(out.end(), plain.begin() + long(exifEnd), plain.end());
+  return out;
+}
+
+// Only the first APP1 marker is read, and only as far as its orientation: the markers after
+// it cost nothing to hold, and an EXIF block in a later one is not looked at. An IFD0 deep
+// inside the first is still found.
+TEST(Exif, OnlyTheFirstApp1MarkerIsRead) {
+  const Bytes junk(65533, 0x5A);
+  Bytes deep = encoders::ExifPayload(6, false);
+  encoders::Set32(deep, 10, 60000);  // IFD0 at 60000 in the TIFF data, the entries moved there
+  const Bytes entries(deep.begin() + 14, deep.end());
+  deep.resize(6 + 60000, 0);
+  deep.insert(deep.end(), entries.begin(), entries.end());
+  struct Case {
+    const char* name;
+    Bytes file;
+    bool turned;
+  };
+  const Case cases[] = {
+      {"EXIF first, then 200 large APP1 markers", JpegWithApp1s(6, {}, std::vector<Bytes>(200, junk)), true},
+      {"EXIF after another APP1", JpegWithApp1s(6, {junk}, {}), false},
+      {"EXIF whose IFD0 lies 60000 bytes in", JpegWithApp1s(0, {deep}, {}), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Result r;
+    const int64_t peak = PeakBytesDuring([&] { r = Decompress(c.file); });
+    ASSERT_EQ(r.hr, S_OK);
+    EXPECT_EQ(r.width, c.turned ? 16 : 24);
+    if (peak >= 0) {
+      EXPECT_LT(peak, 4 << 20) << "a decode of " << c.file.size() << " bytes held " << peak;
+    }
   }
 }
 

@@ -2,7 +2,9 @@
 // or alpha channel, and alpha composited on the colour transparent pixels take.
 #include <random>
 
+#include "hostile.h"
 #include "imaging_test.h"
+#include "probe.h"
 
 namespace imaging_test {
 namespace {
@@ -170,6 +172,59 @@ TEST(Png, ReadsThroughTheReaderInAnyPieces) {
     ASSERT_EQ(r.hr, S_OK) << chunk;
     EXPECT_EQ(r.pixels, whole.pixels) << chunk;
   }
+}
+
+// The file's chunks, with `extra` put in before its image data.
+Bytes WithChunks(const Bytes& png, const std::vector<std::pair<const char*, Bytes>>& extra) {
+  const size_t idat = 8 + 25;  // the signature and the header chunk
+  Bytes b(png.begin(), png.begin() + long(idat));
+  for (const auto& [type, data] : extra) encoders::PutPngChunk(b, type, data);
+  b.insert(b.end(), png.begin() + long(idat), png.end());
+  return b;
+}
+
+// The chunks a picture does not need cost nothing: large text and unknown chunks, palette
+// suggestions, profiles and compressed text that would inflate to hundreds of megabytes are
+// skipped unread (so never inflated or kept), wherever the reads cut them, and the picture
+// comes out as it does without them. The transparency chunk is still honoured.
+TEST(Png, ChunksThePictureDoesNotNeedAreSkipped) {
+  PngRecipe s = Recipe(37, 23, PngColour::Palette, 8);
+  s.paletteAlpha = {0, 128, 255, 10};
+  const Bytes plain = encoders::EncodePng(s);
+  const Bytes big(size_t(3) << 20, 'a');
+  const Bytes bomb = encoders::CompressedText(false, size_t(8) << 20);
+  std::vector<std::pair<const char*, Bytes>> chunks = {
+      {"quIt", big}, {"tEXt", big}, {"sPLT", Bytes(600006, 0x40)}, {"iCCP", Bytes(100000, 1)}, {"eXIf", big}};
+  for (int i = 0; i < 60; ++i) chunks.push_back({"zTXt", bomb});  // 500 MB of text inflated
+  const Bytes crowded = WithChunks(plain, chunks);
+  const Result want = Decompress(plain);
+  ASSERT_EQ(want.hr, S_OK);
+  // Reads of a byte or a few cut every chunk everywhere; the reader's record of so many
+  // reads would cost more than the decode, so they go through a smaller file.
+  const Bytes small = WithChunks(plain, {{"tEXt", Bytes(3000, 'a')}, {"zTXt", bomb}, {"quIt", Bytes(70000, 'b')}});
+  for (size_t chunk : {size_t(1), size_t(7), size_t(1024), SIZE_MAX}) {
+    SCOPED_TRACE(chunk);
+    const Bytes& file = chunk < 1024 ? small : crowded;
+    Result r;
+    const int64_t peak = PeakBytesDuring([&] { r = Decompress(file, Options{.chunk = chunk}); });
+    ASSERT_EQ(r.hr, S_OK);
+    EXPECT_EQ(r.pixels, want.pixels);
+    if (peak >= 0) {
+      EXPECT_LT(peak, 8 << 20) << "a decode of " << file.size() << " bytes held " << peak;
+    }
+  }
+}
+
+// libpng still sees the chunks that decide whether the file can be read at all: an unknown
+// critical chunk refuses the picture, and data after the end is not read.
+TEST(Png, CriticalChunksStillDecideAndTheEndIsTheEnd) {
+  const Bytes plain = encoders::EncodePng(Recipe(9, 7, PngColour::Rgb, 8));
+  EXPECT_EQ(Decompress(WithChunks(plain, {{"CRIt", Bytes(10, 0)}})).hr, E_FAIL);
+  Bytes trailing = plain;
+  trailing.resize(plain.size() + (1 << 20), 0x55);
+  const Result r = Decompress(trailing);
+  EXPECT_EQ(r.hr, S_OK);
+  EXPECT_LT(r.reader.pos, plain.size() + 4096);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // Decoding at the size the picture will be drawn at: the extended record lets a JPEG come
 // out by libjpeg's DCT scaling, never below the size asked for, and a board shrunk from it
 // looks as the board shrunk from the full decode does (measured as PSNR on photograph-like
-// pictures); an uncompressed BMP is shrunk as its rows arrive. GIF, RLE bitmaps and the
-// documented record decode at full size.
+// pictures); every other format is shrunk as its pixels arrive, to the means of its blocks.
+// The documented record decodes at full size.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -66,32 +66,7 @@ TEST(ReducedDecode, TheBitmapComesAtTheScaleChosenAndUpright) {
   }
 }
 
-TEST(ReducedDecode, GifRleAndTheDocumentedRecordDecodeAtFullSize) {
-  encoders::GifRecipe gif;
-  gif.screenWidth = gif.width = 600;
-  gif.screenHeight = gif.height = 500;
-  gif.indices.assign(600 * 500, 3);
-  gif.palette = {Rgb(0, 0, 0), Rgb(255, 0, 0), Rgb(0, 255, 0), Rgb(0, 0, 255)};
-  encoders::BmpRecipe rle;
-  rle.width = 600;
-  rle.height = 500;
-  rle.bitCount = 8;
-  rle.compression = 1;
-  rle.palette = {Rgb(10, 20, 30)};
-  for (int y = 0; y < 500; ++y) {
-    for (int run = 0; run < 600; run += 200) rle.rle.insert(rle.rle.end(), {200, 0});
-    rle.rle.insert(rle.rle.end(), {0, 0});
-  }
-  rle.rle.insert(rle.rle.end(), {0, 1});
-  Options sized;
-  sized.minWidth = 100;
-  sized.minHeight = 100;
-  for (const Bytes& data : {encoders::EncodeGif(gif), encoders::EncodeBmp(rle)}) {
-    const Result r = Decompress(data, sized);
-    ASSERT_EQ(r.hr, S_OK);
-    EXPECT_EQ(r.width, 600);
-    EXPECT_EQ(r.height, 500);
-  }
+TEST(ReducedDecode, TheDocumentedRecordDecodesAtFullSize) {
   const Result documented = Decompress(Photo(800, 600));
   ASSERT_EQ(documented.hr, S_OK);
   EXPECT_EQ(documented.width, 800);
@@ -117,56 +92,168 @@ std::vector<uint32_t> BlockMeans(const Result& full, int factor, int& width, int
   return out;
 }
 
-// An uncompressed BMP shrinks as its rows arrive: each pixel exactly the mean of its block
-// of the full decode, whichever way the rows are stored, at sides that are no multiple of
-// the factor, and where the file ends early (the missing rows count as the fill they are in
-// the full decode).
-TEST(ReducedDecode, AnUncompressedBmpComesAsTheBlockMeansOfTheFullDecode) {
-  struct Case {
-    const char* name;
-    int width, height, bitCount;
-    bool topDown;
-    size_t cutBytes;  // taken off the end of the file
-    int minWidth, minHeight, factor;
-  };
-  const std::vector<Case> cases = {
-      {"24-bit, bottom-up, by 4", 1000, 1100, 24, false, 0, 240, 268, 4},
-      {"24-bit, top-down, odd sides, by 2", 607, 541, 24, true, 0, 240, 268, 2},
-      {"8-bit palette, by 8", 2000, 2200, 8, false, 0, 240, 268, 8},
-      {"16-bit, the preview's need, by 4", 703, 565, 16, false, 0, 140, 140, 4},
-      {"cut short inside a block, bottom-up", 1000, 1100, 24, false, 1000 * 3 * 150 + 7, 240, 268, 4},
-      {"cut short inside a block, top-down", 1000, 1100, 24, true, 1000 * 3 * 301, 240, 268, 4},
-      {"too small to shrink", 400, 300, 24, false, 0, 240, 268, 1},
-  };
-  for (const Case& c : cases) {
-    encoders::BmpRecipe bmp;
-    bmp.width = c.width;
-    bmp.height = c.height;
-    bmp.bitCount = c.bitCount;
-    bmp.topDown = c.topDown;
-    const std::vector<uint32_t> photo = encoders::PhotoLike(c.width, c.height);
-    if (c.bitCount == 8) {
-      for (int i = 0; i < 256; ++i) bmp.palette.push_back(Rgb(i, 255 - i, (i * 7) & 0xFF));
-      for (uint32_t p : photo) bmp.indices.push_back(uint8_t(encoders::Red(p)));
-    } else {
-      bmp.pixels = photo;
+// A flat-ish picture with detail everywhere, so that a block summed wrongly shows.
+std::vector<uint32_t> Detailed(int width, int height) { return encoders::PhotoLike(width, height, 99); }
+
+Bytes StoredBmp(int width, int height, int bitCount, bool topDown) {
+  encoders::BmpRecipe bmp;
+  bmp.width = width;
+  bmp.height = height;
+  bmp.bitCount = bitCount;
+  bmp.topDown = topDown;
+  const std::vector<uint32_t> photo = Detailed(width, height);
+  if (bitCount == 8) {
+    for (int i = 0; i < 256; ++i) bmp.palette.push_back(Rgb(i, 255 - i, (i * 7) & 0xFF));
+    for (uint32_t p : photo) bmp.indices.push_back(uint8_t(encoders::Red(p)));
+  } else {
+    bmp.pixels = photo;
+  }
+  return encoders::EncodeBmp(bmp);
+}
+
+// Run-length rows of `runs` pixels each, of indices that change from run to run, with a
+// delta that skips part of every seventh row and, with `early`, an end of bitmap that leaves
+// the top rows out.
+Bytes RleBmp(int width, int height, bool four, bool early) {
+  encoders::BmpRecipe bmp;
+  bmp.width = width;
+  bmp.height = height;
+  bmp.bitCount = four ? 4 : 8;
+  bmp.compression = four ? 2 : 1;
+  for (int i = 0; i < (four ? 16 : 256); ++i) bmp.palette.push_back(Rgb(i * 13 % 256, 255 - i, i * 29 % 256));
+  for (int y = 0; y < height; ++y) {
+    if (early && y == height - 5) break;
+    int x = 0;
+    if (y % 7 == 3) {
+      encoders::Append(bmp.rle, {0, 2, 9, 0});  // a delta nine pixels on
+      x = 9;
     }
-    Bytes data = encoders::EncodeBmp(bmp);
-    data.resize(data.size() - c.cutBytes);
-    const Result full = Decompress(data);
-    Options sized;
+    for (int i = 0; x < width; ++i) {
+      const int run = std::min(width - x, 5 + (y + i) % 11);
+      encoders::Append(bmp.rle, {uint8_t(run), uint8_t((y * 3 + i * 17) % 256)});
+      x += run;
+    }
+    encoders::Append(bmp.rle, {0, 0});
+  }
+  encoders::Append(bmp.rle, {0, 1});
+  return encoders::EncodeBmp(bmp);
+}
+
+// Run-length data of nothing but line ends: a picture that is all fill.
+Bytes EmptyRleBmp(int width, int height) {
+  encoders::BmpRecipe bmp;
+  bmp.width = width;
+  bmp.height = height;
+  bmp.bitCount = 8;
+  bmp.compression = 1;
+  bmp.palette = {Rgb(1, 2, 3)};
+  for (int y = 0; y < height; ++y) encoders::Append(bmp.rle, {0, 0});
+  encoders::Append(bmp.rle, {0, 1});
+  return encoders::EncodeBmp(bmp);
+}
+
+Bytes Gif(int width, int height, bool interlace, int transparentIndex, int screenWidth = 0) {
+  encoders::GifRecipe gif;
+  gif.screenWidth = screenWidth > 0 ? screenWidth : width;
+  gif.screenHeight = height;
+  gif.width = width;
+  gif.height = height;
+  gif.interlace = interlace;
+  gif.transparentIndex = transparentIndex;
+  for (int i = 0; i < 64; ++i) gif.palette.push_back(Rgb(i * 4, 250 - i * 3, (i * 37) % 256));
+  for (uint32_t p : Detailed(width, height)) gif.indices.push_back(uint8_t(encoders::Green(p) % 64));
+  return encoders::EncodeGif(gif);
+}
+
+Bytes Png(int width, int height, encoders::PngColour colour, int depth, bool interlace) {
+  encoders::PngRecipe png;
+  png.width = width;
+  png.height = height;
+  png.colour = colour;
+  png.bitDepth = depth;
+  png.interlace = interlace;
+  const uint32_t top = (1u << depth) - 1;
+  if (colour == encoders::PngColour::Palette) {
+    for (uint32_t i = 0; i <= std::min(top, 255u); ++i) png.palette.push_back(Rgb(int(i * 71 % 256), int(i), 90));
+    png.paletteAlpha = {0, 128, 255, 60};
+  }
+  const std::vector<uint32_t> photo = Detailed(width, height);
+  const int channels = encoders::PngChannels(colour);
+  for (size_t i = 0; i < photo.size(); ++i)
+    for (int c = 0; c < channels; ++c) {
+      const uint32_t v = c == 3 ? uint32_t(i * 7 % 256) : (photo[i] >> (8 * (c % 3))) & 0xFF;
+      png.samples.push_back(
+          uint16_t(colour == encoders::PngColour::Palette ? v % (std::min(top, 255u) + 1) : v * top / 255));
+    }
+  return encoders::EncodePng(png);
+}
+
+Bytes Cut(Bytes b, size_t bytes) {
+  b.resize(b.size() - bytes);
+  return b;
+}
+
+// Every format shrinks as its pixels arrive: each pixel exactly the mean of its block of the
+// full decode (transparent and translucent pixels composited on the same colour first), in
+// whatever order the rows come (stored bottom-up or top-down, interlace passes), at sides
+// that are no multiple of the factor, and where the file ends early (the missing pixels
+// count as the fill they are in the full decode). Palette pictures (GIF, palette PNG) keep
+// twice the least size.
+TEST(ReducedDecode, EveryFormatComesAsTheBlockMeansOfItsFullDecode) {
+  using encoders::PngColour;
+  struct Case {
+    std::string name;
+    Bytes data;
+    int minWidth, minHeight, factor;
+    COLORREF transparent = 0xFFFFFFFF;
+  };
+  const Bytes rgbPng = Png(611, 541, PngColour::Rgb, 8, false);
+  // Small least sizes keep the pictures small (the factors are what is tested, not the
+  // board's); palette pictures keep twice the least size.
+  const std::vector<Case> cases = {
+      {"stored BMP, 24-bit, bottom-up, by 4", StoredBmp(701, 653, 24, false), 120, 134, 4},
+      {"stored BMP, 24-bit, top-down, odd sides, by 2", StoredBmp(607, 541, 24, true), 240, 268, 2},
+      {"stored BMP, 8-bit palette, by 8", StoredBmp(1000, 1100, 8, false), 60, 67, 8},
+      {"stored BMP, 16-bit, the preview's need, by 4", StoredBmp(703, 565, 16, false), 140, 140, 4},
+      {"stored BMP cut short inside a block, bottom-up", Cut(StoredBmp(701, 653, 24, false), 2104 * 150 + 7), 120, 134,
+       4},
+      {"stored BMP cut short inside a block, top-down", Cut(StoredBmp(701, 653, 24, true), 2104 * 301), 120, 134, 4},
+      {"stored BMP too small to shrink", StoredBmp(400, 300, 24, false), 240, 268, 1},
+      {"RLE8 BMP with deltas, by 4", RleBmp(701, 653, false, false), 120, 134, 4},
+      {"RLE4 BMP with an early end of bitmap, by 2", RleBmp(599, 601, true, true), 240, 268, 2},
+      {"RLE8 BMP cut short", Cut(RleBmp(701, 653, false, false), 30000), 120, 134, 4},
+      {"RLE8 BMP of nothing but line ends", EmptyRleBmp(99, 41), 20, 10, 4},
+      {"GIF, by 4", Gif(701, 653, false, -1), 60, 67, 4},
+      {"interlaced GIF, by 8", Gif(1130, 1150, true, -1), 70, 70, 8},
+      {"interlaced GIF with a transparent colour", Gif(601, 555, true, 5), 120, 134, 2, RGB(0, 0, 255)},
+      {"GIF frame wider than its screen", Gif(800, 700, false, 7, 701), 60, 67, 4},
+      {"GIF cut short", Cut(Gif(701, 653, false, -1), 20000), 60, 67, 4},
+      {"interlaced GIF cut short", Cut(Gif(1130, 1150, true, -1), 300000), 70, 70, 8},
+      {"PNG, RGB, by 2", rgbPng, 240, 268, 2},
+      {"PNG, RGBA on white, by 4", Png(703, 565, PngColour::Rgba, 8, false), 140, 140, 4},
+      {"PNG, RGBA on the record's colour", Png(703, 565, PngColour::Rgba, 16, false), 140, 140, 4, RGB(200, 0, 100)},
+      {"PNG, transparent palette, by 4", Png(701, 653, PngColour::Palette, 4, false), 60, 67, 4},
+      {"PNG, one-bit grey, by 8", Png(1000, 1100, PngColour::Grey, 1, false), 60, 67, 8},
+      {"interlaced PNG, RGB, by 4", Png(703, 565, PngColour::Rgb, 8, true), 140, 140, 4},
+      {"interlaced PNG, grey and alpha, by 2", Png(601, 555, PngColour::GreyAlpha, 8, true), 240, 268, 2,
+       RGB(0, 90, 0)},
+      {"PNG cut short", Cut(rgbPng, rgbPng.size() / 3), 240, 268, 2},
+  };
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Result full = Decompress(c.data, Options{.transparentOverride = c.transparent});
+    Options sized{.transparentOverride = c.transparent};
     sized.minWidth = c.minWidth;
     sized.minHeight = c.minHeight;
-    const Result reduced = Decompress(data, sized);
-    ASSERT_EQ(full.hr, S_OK) << c.name;
-    ASSERT_EQ(reduced.hr, S_OK) << c.name;
+    const Result reduced = Decompress(c.data, sized);
+    EXPECT_EQ(full.hr, S_OK);
+    EXPECT_EQ(reduced.hr, S_OK);
     int width = 0, height = 0;
     const std::vector<uint32_t> want = BlockMeans(full, c.factor, width, height);
-    ASSERT_EQ(reduced.width, width) << c.name;
-    ASSERT_EQ(reduced.height, height) << c.name;
-    size_t wrong = 0;
-    for (size_t i = 0; i < want.size(); ++i) wrong += reduced.pixels[i] != want[i];
-    EXPECT_EQ(wrong, 0u) << c.name << ": pixels differ from the block means";
+    EXPECT_EQ(reduced.width, width);
+    EXPECT_EQ(reduced.height, height);
+    EXPECT_TRUE(SamePixels(reduced.pixels, want, 0)) << DescribeMismatch(width, height, reduced.pixels, want, 0);
   }
 }
 

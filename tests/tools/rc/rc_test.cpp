@@ -1,11 +1,18 @@
 // The resource compiler, driven as a library.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -200,6 +207,11 @@ TEST_F(RcTest, HostileScriptsAreRefusedWithTheirLine) {
   lowest += "#define LOW -B62 - B62\n#define HIGH -LOW\n";
   std::filesystem::create_directories(dir_ + "/folder.bin");
   ASSERT_EQ(mkfifo((dir_ + "/fifo.bin").c_str(), 0600), 0);
+  // Sparse: they cost no disk.
+  Write("huge.bin", "");
+  std::filesystem::resize_file(dir_ + "/huge.bin", (uint64_t(64) << 20) + 1);
+  Write("large.bin", "");
+  std::filesystem::resize_file(dir_ + "/large.bin", uint64_t(40) << 20);
   struct Case {
     std::string script;
     int line;
@@ -218,6 +230,10 @@ TEST_F(RcTest, HostileScriptsAreRefusedWithTheirLine) {
       {"1 RCDATA \"/dev/zero\"", 1, "cannot read \"/dev/zero\": it is not a regular file"},
       {"1 RCDATA BEGIN " + std::string(100, 'Z') + " END", 1, "undefined name '" + std::string(60, 'Z') + "...'"},
       {"1 RCDATA BEGIN 1\x1b END", 1, "unexpected character '\\x1b'"},
+      // The files one script names are bounded together as each one is.
+      {"1 RCDATA \"huge.bin\"", 1, "cannot read \"" + dir_ + "/huge.bin\": it is larger than 64 MiB"},
+      {"1 RCDATA \"large.bin\"\n2 RCDATA \"large.bin\"", 2,
+       "cannot read \"" + dir_ + "/large.bin\": the files the script names come to more than 64 MiB"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
@@ -294,6 +310,149 @@ TEST_F(RcTest, TheToolWritesASourceOrFailsWithTheLine) {
     std::ifstream again(dir_ + "/err.txt");
     std::string text((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text.rfind(script + ":1: cannot read the script: ", 0), 0u) << text;
+  }
+}
+
+// Where the tool writes: a temporary file of its own beside the output, renamed into
+// place; what is at the output's name and is no regular file is left alone.
+class RcOutput : public RcTest {
+ protected:
+  void SetUp() override {
+    RcTest::SetUp();
+    Write("good.rc", GoodScript());
+  }
+  static std::string GoodScript() {
+    std::string data;
+    for (int i = 0; i < 500; ++i) data += std::to_string(i) + ",";
+    return "1 RCDATA { " + data + "0 }\n2 IMAGE \"only.bin\"\n";
+  }
+  // Runs tess-rc in-process with stderr captured; the exit code, and what it said. With
+  // counted, its allocations are counted, and the one numbered failAt fails.
+  int Run(const std::vector<std::string>& args, std::string& said, long* counted = nullptr, long failAt = 0) const {
+    std::vector<std::string> all = {"tess-rc", "-I", dir_ + "/second", "-o", dir_ + "/out.cpp"};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::fflush(stderr);
+    const int saved = dup(2);
+    const int fd = open((dir_ + "/said.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    dup2(fd, 2);
+    close(fd);
+    if (counted != nullptr) StartCountingAllocations(failAt);
+    const int code = tessrc::Main(int(all.size()), argv.data());
+    if (counted != nullptr) *counted = StopCountingAllocations();
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    said = Read("said.txt");
+    return code;
+  }
+  std::string Read(const std::string& name) const {
+    std::ifstream in(dir_ + "/" + name, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+  // Every file of the folder but the ones the fixture made: what the tool left.
+  std::vector<std::string> Left() const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir_)) {
+      const std::string name = e.path().filename().string();
+      if (name != "first" && name != "second" && name != "beside.bin" && name != "good.rc" && name != "said.txt")
+        names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
+
+// The old tool wrote through OUTPUT.tmp, following a link planted there.
+TEST_F(RcOutput, APlantedTemporaryNameIsNeverFollowed) {
+  Write("victim.txt", "keep me");
+  std::filesystem::create_symlink(dir_ + "/victim.txt", dir_ + "/out.cpp.tmp");
+  std::string said;
+  ASSERT_EQ(Run({dir_ + "/good.rc"}, said), 0) << said;
+  EXPECT_EQ(Read("victim.txt"), "keep me");
+  EXPECT_NE(Read("out.cpp").find("kData1"), std::string::npos);
+  EXPECT_EQ(Left(), (std::vector<std::string>{"out.cpp", "out.cpp.tmp", "victim.txt"}));
+}
+
+TEST_F(RcOutput, AnOutputThatIsNoRegularFileIsRefusedAndLeftAlone) {
+  const struct {
+    const char* what;
+    std::function<void(const std::string&)> make;
+    std::function<bool(const std::string&)> stillThere;
+  } outputs[] = {
+      {"a FIFO", [](const std::string& p) { mkfifo(p.c_str(), 0600); },
+       [](const std::string& p) { return std::filesystem::is_fifo(p); }},
+      {"a folder", [](const std::string& p) { std::filesystem::create_directory(p); },
+       [](const std::string& p) { return std::filesystem::is_directory(p); }},
+      {"a link", [&](const std::string& p) { std::filesystem::create_symlink(dir_ + "/beside.bin", p); },
+       [](const std::string& p) { return std::filesystem::is_symlink(p); }},
+  };
+  for (const auto& o : outputs) {
+    SCOPED_TRACE(o.what);
+    const std::string out = dir_ + "/out.cpp";
+    std::filesystem::remove(out);
+    o.make(out);
+    std::string said;
+    EXPECT_EQ(Run({dir_ + "/good.rc"}, said), 1);
+    EXPECT_EQ(said, "tess-rc: cannot write " + out + ": it exists and is not a regular file\n");
+    EXPECT_TRUE(o.stillThere(out));
+    EXPECT_EQ(Left(), (std::vector<std::string>{"out.cpp"}));
+  }
+  EXPECT_EQ(Read("beside.bin"), "beside");
+}
+
+// A disk that fills up (here the file size limit, which fails the write as a full disk does)
+// leaves the output as it was and no temporary file. The tool runs in a child process, which
+// alone has the limit.
+TEST_F(RcOutput, AFullDiskLeavesTheOutputAsItWasAndNoTemporaryFile) {
+  Write("out.cpp", "the old output");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{1024, 1024};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::string said;
+    const int code = Run({dir_ + "/good.rc"}, said);
+    _exit(code == 1 && said == "tess-rc: cannot write " + dir_ + "/out.cpp: File too large\n" ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the failed write was not reported as one";
+  EXPECT_EQ(Read("out.cpp"), "the old output");
+  EXPECT_EQ(Left(), (std::vector<std::string>{"out.cpp"}));
+}
+
+// With any one of its allocations failed, the tool says so in one line and exits with 1, or
+// does its work: no abort, and never half an output or a temporary file.
+TEST_F(RcOutput, EveryFailedAllocationEndsInOneLine) {
+  std::string said;
+  long total = 0, counted = 0;
+  ASSERT_EQ(Run({"--depfile", dir_ + "/out.d", dir_ + "/good.rc"}, said, &total), 0) << said;
+  ASSERT_GT(total, 20) << "the seam counts the tool's allocations";
+  const std::string output = Read("out.cpp");
+  for (long n = 1; n <= total; ++n) {
+    std::filesystem::remove(dir_ + "/out.cpp");
+    std::filesystem::remove(dir_ + "/out.d");
+    const int code = Run({"--depfile", dir_ + "/out.d", dir_ + "/good.rc"}, said, &counted, n);
+    SCOPED_TRACE("allocation " + std::to_string(n));
+    if (code == 0) {
+      EXPECT_EQ(said, "");
+      EXPECT_EQ(Read("out.cpp"), output);
+      continue;
+    }
+    EXPECT_EQ(code, 1);
+    EXPECT_TRUE(said.rfind("tess-rc: out of memory\n", 0) == 0 || said.find(": out of memory\n") != std::string::npos)
+        << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    const std::vector<std::string> left = Left();
+    for (const std::string& name : left) EXPECT_TRUE(name == "out.cpp" || name == "out.d") << name << " was left";
+    if (std::filesystem::exists(dir_ + "/out.cpp")) {
+      EXPECT_EQ(Read("out.cpp"), output) << "half an output";
+    }
+    if (HasFailure()) break;
   }
 }
 

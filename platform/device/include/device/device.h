@@ -62,6 +62,20 @@ class Device {
 
   // The screen changed in rect; presented before the next wait.
   virtual void ScreenChanged(const RECT& rect) { (void)rect; }
+
+  // A long computation (a decode) calls this between its steps, so that the device sees what
+  // only it can see while the program is busy (the desktop's display going away). Cheap:
+  // a device that must look at something does so at most every few milliseconds.
+  virtual void PollStop() {}
+
+  // Called before a file of the host file system is opened for reading. A device that keeps
+  // some files' bytes elsewhere until they are first read (the web page fetches its standard
+  // pictures) brings them in here, waiting as long as that takes; false when it cannot, and
+  // the file then cannot be opened.
+  virtual bool FetchFile(const std::string& hostPath) {
+    (void)hostPath;
+    return true;
+  }
 };
 
 // A device with a clock and nothing else: no input (every wait reports Shutdown, so that no

@@ -1,29 +1,42 @@
-// The web page's start: loads the program (tessarine.js, .wasm and .data), fits the screen
-// to the window, turns pointer events into the stylus, plays sounds, keeps the player's
-// pictures in the browser, and offers "Play again" when the program has ended. Each run of
-// the program is a fresh module instance with its own Module.tessPage (see web_device.js).
+// The web page's start: fetches the program (tessarine.js, .wasm and .data) and the index
+// of the standard pictures, fits the screen to the window, turns pointer events into the
+// stylus, plays sounds, fetches a standard picture the first time the program opens it,
+// keeps the player's pictures in the browser, offers "Play again" when the program has
+// ended, and once the first board is shown has the service worker (sw.js) keep the site for
+// visits without the network. Each run of the program is a fresh module instance with its
+// own Module.tessPage (see web_device.js); the compiled module and the data file are
+// fetched once and serve every run.
 (function () {
   'use strict';
   var SCREEN_WIDTH = 240;
   var SCREEN_HEIGHT = 320;
   var DEVICE_ROOT = '/device';
   var MY_DOCUMENTS = DEVICE_ROOT + '/My Documents';
+  var PICTURES = DEVICE_ROOT + '/Program Files/Tessarine/Pictures';
   var PICTURE_NAME = /\.(bmp|gif|jpe?g|png)$/i;
+  // A fill that leaves more of the window's limiting side unused than this is too small:
+  // the screen is then scaled to the exact fit instead (see fit()).
+  var MOST_UNUSED = 0.15;
+  var FETCH_TIMEOUT_MS = 30000;
 
+  var stage = document.getElementById('stage');
   var canvas = document.getElementById('screen');
   var context = canvas.getContext ? canvas.getContext('2d') : null;
   var message = document.getElementById('message');
   var addButton = document.getElementById('add');
+  var removeButton = document.getElementById('remove');
   var fileInput = document.getElementById('files');
   var againButton = document.getElementById('again');
   var params = new URLSearchParams(location.search);
 
   // What the tests read: when the first board was shown, how long each stylus event took the
-  // program to handle, how often the program woke, and what reached it.
+  // program to handle, how often the program woke, what reached it, how the screen is
+  // fitted, and whether the site is kept for visits without the network.
   var stats = window.tessarineStats = {
     firstPaintMs: null, runs: 0, ended: false, failed: null,
     handlingMs: [], handlingKinds: [],  // each event's time, and its kind (0 press, 1 move, 2 release)
     waits: 0, idle: false, pointerType: null, soundsStarted: 0, synced: false,
+    lastStylus: null, fit: null, fetched: [], fetchFailures: 0, offline: false,
     audioState: null,  // the audio context's, once there is one
   };
 
@@ -34,6 +47,7 @@
     message.textContent = text;
     message.hidden = false;
     addButton.disabled = true;
+    removeButton.disabled = true;
   }
 
   window.addEventListener('error', function (e) {
@@ -43,17 +57,232 @@
     if (!stats.ended) fail('Tessarine could not start: ' + String(e.reason && e.reason.message || e.reason) + '.');
   });
 
-  // --- the screen: the largest whole zoom that fits, centred by the stage's flex box -----
-  function fit() {
-    var stage = document.getElementById('stage');
-    var zoom = Math.max(1, Math.floor(Math.min(stage.clientWidth / SCREEN_WIDTH, stage.clientHeight / SCREEN_HEIGHT)));
-    canvas.style.width = SCREEN_WIDTH * zoom + 'px';
-    canvas.style.height = SCREEN_HEIGHT * zoom + 'px';
+  // --- the program's files, all fetched at once and kept for every run ---------------------
+  function fetchFile(name) {
+    return fetch(name).then(function (response) {
+      if (!response.ok) throw new Error(name + ' is missing');
+      return response;
+    }, function () {
+      throw new Error(name + ' could not be fetched');
+    });
   }
-  window.addEventListener('resize', fit);
-  window.addEventListener('orientationchange', fit);
-  fit();
 
+  function compile(response) {
+    // Compiled while it arrives where the server says what it is; otherwise once it is in.
+    if (typeof WebAssembly.compileStreaming === 'function' &&
+        /^application\/wasm\b/.test(response.headers.get('Content-Type') || '')) {
+      return WebAssembly.compileStreaming(response);
+    }
+    return response.arrayBuffer().then(function (bytes) { return WebAssembly.compile(bytes); });
+  }
+
+  function loadScript(name) {
+    return new Promise(function (resolve, reject) {
+      var script = document.createElement('script');
+      script.src = name;
+      script.onload = function () {
+        if (typeof window.createTessarine === 'function') resolve();
+        else reject(new Error(name + ' did not load'));
+      };
+      script.onerror = function () { reject(new Error(name + ' is missing')); };
+      document.body.appendChild(script);
+    });
+  }
+
+  var program = null;  // the promise of {wasm, data, pictures}, once WebAssembly is known to be there
+
+  function fetchProgram() {
+    return Promise.all([
+      loadScript('tessarine.js'),
+      fetchFile('tessarine.wasm').then(compile),
+      fetchFile('tessarine.data').then(function (r) { return r.arrayBuffer(); }),
+      fetchFile('pictures.json').then(function (r) { return r.json(); }),
+    ]).then(function (all) {
+      return {wasm: all[1], data: all[2], pictures: all[3]};
+    });
+  }
+
+  // --- the screen: the handheld's pixels, fitted to the stage in device pixels ------------
+  // The program's pixels go into `pixels`, a 240 x 320 canvas that the page never shows
+  // (the tests read it as the device's screen); what changed is drawn from it onto the
+  // shown canvas, whose own pixels are the display's, at most once a frame.
+  var pixels = document.createElement('canvas');
+  pixels.width = SCREEN_WIDTH;
+  pixels.height = SCREEN_HEIGHT;
+  var pixelsContext = pixels.getContext('2d');
+  window.tessarineScreen = pixels;
+  var upscaled = null;       // the next whole zoom of the screen, for a fill that is not whole
+  var upscaledContext = null;
+  var layout = null;         // what fit() decided
+  var changed = null;        // the rectangle of the screen changed since the last frame
+  var frameRequested = false;
+  var presented = false;     // whether the program has shown anything yet
+  var lastDrawMs = -Infinity;  // when the shown canvas was last drawn
+  var FRAME_MS = 16;
+
+  // The screen's size in device pixels for a stage of stageWidth x stageHeight device pixels:
+  // the largest whole zoom that fits, so that every pixel of the handheld is a zoom x zoom
+  // block of the display's; or, when that leaves more than MOST_UNUSED of the limiting side
+  // unused, the exact fit ("sharp": the next whole zoom drawn smoothly down to it, so that
+  // no edge blurs over more than one pixel). A stage smaller than the screen shows it 1:1.
+  function fit(stageWidth, stageHeight) {
+    var scale = Math.min(stageWidth / SCREEN_WIDTH, stageHeight / SCREEN_HEIGHT);
+    var zoom = Math.max(1, Math.floor(scale));
+    if (scale < 1 || 1 - zoom / scale <= MOST_UNUSED)
+      return {zoom: zoom, sharp: false, width: SCREEN_WIDTH * zoom, height: SCREEN_HEIGHT * zoom};
+    var width, height;
+    if (stageWidth * SCREEN_HEIGHT <= stageHeight * SCREEN_WIDTH) {
+      width = stageWidth;
+      height = Math.min(stageHeight, Math.round(width * SCREEN_HEIGHT / SCREEN_WIDTH));
+    } else {
+      height = stageHeight;
+      width = Math.min(stageWidth, Math.round(height * SCREEN_WIDTH / SCREEN_HEIGHT));
+    }
+    return {zoom: zoom, sharp: true, width: width, height: height};
+  }
+
+  // The stage's size in device pixels; the box that ResizeObserver reports where it can.
+  var stageDevicePixels = null;
+
+  function refit() {
+    var ratio = window.devicePixelRatio || 1;
+    var r = stage.getBoundingClientRect();
+    var size = {width: Math.floor(r.width * ratio + 0.01), height: Math.floor(r.height * ratio + 0.01)};
+    // The observer's exact box, while it still describes the stage (it comes a frame late
+    // when only the ratio changed).
+    var box = stageDevicePixels;
+    if (box && Math.abs(box.width - r.width * ratio) < 1 && Math.abs(box.height - r.height * ratio) < 1) size = box;
+    var f = fit(size.width, size.height);
+    // The canvas starts on a device pixel of the stage (which starts at the page's top left).
+    f.left = Math.max(0, Math.floor((size.width - f.width) / 2));
+    f.top = Math.max(0, Math.floor((size.height - f.height) / 2));
+    f.ratio = ratio;
+    if (layout === null || layout.width !== f.width || layout.height !== f.height) {
+      canvas.width = f.width;
+      canvas.height = f.height;
+    }
+    canvas.style.width = f.width / ratio + 'px';
+    canvas.style.height = f.height / ratio + 'px';
+    canvas.style.left = f.left / ratio + 'px';
+    canvas.style.top = f.top / ratio + 'px';
+    if (f.sharp) {
+      if (upscaled === null) {
+        upscaled = document.createElement('canvas');
+        upscaledContext = null;
+      }
+      if (upscaled.width !== SCREEN_WIDTH * (f.zoom + 1)) {
+        upscaled.width = SCREEN_WIDTH * (f.zoom + 1);
+        upscaled.height = SCREEN_HEIGHT * (f.zoom + 1);
+        upscaledContext = upscaled.getContext('2d');
+      }
+    } else {
+      upscaled = upscaledContext = null;
+    }
+    layout = f;
+    stats.fit = {zoom: f.zoom, sharp: f.sharp, width: f.width, height: f.height, left: f.left, top: f.top,
+      ratio: ratio, stageWidth: size.width, stageHeight: size.height};
+    // A canvas whose size was set is cleared: draw it all again now, not a frame later.
+    changed = {left: 0, top: 0, right: SCREEN_WIDTH, bottom: SCREEN_HEIGHT};
+    drawFrame();
+  }
+
+  // Draws the changed part of the screen onto the shown canvas.
+  function draw(c) {
+    var w = c.right - c.left;
+    var h = c.bottom - c.top;
+    if (!layout.sharp) {
+      var k = layout.zoom;
+      context.imageSmoothingEnabled = false;
+      context.drawImage(pixels, c.left, c.top, w, h, c.left * k, c.top * k, w * k, h * k);
+      return;
+    }
+    var u = layout.zoom + 1;
+    upscaledContext.imageSmoothingEnabled = false;
+    upscaledContext.drawImage(pixels, c.left, c.top, w, h, c.left * u, c.top * u, w * u, h * u);
+    // The smooth step reads one pixel beyond each edge: redraw the whole picture, clipped to
+    // the changed part and a pixel around it, so that the edges of the part match.
+    var sx = layout.width / SCREEN_WIDTH;
+    var sy = layout.height / SCREEN_HEIGHT;
+    var left = Math.max(0, Math.floor(c.left * sx) - 1);
+    var top = Math.max(0, Math.floor(c.top * sy) - 1);
+    var right = Math.min(layout.width, Math.ceil(c.right * sx) + 1);
+    var bottom = Math.min(layout.height, Math.ceil(c.bottom * sy) + 1);
+    context.save();
+    context.beginPath();
+    context.rect(left, top, right - left, bottom - top);
+    context.clip();
+    context.imageSmoothingEnabled = true;
+    context.imageSmoothingQuality = 'low';  // bilinear: the blend stays within one pixel
+    context.drawImage(upscaled, 0, 0, upscaled.width, upscaled.height, 0, 0, layout.width, layout.height);
+    context.restore();
+  }
+
+  function drawFrame() {
+    frameRequested = false;
+    if (changed === null || layout === null || !presented) return;
+    draw(changed);
+    changed = null;
+    if (stats.firstPaintMs === null) {
+      stats.firstPaintMs = performance.now();
+      firstBoardShown();
+    }
+  }
+
+  function screenChanged(left, top, right, bottom) {
+    if (changed === null) changed = {left: left, top: top, right: right, bottom: bottom};
+    else {
+      changed.left = Math.min(changed.left, left);
+      changed.top = Math.min(changed.top, top);
+      changed.right = Math.max(changed.right, right);
+      changed.bottom = Math.max(changed.bottom, bottom);
+    }
+    // The first change after a quiet spell is drawn at once (the frame that follows shows
+    // it); the changes that follow it within a frame wait for the next one together.
+    var now = performance.now();
+    if (!frameRequested && now - lastDrawMs >= FRAME_MS) {
+      lastDrawMs = now;
+      drawFrame();
+    } else if (!frameRequested) {
+      frameRequested = true;
+      requestAnimationFrame(function () {
+        lastDrawMs = performance.now();
+        drawFrame();
+      });
+    }
+  }
+
+  // Fitted again whenever the stage's size or the display's pixel ratio changes: a resized
+  // window, a turned phone, browser zoom, a window moved to a monitor of another density.
+  if (typeof ResizeObserver === 'function') {
+    var observer = new ResizeObserver(function (entries) {
+      var box = entries[0].devicePixelContentBoxSize;
+      stageDevicePixels = box && box[0] ? {width: box[0].inlineSize, height: box[0].blockSize} : null;
+      refit();
+    });
+    try {
+      observer.observe(stage, {box: 'device-pixel-content-box'});
+    } catch (err) {
+      observer.observe(stage);
+    }
+  }
+  window.addEventListener('resize', refit);
+  window.addEventListener('orientationchange', refit);
+  (function watchRatio() {
+    if (typeof window.matchMedia !== 'function') return;
+    var query = window.matchMedia('(resolution: ' + (window.devicePixelRatio || 1) + 'dppx)');
+    var changedRatio = function () {
+      if (query.removeEventListener) query.removeEventListener('change', changedRatio);
+      else query.removeListener(changedRatio);
+      refit();
+      watchRatio();
+    };
+    if (query.addEventListener) query.addEventListener('change', changedRatio);
+    else query.addListener(changedRatio);
+  })();
+  refit();
+
+  // A point of the page as a pixel of the handheld's screen: exact in every fit, since the
+  // canvas's box is the screen's image.
   function toScreen(e) {
     var r = canvas.getBoundingClientRect();
     return {
@@ -91,13 +320,8 @@
     done(event);
   }
 
-  // The files the player added, for the tests.
-  window.tessarineMyDocuments = function () {
-    if (current === null || current.module === null) return null;
-    return current.module.FS.readdir(MY_DOCUMENTS).filter(function (n) { return n !== '.' && n !== '..'; });
-  };
-
   function deliver(event) {
+    stats.lastStylus = {kind: event.kind, x: event.x, y: event.y};
     queue.push(event);
     if (waiter !== null) {
       var done = waiter;
@@ -201,6 +425,43 @@
     return buffer;
   }
 
+  // --- the standard pictures: listed from the index, fetched when first opened ----------
+  var pictureUrls = new Map();   // the page's path of each picture not yet fetched: its address
+  var pictureBytes = new Map();  // what was fetched, by address, for the runs after it
+
+  function fetchPicture(url) {
+    var abort = typeof AbortController === 'function' ? new AbortController() : null;
+    var timer = setTimeout(function () { if (abort) abort.abort(); }, FETCH_TIMEOUT_MS);
+    return fetch(url, abort ? {signal: abort.signal} : {}).then(function (response) {
+      if (!response.ok) throw new Error(url + ': ' + response.status);
+      return response.arrayBuffer();
+    }).then(function (data) {
+      clearTimeout(timer);
+      return new Uint8Array(data);
+    }, function (err) {
+      clearTimeout(timer);
+      throw err;
+    });
+  }
+
+  // Lays out the Pictures folder as the index lists it: each file at its size, its bytes
+  // written when the program first opens it (page.fetchFile).
+  function listPictures(FS, pictures) {
+    FS.mkdirTree(PICTURES);
+    pictures.forEach(function (p) {
+      if (typeof p.name !== 'string' || !PICTURE_NAME.test(p.name) || /[/\\]/.test(p.name) || p.name[0] === '.') return;
+      var path = PICTURES + '/' + p.name;
+      var url = 'pictures/' + encodeURIComponent(p.name);
+      if (pictureBytes.has(url)) {
+        FS.writeFile(path, pictureBytes.get(url));
+        return;
+      }
+      FS.writeFile(path, new Uint8Array(0));
+      FS.truncate(path, Math.max(0, Number(p.size) || 0));
+      pictureUrls.set(path, url);
+    });
+  }
+
   function makePage(run) {
     var clock = params.get('clock');
     var page = {
@@ -225,7 +486,7 @@
           }, timeoutMs);
         }
       },
-      // The device keeps the canvas's pixels in the program's memory; the image reads them
+      // The device keeps the screen's pixels in the program's memory; the image reads them
       // there, and is made again only when the memory has grown (a new buffer).
       image: null,
       present: function (buffer, address, x, y, width, height) {
@@ -233,12 +494,31 @@
           page.image = new ImageData(new Uint8ClampedArray(buffer, address, SCREEN_WIDTH * SCREEN_HEIGHT * 4),
             SCREEN_WIDTH, SCREEN_HEIGHT);
         }
-        context.putImageData(page.image, 0, 0, x, y, width, height);
-        if (stats.firstPaintMs === null) stats.firstPaintMs = performance.now();
+        pixelsContext.putImageData(page.image, 0, 0, x, y, width, height);
+        presented = true;
+        screenChanged(x, y, x + width, y + height);
       },
       sleep: function (ms, done) {
         handled();
         setTimeout(done, ms);
+      },
+      fetchFile: function (path, done) {
+        var url = pictureUrls.get(path);
+        if (url === undefined) { done(true); return; }
+        var FS = page.module.FS;
+        fetchPicture(url).then(function (bytes) {
+          if (pictureUrls.get(path) === url) {
+            FS.writeFile(path, bytes);
+            pictureUrls.delete(path);
+          }
+          pictureBytes.set(url, bytes);
+          stats.fetched.push(url);
+          done(true);
+        }, function () {
+          // The stand-in stays, and the next open tries again.
+          ++stats.fetchFailures;
+          done(false);
+        });
       },
       play: function (sound, noWait, done) {
         if (done) handled();  // a waited sound suspends the program
@@ -293,6 +573,7 @@
       ended: function () {
         stats.ended = true;
         addButton.disabled = true;
+        removeButton.disabled = true;
         againButton.hidden = false;
         againButton.focus();
       },
@@ -302,19 +583,44 @@
   }
 
   // --- files: the device tree, with "\My Documents" kept in the browser's IndexedDB ------
-  function mountDevice(module) {
+  function mountDevice(module, pictures) {
     var FS = module.FS;
     ['/device', MY_DOCUMENTS].forEach(function (dir) {
       try { FS.mkdir(dir); } catch (err) { /* there already */ }
     });
     FS.mount(FS.filesystems.IDBFS, {}, MY_DOCUMENTS);
-    module.addRunDependency('my-documents');
-    FS.syncfs(true, function () {
-      // Without IndexedDB (a private window) the folder still works for this visit.
-      module.removeRunDependency('my-documents');
+    // The folder's files come from the browser's store while the program starts, not before:
+    // the first deal never reads them, and the program lists the folder only when the player
+    // opens the tree, well after they are in. What the player adds or removes waits for them
+    // (myDocumentsLoaded), so that the store's copy does not overwrite it.
+    myDocumentsLoaded = new Promise(function (resolve) {
+      FS.syncfs(true, function () {
+        // Without IndexedDB (a private window) the folder still works for this visit.
+        resolve();
+        showRemoveButton();
+      });
     });
+    listPictures(FS, pictures);
     // The module itself, beside its Pictures, as on the handheld.
     try { FS.writeFile(DEVICE_ROOT + '/Program Files/Tessarine/Tessarine.exe', new Uint8Array(0)); } catch (err) {}
+  }
+
+  function myDocuments() {
+    if (current === null || current.module === null) return null;
+    return current.module.FS.readdir(MY_DOCUMENTS).filter(function (n) { return n !== '.' && n !== '..'; });
+  }
+  // The files the player added, and the whole file system of the running program, for the
+  // tests.
+  window.tessarineMyDocuments = myDocuments;
+  window.tessarineFileSystem = function () { return current !== null && current.module !== null ? current.module.FS : null; };
+
+  var myDocumentsLoaded = Promise.resolve();
+
+  function keepMyDocuments() {
+    current.module.FS.syncfs(false, function () {
+      stats.synced = true;
+      showRemoveButton();
+    });
   }
 
   function addPictures(files) {
@@ -326,10 +632,11 @@
     Array.prototype.forEach.call(files, function (file) {
       if (!PICTURE_NAME.test(file.name) || file.name.indexOf('/') >= 0) return;
       ++pending;
-      file.arrayBuffer().then(function (data) {
+      Promise.all([file.arrayBuffer(), myDocumentsLoaded]).then(function (loaded) {
+        var data = loaded[0];
         FS.writeFile(MY_DOCUMENTS + '/' + file.name, new Uint8Array(data));
       }).finally(function () {
-        if (--pending === 0) FS.syncfs(false, function () { stats.synced = true; });
+        if (--pending === 0) keepMyDocuments();
       });
     });
   }
@@ -350,6 +657,76 @@
     if (e.dataTransfer) addPictures(e.dataTransfer.files);
   });
 
+  // "Remove added pictures": empties "\My Documents" in this browser, once the player has
+  // confirmed it. Shown only while there is something to remove.
+  var confirmBox = document.getElementById('confirm-remove');
+  function showRemoveButton() {
+    var names = myDocuments();
+    removeButton.hidden = names === null || names.length === 0;
+    removeButton.disabled = stats.ended;
+  }
+  removeButton.addEventListener('click', function () {
+    var names = myDocuments() || [];
+    document.getElementById('remove-count').textContent =
+      names.length === 1 ? 'the picture you added' : 'the ' + names.length + ' pictures you added';
+    confirmBox.hidden = false;
+    document.getElementById('remove-no').focus();
+  });
+  document.getElementById('remove-no').addEventListener('click', function () { confirmBox.hidden = true; });
+  document.getElementById('remove-yes').addEventListener('click', function () {
+    confirmBox.hidden = true;
+    if (current === null || current.module === null) return;
+    var FS = current.module.FS;
+    (myDocuments() || []).forEach(function (name) {
+      var path = MY_DOCUMENTS + '/' + name;
+      try {
+        if (FS.isDir(FS.stat(path).mode)) removeTree(FS, path);
+        else FS.unlink(path);
+      } catch (err) { /* gone already */ }
+    });
+    stats.synced = false;
+    keepMyDocuments();
+  });
+  function removeTree(FS, path) {
+    FS.readdir(path).forEach(function (name) {
+      if (name === '.' || name === '..') return;
+      var inner = path + '/' + name;
+      if (FS.isDir(FS.stat(inner).mode)) removeTree(FS, inner);
+      else FS.unlink(inner);
+    });
+    FS.rmdir(path);
+  }
+
+  // --- kept for visits without the network -------------------------------------------------
+  // The service worker is asked for only once the first board is shown, so that it fetches
+  // the rest of the site (the other pictures) after what the first board needed. A new
+  // build's worker waits until this page holds its program, and until no other page of the
+  // site is open: then it takes over, and the next start uses the new build's files together.
+  function firstBoardShown() {
+    if (!('serviceWorker' in navigator) || !/^https?:$/.test(location.protocol)) return;
+    var container = navigator.serviceWorker;
+    container.register('sw.js').then(function (registration) {
+      var offerTo = function (worker) {
+        if (worker && container.controller) worker.postMessage({takeOver: true});
+      };
+      offerTo(registration.waiting);
+      registration.addEventListener('updatefound', function () {
+        var worker = registration.installing;
+        if (!worker) return;
+        worker.addEventListener('statechange', function () {
+          if (worker.state === 'installed') offerTo(worker);
+        });
+      });
+      return container.ready;
+    }).then(function () {
+      // The worker is active once it has kept every file; this page is then its client.
+      if (container.controller) stats.offline = true;
+      else container.addEventListener('controllerchange', function () { stats.offline = true; });
+    }).catch(function (err) {
+      console.warn('Tessarine will need the network next time: ' + (err && err.message || err));
+    });
+  }
+
   // --- runs --------------------------------------------------------------------------------
   var current = null;
 
@@ -369,10 +746,7 @@
       fail('Tessarine needs a browser with ' + missing.join(' and ') + ', which this one does not have.');
       return;
     }
-    if (typeof window.createTessarine !== 'function') {
-      fail('Tessarine could not start: tessarine.js did not load.');
-      return;
-    }
+    if (program === null) program = fetchProgram();
     ++stats.runs;
     stats.ended = false;
     queue = [];
@@ -380,26 +754,34 @@
     pointer = null;
     againButton.hidden = true;
     var page = current = makePage(stats.runs);
-    window.createTessarine({
-      tessPage: page,
-      preRun: [function (module) {
-        page.module = module;
-        mountDevice(module);
-      }],
-      onRuntimeInitialized: function () { addButton.disabled = false; },
-      print: function (text) { console.log(text); },
-      printErr: function (text) { console.warn(text); },
-      onAbort: function (what) { fail('Tessarine could not start: ' + what + '.'); },
+    program.then(function (files) {
+      return window.createTessarine({
+        tessPage: page,
+        instantiateWasm: function (imports, receive) {
+          WebAssembly.instantiate(files.wasm, imports).then(function (instance) {
+            receive(instance, files.wasm);
+          }, function (err) {
+            fail('Tessarine could not start: ' + (err && err.message || err) + '.');
+          });
+          return {};
+        },
+        getPreloadedPackage: function () { return files.data; },
+        preRun: [function (module) {
+          page.module = module;
+          mountDevice(module, files.pictures);
+        }],
+        onRuntimeInitialized: function () {
+          myDocumentsLoaded.then(function () { addButton.disabled = !!stats.ended; });
+        },
+        print: function (text) { console.log(text); },
+        printErr: function (text) { console.warn(text); },
+        onAbort: function (what) { fail('Tessarine could not start: ' + what + '.'); },
+      });
     }).catch(function (err) {
       fail('Tessarine could not start: ' + (err && err.message || err) + '.');
     });
   }
 
   againButton.addEventListener('click', start);
-
-  var script = document.createElement('script');
-  script.src = 'tessarine.js';
-  script.onload = start;
-  script.onerror = function () { fail('Tessarine could not start: tessarine.js is missing.'); };
-  document.body.appendChild(script);
+  start();
 })();

@@ -31,6 +31,33 @@ constexpr uint64_t kMaxPixels = uint64_t(64) << 20;
 #endif
 bool WithinBound(int64_t width, int64_t height);
 
+// The rule that every picture keeps to: decoding it may hold at most kRuleBaseBytes plus
+// kRuleBytesPerByte times the size of its file in memory. The decoders check what they are
+// about to hold (their pixels, libjpeg's coefficient buffers) against the data read so far,
+// read ahead when that does not allow it yet, and refuse the picture when the data ends
+// first: a legitimate photograph holds far less than sixteen times its size, and a flat
+// picture small enough to need no more than the base is never refused for this.
+constexpr uint64_t kRuleBaseBytes = uint64_t(64) << 20;
+constexpr uint64_t kRuleBytesPerByte = 16;
+uint64_t MemoryRuleBytes(uint64_t bytesRead);
+bool WithinMemoryRule(uint64_t bytes, uint64_t bytesRead);
+// The rule's other half: decoding a picture may take at most kRuleBaseNs plus kRuleNsPerMiB
+// for every MiB of its file. Where a decoder's time can run far past what its data holds
+// (a PNG's inflated rows, a GIF's codes), it estimates that time from the header at the costs
+// below, measured on the slowest of its paths in an optimised build with room to spare, and
+// refuses the picture, as for memory, when the data ends before it allows that much. (A
+// JPEG's work is its scans', which the scan budget below keeps to about a tenth of a second;
+// the other formats' work goes with their bytes.)
+constexpr uint64_t kRuleBaseNs = 100'000'000;
+constexpr uint64_t kRuleNsPerMiB = 50'000'000;
+bool WithinTimeRule(uint64_t costNs, uint64_t bytesRead);
+// - PNG: each pixel made (libpng's transforms to RGBA, then ours) and each byte of rows
+//   inflated and unfiltered; an interlaced picture's seven passes cost half as much again.
+constexpr uint64_t kPngNsPerPixel = 4;
+constexpr uint64_t kPngNsPerRowByte = 2;
+// - GIF: each pixel of the frame's lines, which giflib's LZW decoder makes one by one.
+constexpr uint64_t kGifNsPerPixel = 6;
+
 // A source that keeps delivering data is cut off after this many bytes, so that a reader
 // callback which never reports the end cannot keep a decoder busy forever.
 constexpr uint64_t kMaxInputBytes = uint64_t(512) << 20;
@@ -69,9 +96,12 @@ bool WithinRatio(uint64_t pixels, uint64_t bytes, uint64_t pixelsPerByte);
 constexpr uint64_t kMaxScanWork = 8 * kMaxPixels;
 
 // Decoders report their work (pixels decoded, or passed over by a scan) to their source as
-// they go; after every step of this much work the decompression call asks its progress
-// callback whether to go on. A step takes a few milliseconds, about a frame.
+// they go, and the source counts the bytes it fetches; after every step of this much work,
+// or of this many bytes, the decompression call asks its progress callback whether to go
+// on. Either step takes a few milliseconds at most, about a frame: the bytes count where a
+// decoder reads, skips or gathers data without making pixels.
 constexpr uint64_t kProgressStepWork = uint64_t(1) << 20;
+constexpr uint64_t kProgressStepBytes = uint64_t(64) << 10;
 
 // The colour that pixels take where the data says nothing: transparent pixels, the rows
 // that a truncated file did not reach, the pixels that an RLE bitmap skips. (A sequential
@@ -90,6 +120,28 @@ void ReserveLarge(Vector& v, size_t count) {
   v.reserve(count);
   AdviseLargePages(v.data(), count * sizeof(typename Vector::value_type));
 }
+
+// A pixel of the given opacity over the background, rounded: opaque pixels stay as they
+// are, wholly transparent ones become the background.
+inline uint32_t Composite(uint32_t colour, uint32_t alpha, uint32_t background) {
+  if (alpha == 255) return colour & 0x00FFFFFFu;
+  uint32_t out = 0;
+  for (int shift = 0; shift < 24; shift += 8) {
+    const uint32_t c = (colour >> shift) & 0xFF, b = (background >> shift) & 0xFF;
+    out |= ((c * alpha + b * (255 - alpha) + 127) / 255) << shift;
+  }
+  return out;
+}
+
+// What the caller asks of a decode.
+struct DecodeOptions {
+  // The smallest size the caller needs, upright (after the EXIF orientation); 0 x 0 for the
+  // full size. A decoder that delivers a smaller picture composites its transparent and
+  // translucent pixels on the background itself, before it takes their means.
+  SIZE atLeast{0, 0};
+  uint32_t background = kFillColour;
+  bool Reduces() const { return atLeast.cx > 0 && atLeast.cy > 0; }
+};
 
 struct DecodedImage {
   int width = 0;
@@ -131,9 +183,12 @@ class ByteSource {
   bool AtEnd();
   uint64_t BytesRead() const { return bytesRead_; }
 
-  // Work done by the decoder; false once the decode has been abandoned. An abandoned
+  // Work done by the decoder; false once the decode has been abandoned (by the progress
+  // callback, or by a stop request, which every chunk fetched asks after too). An abandoned
   // source delivers nothing more, so the decoder ends as at a truncated file, and its
   // result is then thrown away.
+  // The hook is called after every step of work or of bytes fetched (see
+  // kProgressStepWork); it answers false to abandon the decode.
   using ProgressHook = bool (*)(void* context);
   void SetProgressHook(ProgressHook hook, void* context) {
     hook_ = hook;
@@ -148,6 +203,9 @@ class ByteSource {
 
  private:
   bool Refill();
+  // Calls the hook once a step is done; false (and the source abandoned) when it says so.
+  bool Report();
+  void Abandon();
 
   uint8_t unread_[kMaxUnread] = {};
   size_t unreadPos_ = 0, unreadEnd_ = 0;
@@ -158,6 +216,7 @@ class ByteSource {
   ProgressHook hook_ = nullptr;
   void* hookContext_ = nullptr;
   uint64_t workSinceReport_ = 0;
+  uint64_t bytesSinceReport_ = 0;
   uint64_t bytesRead_ = 0;
   uint64_t bytesFetched_ = 0;
 };
@@ -199,15 +258,16 @@ ImageFormat Sniff(const uint8_t* data, size_t size);
 // Each decoder returns true with a complete image, or with a partial one (truncated set)
 // when the data ended after some rows had decoded; false with out left empty otherwise.
 // They start reading at the first byte of the file.
-// atLeast: the smallest size the caller needs, upright (after the EXIF orientation); 0 x 0
-// for the full size. The JPEG decoder then takes the smallest of libjpeg's DCT scales 1/2,
-// 1/4 and 1/8 whose picture is still at least that size in both directions; the BMP
-// decoder shrinks an uncompressed picture by the same rule as its rows arrive, each pixel
-// the mean of a block (see BlockReducer), so that the full-size pixels are never held.
-bool DecodeBmp(ByteSource& source, DecodedImage& out, SIZE atLeast = SIZE{0, 0});
-bool DecodeGif(ByteSource& source, DecodedImage& out);
-bool DecodeJpeg(ByteSource& source, DecodedImage& out, SIZE atLeast = SIZE{0, 0});
-bool DecodePng(ByteSource& source, DecodedImage& out);
+// With a least size in the options, the JPEG decoder takes the smallest of libjpeg's DCT
+// scales 1/2, 1/4 and 1/8 whose picture is still at least that size in both directions;
+// the others shrink the picture by the same rule as its rows arrive (a palette picture to
+// twice the least size, see ReduceFactor), each pixel the mean of a block (see
+// BlockReducer), so that the full-size pixels are never held. The result then has neither
+// alpha nor transparent pixels.
+bool DecodeBmp(ByteSource& source, DecodedImage& out, const DecodeOptions& options = {});
+bool DecodeGif(ByteSource& source, DecodedImage& out, const DecodeOptions& options = {});
+bool DecodeJpeg(ByteSource& source, DecodedImage& out, const DecodeOptions& options = {});
+bool DecodePng(ByteSource& source, DecodedImage& out, const DecodeOptions& options = {});
 // The scale denominator (1, 2, 4 or 8) for a width x height picture when the caller needs at
 // least needWidth x needHeight (stored sides, before any orientation): the largest whose
 // sides, rounded up, still cover the need.

@@ -17,9 +17,8 @@ struct DibOptions {
   // An icon's DIB: its height counts the colour rows and the AND mask rows, and the mask
   // follows the colour rows.
   bool icon = false;
-  // The smallest size the caller needs (0 x 0: the full size). Uncompressed pixels without
-  // alpha are then shrunk as they arrive (see BlockReducer); RLE pixels are not, as their
-  // deltas write anywhere in the picture.
+  // The smallest size the caller needs (0 x 0: the full size). Pixels without alpha, stored
+  // or run-length coded, are then shrunk as they arrive (see BlockReducer).
   SIZE atLeast{0, 0};
 };
 

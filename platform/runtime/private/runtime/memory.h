@@ -9,6 +9,9 @@ namespace handheld {
 struct LocalHeap {
   std::unordered_set<void*> live;
   int failCountdown = -1;  // allocations to let through before one fails; -1: none
+  // Set by the allocation-failure sweep's seam: counts every local allocation with the
+  // program's other allocations, and tells when this one is the one to fail.
+  bool (*sweepFails)() = nullptr;
 };
 
 LocalHeap& TheLocalHeap();

@@ -24,6 +24,18 @@ void ClearForcedRand();
 void FailAllocation(int nth);
 size_t LiveLocalAllocations();
 
+// The allocation-failure sweep: from the start, every operator new and LocalAlloc is
+// counted, and the one numbered failNth (1 for the first; 0 for none) fails, once. Only
+// in programs that link handheld_testing_allocations, which replaces the global operator
+// new and delete for the whole program. Stopping gives the number counted.
+void StartCountingAllocations(long failNth);
+long StopCountingAllocations();
+
+// Slow file reads: from now on every ReadFile first sleeps delayUs microseconds, whatever
+// signals arrive meanwhile, as a slow disk or network share would make it; 0 makes reads
+// fast again. firstRead, when given, is called at the first slowed read.
+void SlowFileReads(uint32_t delayUs, void (*firstRead)() = nullptr);
+
 // The debugger output since the last clear.
 std::u16string DebugOutput();
 void ClearDebugOutput();

@@ -122,6 +122,9 @@ class LayoutChange {
   LayoutChange(const LayoutChange&) = delete;
   LayoutChange& operator=(const LayoutChange&) = delete;
 };
+// A layout change that ran out of memory has everything painted again, at once or, when
+// even that fails, when the queue next hands out a message (which calls this first).
+void RepaintScreenIfLost();
 
 // Paints the whole desktop, where no window covers it.
 void FillDesktop();

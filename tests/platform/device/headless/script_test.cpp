@@ -140,6 +140,11 @@ TEST(ScriptParser, MessagesQuoteAtMostSixtyCharactersWithControlsAndBadBytesEsca
       // Each bad byte is one of the sixty.
       {std::string(60, '\xff'), sixtyEscaped},
       {std::string(61, '\xff'), sixtyEscaped + "..."},
+      // A character of four bytes stays; one past U+10FFFF, and a sequence cut short by a
+      // plain character, do not.
+      {"\xf0\x9f\x8e\x88!", "\xf0\x9f\x8e\x88!"},
+      {"\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},
+      {"\xe2\x82x", "\\xe2\\x82x"},
   };
   for (const Case& c : cases) EXPECT_EQ(headless::QuoteText(c.text), c.quoted) << c.text;
 

@@ -45,6 +45,7 @@ class DesktopDevice : public Device {
   bool PlaySound(const WaveSound& sound, bool wait, bool noWait) override;
   void StopSound() override;
   void ScreenChanged(const RECT& rect) override;
+  void PollStop() override;
 
  private:
   DesktopDevice() = default;
@@ -69,8 +70,8 @@ class DesktopDevice : public Device {
   // take from there, and the screen is presented only when all of them have been taken.
   void Pump();
   bool TakeArrived(DeviceEvent& out);
-  // Waits up to timeoutMs (negative: for ever) for the display's connection or a wake;
-  // true when there may be events to pump (input, or a signal that interrupted the wait).
+  // Waits up to timeoutMs (negative: for ever) for the display's connection, a wake or a
+  // stop request; true when the connection has something for the pump.
   bool WaitForDisplay(int timeoutMs);
   // Events already read from the display that SDL has not been given, or SDL holds: no
   // wait must begin while there are any, for the connection shows no more input for them.
@@ -103,6 +104,11 @@ class DesktopDevice : public Device {
   static void DisplayClosing();
   // Watches the window's destruction and its real size.
   void CheckWindowSystemEvent(const SDL_Event& event);
+  static int WatchWindowSystemEvent(void* device, SDL_Event* event);
+  void StopWatchingDisplay();
+  // A stop request wakes the wait for events (stop_watch.cpp).
+  void WatchStopRequests();
+  void EndStopWatch();
 
   SDL_Window* window_ = nullptr;
   bool dirty_ = true;
@@ -128,6 +134,9 @@ class DesktopDevice : public Device {
   // The window's size before full screen was asked for, to come back to.
   int windowedWidth_ = 0;
   int windowedHeight_ = 0;
+  std::thread stopWatcher_;
+  int stopWatchEnd_[2] = {-1, -1};  // written to end the watcher
+  uint32_t lastDisplayLookMs_ = 0;
 
   // The opening thread sets audioState_ once it is done; until then only it touches the
   // fields below, and afterwards only the program's thread does.

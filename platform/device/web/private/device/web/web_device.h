@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "device/device.h"
@@ -30,6 +31,9 @@ class WebDevice : public Device {
   bool PlaySound(const WaveSound& sound, bool wait, bool noWait) override;
   void StopSound() override;
   void ScreenChanged(const RECT& rect) override;
+  // The page lists its standard pictures from an index and fetches a picture's bytes the
+  // first time the program opens it; the program waits meanwhile.
+  bool FetchFile(const std::string& hostPath) override;
 
  private:
   void Present();

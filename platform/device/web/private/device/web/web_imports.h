@@ -1,5 +1,6 @@
 // The page's half of the web device, written in JavaScript (web_device.js). tess_web_wait,
-// tess_web_sleep and a waited tess_web_play suspend the program until the page resumes it.
+// tess_web_sleep, tess_web_fetch and a waited tess_web_play suspend the program until the
+// page resumes it.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,10 @@ void tess_web_sleep(int ms);
 int tess_web_play(const uint8_t* data, int bytes, int channels, int sampleRate, int bitsPerSample, int wait,
                   int noWait);
 void tess_web_stop_sound();
+// Brings in the bytes of a file of the page's file system that the page keeps elsewhere
+// until it is first opened (a standard picture, fetched); returns at once for any other
+// file. False when the bytes cannot be had.
+int tess_web_fetch(const char* path);
 // The page's start-up values: the clock offset, and whether a test fixed the clock.
 uint32_t tess_web_clock_offset();
 int tess_web_clock_fixed();
