@@ -155,33 +155,63 @@ TEST(StretchReference, MatchesThePlainWeightsBitForBit) {
   }
 }
 
-// Random rectangles of random sizes, mirrored or not, reaching past the source or not.
+// A stretch of random rectangles of random sizes, mirrored or not, reaching past either
+// surface or not, clipped or not, within the limits given.
+struct RandomCase {
+  int srcW, srcH, dstW, dstH;
+  int x, y, width, height;
+  int srcX, srcY, srcWidth, srcHeight;
+  Region clip;
+  const Region* Clip() const { return clip.Empty() ? nullptr : &clip; }
+  std::string Describe() const {
+    std::ostringstream out;
+    out << srcW << "x" << srcH << " (" << srcX << ", " << srcY << ", " << srcWidth << ", " << srcHeight << ") onto "
+        << dstW << "x" << dstH << " (" << x << ", " << y << ", " << width << ", " << height << ")";
+    return out.str();
+  }
+};
+
+struct RandomLimits {
+  int srcW, srcH;  // the largest source surface
+  int dst;         // the largest destination surface, across and down
+  int rect;        // the largest destination rectangle
+  int past;        // how far rectangles reach past the surfaces' edges
+};
+
+RandomCase MakeRandomCase(std::mt19937& random, const RandomLimits& limits) {
+  auto between = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  RandomCase k;
+  k.srcW = between(1, limits.srcW);
+  k.srcH = between(1, limits.srcH);
+  k.dstW = between(1, limits.dst);
+  k.dstH = between(1, limits.dst);
+  k.width = between(1, limits.rect);
+  k.height = between(1, limits.rect);
+  k.srcWidth = between(1, k.srcW + limits.past);
+  k.srcHeight = between(1, k.srcH + limits.past);
+  k.x = between(-limits.past, k.dstW);
+  k.y = between(-limits.past, k.dstH);
+  k.srcX = between(-limits.past, k.srcW);
+  k.srcY = between(-limits.past, k.srcH);
+  if (between(0, 3) == 0) k.width = -k.width;
+  if (between(0, 3) == 0) k.srcHeight = -k.srcHeight;
+  if (between(0, 2) == 0) {
+    k.clip.Add(RECT{between(0, k.dstW), between(0, k.dstH), between(0, k.dstW), between(0, k.dstH)});
+    k.clip.Add(RECT{between(0, k.dstW), between(0, k.dstH), between(0, k.dstW), between(0, k.dstH)});
+  }
+  return k;
+}
+
 TEST(StretchReference, RandomRectanglesMatch) {
   std::mt19937 random(4000 * 3000);
-  auto between = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
   for (int round = 0; round < 300; ++round) {
-    const int srcW = between(1, 90), srcH = between(1, 60);
-    const Surface src = RandomSurface(srcW, srcH, random);
-    const int dstW = between(1, 24), dstH = between(1, 24);
-    int width = between(1, 30), height = between(1, 30);
-    int srcWidth = between(1, srcW + 5), srcHeight = between(1, srcH + 5);
-    const int x = between(-4, dstW), y = between(-4, dstH);
-    const int srcX = between(-3, srcW), srcY = between(-3, srcH);
-    if (between(0, 3) == 0) width = -width;
-    if (between(0, 3) == 0) srcHeight = -srcHeight;
-    Region clip;
-    if (between(0, 2) == 0) {
-      clip.Add(RECT{between(0, dstW), between(0, dstH), between(0, dstW), between(0, dstH)});
-      clip.Add(RECT{between(0, dstW), between(0, dstH), between(0, dstW), between(0, dstH)});
-    }
-    const Region* clipArg = clip.Empty() ? nullptr : &clip;
-    Surface got(dstW, dstH, kUntouched), want(dstW, dstH, kUntouched);
-    handheld::SurfaceStretch(got, x, y, width, height, src, srcX, srcY, srcWidth, srcHeight, clipArg);
-    ReferenceStretch(want, x, y, width, height, src, srcX, srcY, srcWidth, srcHeight, clipArg);
+    const RandomCase k = MakeRandomCase(random, RandomLimits{90, 60, 24, 30, 5});
+    const Surface src = RandomSurface(k.srcW, k.srcH, random);
+    Surface got(k.dstW, k.dstH, kUntouched), want(k.dstW, k.dstH, kUntouched);
+    handheld::SurfaceStretch(got, k.x, k.y, k.width, k.height, src, k.srcX, k.srcY, k.srcWidth, k.srcHeight, k.Clip());
+    ReferenceStretch(want, k.x, k.y, k.width, k.height, src, k.srcX, k.srcY, k.srcWidth, k.srcHeight, k.Clip());
     ASSERT_TRUE(got.pixels == want.pixels)
-        << "round " << round << ": " << srcW << "x" << srcH << " (" << srcX << ", " << srcY << ", " << srcWidth << ", "
-        << srcHeight << ") onto " << dstW << "x" << dstH << " (" << x << ", " << y << ", " << width << ", " << height
-        << "); " << FirstDifference(got, want);
+        << "round " << round << ": " << k.Describe() << "; " << FirstDifference(got, want);
   }
 }
 
@@ -248,19 +278,11 @@ void WithEachCompilation(Body body) {
 }
 
 TEST(StretchFormer, MatchesTheFormerStretchPixelForPixel) {
-  struct Case {
-    const char* what;
-    int srcW, srcH;  // the source surface
-    int dstW, dstH;  // the destination surface
-    int x, y, width, height;
-    int srcX, srcY, srcWidth, srcHeight;
-    std::optional<RECT> clip[2];
-  };
   // Whole pictures onto a destination of their own, unless a case says otherwise.
   auto whole = [](const char* what, int srcW, int srcH, int dstW, int dstH) {
-    return Case{what, srcW, srcH, dstW, dstH, 0, 0, dstW, dstH, 0, 0, srcW, srcH, {}};
+    return StretchCase{what, srcW, srcH, dstW, dstH, 0, 0, dstW, dstH, 0, 0, srcW, srcH, {}};
   };
-  const Case cases[] = {
+  const StretchCase cases[] = {
       whole("a 0.3 MP photograph onto the board", 640, 480, 240, 268),
       whole("a 1 MP photograph halved, onto the board", 576, 432, 240, 268),
       whole("twice the board", 480, 536, 240, 268),
@@ -315,7 +337,7 @@ TEST(StretchFormer, MatchesTheFormerStretchPixelForPixel) {
        {}},
   };
   uint32_t seed = 20270101;
-  for (const Case& k : cases) {
+  for (const StretchCase& k : cases) {
     SCOPED_TRACE(k.what);
     const Surface src = BusySurface(k.srcW, k.srcH, seed++);
     Region clip;
@@ -336,32 +358,18 @@ TEST(StretchFormer, MatchesTheFormerStretchPixelForPixel) {
 // Random rectangles as in RandomRectanglesMatch, at the sizes of pictures.
 TEST(StretchFormer, RandomPicturesMatch) {
   std::mt19937 random(268 * 240);
-  auto between = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
   for (int round = 0; round < 300; ++round) {
-    const int srcW = between(1, 400), srcH = between(1, 400);
-    const Surface src = BusySurface(srcW, srcH, uint32_t(round));
-    const int dstW = between(1, 150), dstH = between(1, 150);
-    int width = between(1, 200), height = between(1, 200);
-    int srcWidth = between(1, srcW + 20), srcHeight = between(1, srcH + 20);
-    const int x = between(-20, dstW), y = between(-20, dstH);
-    const int srcX = between(-10, srcW), srcY = between(-10, srcH);
-    if (between(0, 3) == 0) width = -width;
-    if (between(0, 3) == 0) srcHeight = -srcHeight;
-    Region clip;
-    if (between(0, 2) == 0) {
-      clip.Add(RECT{between(0, dstW), between(0, dstH), between(0, dstW), between(0, dstH)});
-      clip.Add(RECT{between(0, dstW), between(0, dstH), between(0, dstW), between(0, dstH)});
-    }
-    const Region* clipArg = clip.Empty() ? nullptr : &clip;
-    Surface want(dstW, dstH, kUntouched);
-    stretchreference::SurfaceStretch(want, x, y, width, height, src, srcX, srcY, srcWidth, srcHeight, clipArg);
+    const RandomCase k = MakeRandomCase(random, RandomLimits{400, 400, 150, 200, 20});
+    const Surface src = BusySurface(k.srcW, k.srcH, uint32_t(round));
+    Surface want(k.dstW, k.dstH, kUntouched);
+    stretchreference::SurfaceStretch(want, k.x, k.y, k.width, k.height, src, k.srcX, k.srcY, k.srcWidth, k.srcHeight,
+                                     k.Clip());
     WithEachCompilation([&] {
-      Surface got(dstW, dstH, kUntouched);
-      handheld::SurfaceStretch(got, x, y, width, height, src, srcX, srcY, srcWidth, srcHeight, clipArg);
+      Surface got(k.dstW, k.dstH, kUntouched);
+      handheld::SurfaceStretch(got, k.x, k.y, k.width, k.height, src, k.srcX, k.srcY, k.srcWidth, k.srcHeight,
+                               k.Clip());
       ASSERT_TRUE(got.pixels == want.pixels)
-          << "round " << round << ": " << srcW << "x" << srcH << " (" << srcX << ", " << srcY << ", " << srcWidth
-          << ", " << srcHeight << ") onto " << dstW << "x" << dstH << " (" << x << ", " << y << ", " << width << ", "
-          << height << "); " << FirstDifference(got, want);
+          << "round " << round << ": " << k.Describe() << "; " << FirstDifference(got, want);
     });
   }
 }
