@@ -18,10 +18,10 @@
 #include "gdi/surface.h"
 
 // On x86-64 the passes are compiled twice, for the processors' common SSE2 and for AVX2, and
-// glibc's record of the processor, made before the program starts, chooses between them
-// without asking the processor again. WebAssembly has one kind of SIMD.
-#if defined(__x86_64__) && defined(__GNUC__) && __has_include(<sys/platform/x86.h>)
-#include <sys/platform/x86.h>
+// the processor is asked once, when the stretch first runs, which of them it can run.
+// WebAssembly has one kind of SIMD.
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <cpuid.h>
 #define HANDHELD_STRETCH_AVX2 1
 #endif
 
@@ -431,13 +431,26 @@ Passes<Sum> Avx2Passes() {
 
 bool g_baselineOnly = false;  // see SetStretchBaselineOnly
 
+#if HANDHELD_STRETCH_AVX2
+// Whether the processor has AVX2 and the system saves its registers.
+bool ProcessorHasAvx2() {
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  if (!__get_cpuid(1, &a, &b, &c, &d) || !(c & bit_OSXSAVE) || !(c & bit_AVX)) return false;
+  unsigned low = 0, high = 0;
+  __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+  if ((low & 0x6) != 0x6) return false;  // the SSE and AVX halves of the registers
+  if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return false;
+  return (b & bit_AVX2) != 0;
+}
+#endif
+
 // The passes for the processor, with sums of 16 bits (narrow) or 32.
 template <class Sum, void (*RowsBody)(Sum*, uint16_t*, const uint8_t* const*, const uint32_t*, int, size_t)>
 const Passes<Sum>& ChosenPasses() {
   static const Passes<Sum> baseline = BaselinePasses<Sum, RowsBody>();
 #if HANDHELD_STRETCH_AVX2
   static const Passes<Sum> avx2 = Avx2Passes<Sum, RowsBody>();
-  static const bool hasAvx2 = CPU_FEATURE_ACTIVE(AVX2);
+  static const bool hasAvx2 = ProcessorHasAvx2();
   if (hasAvx2 && !g_baselineOnly) return avx2;
 #endif
   return baseline;
