@@ -60,7 +60,9 @@ TEST_F(DesktopWindow, TheWindowFitsTheDisplayAndKeepsItsKeys) {
   const auto shotsDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kScreenTimeoutMs);
   while (saved.size() < 2 && std::chrono::steady_clock::now() < shotsDeadline) {
     saved.clear();
-    for (const auto& entry : std::filesystem::directory_iterator(shots)) saved.push_back(entry.path().string());
+    // A shot being written is a hidden file beside its name until it is renamed into place.
+    for (const auto& entry : std::filesystem::directory_iterator(shots))
+      if (entry.path().filename().string()[0] != '.') saved.push_back(entry.path().string());
     if (saved.size() < 2) testsupport::SleepMs(50);
   }
   // The first shot's name is the shorter (the second's has a number, or a later time).
@@ -202,8 +204,8 @@ TEST_P(FullScreen, F11DrawsForTheWindowsRealSizeAndGivesItsSizeBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktop, FullScreen, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                           return info.param ? "UnderOpenbox" : "OnABareXServer";
+                         [](const ::testing::TestParamInfo<bool>& underOpenbox) {
+                           return underOpenbox.param ? "UnderOpenbox" : "OnABareXServer";
                          });
 
 // The display goes away under the game: its window destroyed by another client, or the X

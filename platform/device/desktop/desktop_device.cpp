@@ -186,7 +186,6 @@ void DesktopDevice::Present() {
   const SDL_Rect window{0, 0, outputWidth, outputHeight};
   if (redrawAll_) {
     SDL_UpdateWindowSurfaceRects(window_, &window, 1);
-    presentedBytes_ += uint64_t(outputWidth) * uint64_t(outputHeight) * format->BytesPerPixel;
     redrawAll_ = false;
     changed_.Clear();
     return;
@@ -198,7 +197,6 @@ void DesktopDevice::Present() {
     SDL_Rect shown;
     if (SDL_IntersectRect(&out, &window, &shown) != SDL_TRUE) continue;
     sent_.push_back(shown);
-    presentedBytes_ += uint64_t(shown.w) * uint64_t(shown.h) * format->BytesPerPixel;
   }
   changed_.Clear();
   if (!sent_.empty()) SDL_UpdateWindowSurfaceRects(window_, sent_.data(), int(sent_.size()));

@@ -116,7 +116,6 @@ class DesktopDevice : public Device {
   // whole window, margins included, is to be drawn again (it was exposed or resized).
   DirtyRects changed_;
   bool redrawAll_ = true;
-  uint64_t presentedBytes_ = 0;
   std::vector<uint32_t> zoomRow_;  // scratch for the zoom
   std::vector<uint32_t> zoomed_;
   std::vector<SDL_Rect> sent_;  // the window's rectangles of a present
