@@ -1,6 +1,11 @@
 # The two commands of the README: `make run` and `make test`. Each sets up what it needs
 # (tools/setup.sh SET): `make run` what building and playing need, `make test` the test and
 # benchmark tools as well. `make deb` makes the Debian package from a packager's build.
+#
+# Each build folder is configured from a preset of CMakePresets.json, the configurations an
+# IDE offers too: dev for BUILD, san for SAN_BUILD, packager for DEB_BUILD, web (through
+# tools/web/build.sh) for WEB_BUILD; CI's Release build is BUILD=build-rel BUILD_TYPE=Release,
+# the release preset's. The folder, BUILD_TYPE and CMAKE_ARGS given here win over the preset.
 BUILD      ?= build
 SAN_BUILD  ?= build-san
 DEB_BUILD  ?= build-deb
@@ -12,9 +17,8 @@ JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 ARGS       ?=
 
-CONFIGURE   = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_ARGS) > /dev/null
-SAN_CONFIGURE = CC=clang CXX=clang++ cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DTESS_SANITIZE=ON \
-  -DTESS_FUZZ=ON -DTESS_BENCH=OFF $(CMAKE_ARGS) > /dev/null
+CONFIGURE   = cmake --preset dev -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_ARGS) > /dev/null
+SAN_CONFIGURE = cmake --preset san -B $(SAN_BUILD) $(CMAKE_ARGS) > /dev/null
 SAN_OPTIONS = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 .PHONY: all setup build game run test test-san sweep deb dist fuzz bench clean web web-serve test-web bench-web
@@ -49,9 +53,7 @@ test: build
 DEB_BUILDFLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh
 deb:
 	@bash tools/setup.sh deb
-	@eval "$$($(DEB_BUILDFLAGS))" && cmake --fresh -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=Release \
-	  -DBUILD_TESTING=OFF -DTESS_BENCH=OFF -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_BINDIR=games \
-	  $(CMAKE_ARGS) > /dev/null
+	@eval "$$($(DEB_BUILDFLAGS))" && cmake --fresh --preset packager -B $(DEB_BUILD) $(CMAKE_ARGS) > /dev/null
 	@cmake --build $(DEB_BUILD) -j $(JOBS) -- --no-print-directory
 	@cd $(DEB_BUILD) && cpack -G DEB
 

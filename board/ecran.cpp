@@ -122,6 +122,12 @@ void Ecran::Destroy(Ecran* ecran) {
 
 int Ecran::BeginGame(Ecran* ecran, LPCWSTR path) {
   ecran->ready = 0;
+  // A new deal ends any stroke in progress. A committed move leaves its selection and its
+  // offsets for the next press to replace, so a release with no press of its own (the end
+  // of the chooser's tap that deals this game) would otherwise commit that move again on
+  // the new board.
+  ecran->selected = -1;
+  ecran->dragX = ecran->dragY = 0;
   Picture* picture = new (std::nothrow) Picture;
   bool drawn = false;
   if (picture) {

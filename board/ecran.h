@@ -71,8 +71,8 @@ struct Ecran {
   // releases whatever Create made. Neither frees the record.
   static int Create(Ecran* ecran);
   static void Destroy(Ecran* ecran);
-  // Stretches the picture file over the back buffer, cuts and shades the tiles and deals.
-  // Always returns 1, whether or not the picture loaded.
+  // Stretches the picture file over the back buffer, cuts and shades the tiles and deals,
+  // ending any stroke in progress. Always returns 1, whether or not the picture loaded.
   static int BeginGame(Ecran* ecran, LPCWSTR path);
   // Shades the edges of the 60 x 67 image selected into dc.
   static void BevelTile(HDC dc);

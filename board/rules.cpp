@@ -1,6 +1,5 @@
 // The rules of the sliding puzzle: neighbours, the blank's side, moves and the deal. They
 // touch no window and no drawing.
-#include <cmath>
 #include <cstdlib>
 
 #include "board/ecran.h"
@@ -27,7 +26,7 @@ Neighbours Ecran::GetNeighbours(const Ecran* ecran, int cell) {
   const int columns = ecran->width / kCellWidth;
   const int rows = ecran->height / kCellHeight;
   Neighbours n;
-  const int column = static_cast<int>(std::fmod(static_cast<double>(cell), static_cast<double>(columns)));
+  const int column = cell % columns;
   if (column == columns - 1) {
     n.right = -1;
     n.left = cell - 1;
@@ -92,7 +91,10 @@ void Ecran::Deal(Ecran* ecran) {
     // Reseeding before every draw means that draws within one tick take the same value.
     srand(GetTickCount());
     const int value = rand();
-    int index = static_cast<int>(std::fmod(static_cast<double>(value), static_cast<double>(count)));
+    // The handheld's game took this remainder with its runtime's fmod, on the two as
+    // doubles; for whole numbers that small it is exactly the integer remainder, so the
+    // deals are the same.
+    int index = value % count;
     if (index < 0) index += count;  // rand() is never negative; this only keeps the list in bounds
     ecran->cells[k] = remaining[index];
     for (int j = index; j < count - 1; ++j) remaining[j] = remaining[j + 1];

@@ -147,7 +147,7 @@ bool IsPictureName(const WCHAR* name) {
 
 int DirectoryView::Create(DirectoryView* record) {
   currentDirectoryView = record;
-  record->rootMode = 0;
+  record->rootMode = kRootsFromList;
   WNDCLASSW wc = {};
   wc.style = CS_HREDRAW | CS_VREDRAW;
   wc.lpfnWndProc = DirectoryViewWndProc;
@@ -204,6 +204,7 @@ int DirectoryView::CreateImageList(DirectoryView* record) {
 }
 
 int DirectoryView::AddRoots(DirectoryView* record) {
+  if (record->rootMode != kRootsFromList) return 1;  // the root list is the only source there is
   WCHAR* list = static_cast<WCHAR*>(LocalAlloc(LMEM_ZEROINIT, kRootListLength * sizeof(WCHAR)));
   if (!list) return 1;
   for (size_t i = 0; i < sizeof kRootList / sizeof kRootList[0]; ++i) list[i] = kRootList[i];

@@ -17,6 +17,9 @@ constexpr int kIconPicture = 4;
 constexpr UINT_PTR kTreeViewId = 101;
 // Paths, the terminator included.
 constexpr int kPathLength = MAX_PATH;
+// The one way the tree's top-level items are made: from the root list, whose one entry is
+// the folder "\".
+constexpr int kRootsFromList = 0;
 
 struct DirectoryView {
   HINSTANCE instance;
@@ -28,7 +31,7 @@ struct DirectoryView {
   int hostRight;
   int hostTop;
   int hostBottom;
-  int rootMode;
+  int rootMode;  // how the top-level items are made: kRootsFromList
 
   // Registers the host's class and makes the host window (whose creation makes the tree
   // view, its icons and the top-level item "\"). 1 when the host exists.

@@ -4,9 +4,6 @@
 #include <cstring>
 
 HDC PictureDC = nullptr;
-int PictureScalePercent = 100;
-int PictureMaxWidth = 10000;
-int PictureMaxHeight = 10000;
 
 namespace {
 
@@ -49,9 +46,9 @@ void Picture::Decode(HDC dc, LPARAM source, GETDATAFUNC reader, LPBYTE workBuffe
   info.iBitDepth = GetDeviceCaps(dc, BITSPIXEL);
   info.lParam = source;
   info.hdc = PictureDC;
-  info.iScale = PictureScalePercent;
-  info.iMaxWidth = PictureMaxWidth;
-  info.iMaxHeight = PictureMaxHeight;
+  info.iScale = kPictureScalePercent;
+  info.iMaxWidth = kPictureMaxWidth;
+  info.iMaxHeight = kPictureMaxHeight;
   info.pfnGetData = reader;
   info.pfnImageProgress = progress;
   info.crTransparentOverride = 0xFFFFFFFF;

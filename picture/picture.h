@@ -1,4 +1,4 @@
-// A picture decoded from a BMP, GIF or JPEG file, or from an image resource, into a
+// A picture decoded from a BMP, GIF, JPEG or PNG file, or from an image resource, into a
 // bitmap of the screen's format, drawn 1:1 or stretched.
 #pragma once
 
@@ -10,10 +10,10 @@
 // load of the process creates it; it is never deleted.
 extern HDC PictureDC;
 
-// The decoder's scale and largest image, the same for every load.
-extern int PictureScalePercent;
-extern int PictureMaxWidth;
-extern int PictureMaxHeight;
+// The decoder's scale and largest image, the same for every load of the run.
+constexpr int kPictureScalePercent = 100;
+constexpr int kPictureMaxWidth = 10000;
+constexpr int kPictureMaxHeight = 10000;
 
 constexpr DWORD kPictureWorkBufferBytes = 1024;
 

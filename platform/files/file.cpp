@@ -2,12 +2,11 @@
 // reading (GENERIC_READ with OPEN_EXISTING; an access of 0 is taken as reading). Any other
 // access or creation mode fails with ERROR_ACCESS_DENIED: this device's file system is
 // read-only to programs. A folder, FIFO, device or socket fails at once, never blocks, and
-// is never left open.
+// is never opened (runtime/regular_file.h).
 //
 // Reads are buffered: a program that reads a picture 1024 bytes at a time (as the decoder
 // callbacks do) costs one system call per 64 KB, not one per call. Reads of a buffer's size
 // or more go straight to the file when nothing is buffered.
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,6 +27,7 @@
 #include "handheld/files.h"
 #include "handheld/runtime.h"
 #include "runtime/nomemory.h"
+#include "runtime/regular_file.h"
 
 namespace handheld::files {
 namespace {
@@ -39,7 +39,7 @@ constexpr DWORD kInvalidFileSize = 0xFFFFFFFF;
 constexpr size_t kReadAheadBytes = 64 * 1024;
 
 struct FileObject : Object {
-  explicit FileObject(int fd) : fd(fd) {}
+  explicit FileObject(int descriptor) : fd(descriptor) {}
   ~FileObject() override { close(fd); }
   int fd;
   // What was read ahead and not yet delivered: buffer[next, end). Allocated at the first
@@ -104,32 +104,18 @@ HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD shareMode, SECURITY_ATTRIBU
   std::string hostPath;
   if (!DeviceToHostPath(path, hostPath)) return INVALID_HANDLE_VALUE;
 
-  // Look before opening, so that a device or FIFO is not even opened; then check the
-  // descriptor itself, in case the name changed in between.
-  struct stat st;
-  if (stat(hostPath.c_str(), &st) != 0) {
-    SetLastError(ErrorFromErrno(errno, FolderExists(hostPath)));
-    return INVALID_HANDLE_VALUE;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return INVALID_HANDLE_VALUE;
-  }
-  if (!handheld::CurrentDevice().FetchFile(hostPath)) {
+  // A device may keep a file's bytes elsewhere until it is first read (the page's standard
+  // pictures): they are brought in once the name is known to be a regular file.
+  handheld::FileRefusal why = handheld::LookAtFile(hostPath);
+  if (why == handheld::FileRefusal::None && !handheld::CurrentDevice().FetchFile(hostPath)) {
     SetLastError(kErrorUnexpectedNetworkError);
     return INVALID_HANDLE_VALUE;
   }
-  int fd;
-  do {
-    fd = open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  } while (fd < 0 && errno == EINTR);
+  const int fd = why == handheld::FileRefusal::None ? handheld::OpenRegularFile(hostPath, why) : -1;
   if (fd < 0) {
-    SetLastError(ErrorFromErrno(errno, FolderExists(hostPath)));
-    return INVALID_HANDLE_VALUE;
-  }
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    SetLastError(ERROR_ACCESS_DENIED);
+    const int error = errno;  // before FolderExists looks at the folder
+    SetLastError(why == handheld::FileRefusal::SystemError ? ErrorFromErrno(error, FolderExists(hostPath))
+                                                           : ERROR_ACCESS_DENIED);
     return INVALID_HANDLE_VALUE;
   }
   std::unique_ptr<FileObject> object;
@@ -233,7 +219,8 @@ DWORD GetFileAttributesW(LPCWSTR path) try {
   const std::string& hostPath = where.host;
   struct stat st;
   if (stat(hostPath.c_str(), &st) != 0) {
-    SetLastError(ErrorFromErrno(errno, FolderExists(hostPath)));
+    const int error = errno;  // before FolderExists looks at the folder
+    SetLastError(ErrorFromErrno(error, FolderExists(hostPath)));
     return INVALID_FILE_ATTRIBUTES;
   }
   return AttributesOf(st, LastComponent(path));

@@ -178,21 +178,34 @@ TEST_F(BoardTest, ALaterGameWithoutAPictureStartsAgainFromTheNumberedBoard) {
   }
 }
 
-TEST_F(BoardTest, BeginGameLeavesTheStrokeAndDoesNotPaint) {
-  handheld::testing::ForceRandValue(0);
+// A committed move keeps its selection and offsets until the next press; a deal ends the
+// stroke, so that a release that follows it without a press of its own does nothing. The
+// deal itself paints nothing.
+TEST_F(BoardTest, BeginGameEndsTheStrokeAndDoesNotPaint) {
+  handheld::testing::ForceRandValue(0);  // the solved order, blank in cell 15
   Ecran::BeginGame(ecran_, u"\\cells.bmp");
-  ecran_->selected = 14;
-  ecran_->dragX = 20;
-  ecran_->trackX = 150;
-  ecran_->trackY = 160;
+  // Tile 14 (cell 14's top-left pixel is (120, 201)) dragged right into the blank.
+  Ecran::Press(ecran_, 150, 230);
+  Ecran::Drag(ecran_, 200, 230);
+  Ecran::Release(ecran_);
+  ASSERT_EQ(GetApp()->moveCount, 1);
+  ASSERT_EQ(ecran_->selected, 14);
+  ASSERT_EQ(ecran_->dragX, 50);
+
+  handheld::testing::ClearSoundRequests();
   ValidateRect(ecran_->window, nullptr);
   Ecran::BeginGame(ecran_, u"\\cells.bmp");
-  EXPECT_EQ(ecran_->selected, 14);
-  EXPECT_EQ(ecran_->dragX, 20);
-  EXPECT_EQ(ecran_->trackX, 150);
-  EXPECT_EQ(ecran_->trackY, 160);
+  EXPECT_EQ(ecran_->selected, -1);
+  EXPECT_EQ(ecran_->dragX, 0);
+  EXPECT_EQ(ecran_->dragY, 0);
   RECT update;
   EXPECT_FALSE(GetUpdateRect(ecran_->window, &update, FALSE));
+
+  const std::vector<int32_t> dealt(ecran_->cells, ecran_->cells + kCellCount);
+  Ecran::Release(ecran_);
+  EXPECT_EQ(std::vector<int32_t>(ecran_->cells, ecran_->cells + kCellCount), dealt);
+  EXPECT_EQ(GetApp()->moveCount, 1);
+  EXPECT_TRUE(handheld::testing::SoundRequests().empty());
 }
 
 TEST(BoardCreate, AFailedWindowLeavesWhatDestroyReleases) {

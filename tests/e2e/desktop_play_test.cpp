@@ -245,18 +245,9 @@ TEST_F(DesktopPlay, TheChooserStaysOverTheBoardWhileTheBoardIsPlayed) {
     blank = tile;
   }
 
-  // A tap on a tile that cannot move, so that the board's last stroke is not a move: the
-  // caption tap's release reaches the board once the chooser has gone, and would repeat it.
-  for (int cell = 0; cell < kCellCount; ++cell) {
-    const bool beside = cell == blank - kColumns || cell == blank + kColumns ||
-                        (cell == blank - 1 && blank % kColumns > 0) ||
-                        (cell == blank + 1 && blank % kColumns < kColumns - 1);
-    const POINT p = PressPointOutsideTheChooser(cell);
-    if (cell == blank || beside || p.x < 0) continue;
-    ASSERT_EQ(Click(int(p.x), int(p.y)), 0);
-    break;
-  }
-  // "Standart picture": the chooser closes and a board is dealt where it was.
+  // "Standart picture": the chooser closes and a board is dealt where it was. The caption
+  // tap's release reaches the board once the chooser has gone, and moves nothing there,
+  // whatever the move before it.
   ASSERT_EQ(Click(kChooserOnScreen.left + 1 + 90, kChooserOnScreen.top + 1 + 40), 0);
   std::optional<Screen> dealt = WaitForScreen(
       [&](const Screen& s) { return ChooserDifferences(s, *opened) > 0 && BlackCells(s).size() == 1 && barIs(s, 2); });

@@ -258,8 +258,8 @@ TEST_P(FullScreen, F11DrawsForTheWindowsRealSizeAndGivesItsSizeBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktop, FullScreen, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                           return info.param ? "UnderOpenbox" : "OnABareXServer";
+                         [](const ::testing::TestParamInfo<bool>& underOpenbox) {
+                           return underOpenbox.param ? "UnderOpenbox" : "OnABareXServer";
                          });
 
 // The display goes away under the game: its window destroyed by another client, or the X

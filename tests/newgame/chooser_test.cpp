@@ -317,8 +317,6 @@ TEST_F(Chooser, TheBoardIsPlayedUnderTheChooserWhichStaysOverIt) {
       {"a tap on tile 0, which cannot move", 15, 40, 15, 40, 1, elevenDown},
       {"tile 11 back up", 225, 265, 225, 220, 2, solved},
       {"tile 14 right, below the chooser", 150, 260, 200, 260, 3, fourteenRight},
-      // The board keeps its last stroke: the caption tap's release, which reaches the board
-      // once the chooser has gone, finds this tile, which cannot move, and does nothing.
       {"a tap on tile 0 again", 15, 40, 15, 40, 3, fourteenRight},
   };
   std::vector<COLORREF> chooserPixels;
@@ -419,6 +417,61 @@ TEST_F(Chooser, FromTheMenuToANewDeal) {
   EXPECT_TRUE(opened);
   EXPECT_TRUE(closed);
   EXPECT_EQ(shown, kDealOfOnes);
+}
+
+// A tap on "Standart picture" deals the new game on its press, and its release then reaches
+// the board, which has seen no press of its own since. Whatever the stroke before it (a
+// committed move keeps its selection and its offsets), the new board is as dealt: the
+// release moves nothing, counts nothing and plays no click.
+TEST_F(Chooser, StandardPictureShowsTheDealWhateverTheStrokeBefore) {
+  struct Stroke {
+    int x1, y1, x2, y2;  // a tap when both ends are the same
+  };
+  struct Case {
+    const char* what;
+    std::vector<Stroke> strokes;
+  };
+  // Every deal is the solved order, blank in cell 15: tile 14 beside it on the left and
+  // tile 11 above it.
+  const Case cases[] = {
+      {"tile 14 right", {{CellX(14), CellY(14), CellX(14) + 50, CellY(14)}}},
+      {"tile 11 down", {{CellX(11), CellY(11), CellX(11), CellY(11) + 50}}},
+      {"tile 14 right and back",
+       {{CellX(14), CellY(14), CellX(14) + 50, CellY(14)}, {CellX(15), CellY(15), CellX(15) - 50, CellY(15)}}},
+      {"a snap back", {{CellX(14), CellY(14), CellX(14), CellY(14)}}},
+      {"no stroke", {}},
+  };
+  const std::vector<int> solved = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+  for (const Case& c : cases) {
+    *GetApp() = App{};
+    std::vector<int> cells, shown;
+    std::u16string nav;
+    int32_t moves = -1;
+    size_t clicksBefore = 0, clicksAfter = 0;
+    handheld::HeadlessScript script;
+    for (const Stroke& s : c.strokes) {
+      if (s.x1 == s.x2 && s.y1 == s.y2)
+        script.Tap(s.x1, s.y1);
+      else
+        script.Drag(s.x1, s.y1, s.x2, s.y2, 5);
+    }
+    script.Tap(20, 307).Tap(30, 264);  // Game, New Game
+    script.Call([&] { clicksBefore = testsupport::Clicks(); });
+    script.Tap(31 + 90, 91 + 40);  // "Standart picture"
+    script.Call([&] {
+      cells = BoardCells();
+      shown = ShownTiles();
+      nav = NavBarText();
+      moves = GetApp()->moveCount;
+      clicksAfter = testsupport::Clicks();
+    });
+    EXPECT_EQ(Run(script), 0) << c.what;
+    EXPECT_EQ(cells, solved) << c.what;
+    EXPECT_EQ(shown, solved) << c.what;
+    EXPECT_EQ(nav, u"0 moves") << c.what;
+    EXPECT_EQ(moves, 0) << c.what;
+    EXPECT_EQ(clicksAfter, clicksBefore) << c.what;
+  }
 }
 
 }  // namespace

@@ -142,7 +142,7 @@ class MisuseSweep : public ::testing::Test {
         {Kind::Search, Kind::File},  {Kind::Resource, Kind::Menu}, {Kind::Menu, Kind::Icon},
         {Kind::Icon, Kind::Module},  {Kind::Module, Kind::Window}, {Kind::Local, Kind::Window},
     };
-    for (auto [kind, other] : foreignOf) foreign_[size_t(kind)] = live_[size_t(other)];
+    for (auto [kind, standIn] : foreignOf) foreign_[size_t(kind)] = live_[size_t(standIn)];
   }
 
   void TearDown() override {

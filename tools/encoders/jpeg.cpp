@@ -106,8 +106,8 @@ Bytes EncodeJpegRows(const JpegRecipe& s, const RowFunction& rows) {
         d[2] = uint8_t(Blue(c));
       }
     }
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&cinfo, rows, 1);
+    JSAMPROW scanline[1] = {row.data()};
+    jpeg_write_scanlines(&cinfo, scanline, 1);
   }
   jpeg_finish_compress(&cinfo);
   Bytes out(buffer, buffer + size);

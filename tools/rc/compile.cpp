@@ -1,7 +1,5 @@
 // The resource script's parser, over the tokens of lexer.h; see rc.h for the language.
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -17,6 +15,7 @@
 #include "lexer.h"
 #include "menuformat.h"
 #include "rc.h"
+#include "regular_file.h"
 #include "utf8.h"
 
 namespace tessrc {
@@ -81,7 +80,7 @@ class Parser {
   // depth, so that no script can exhaust the stack.
   static constexpr int kMaxNesting = 256;
   struct Nest {
-    explicit Nest(Parser& parser) : parser(parser) {
+    explicit Nest(Parser& owner) : parser(owner) {
       if (++parser.depth_ > kMaxNesting) parser.Fail("expression nested too deeply");
     }
     ~Nest() { --parser.depth_; }
@@ -499,49 +498,25 @@ class Parser {
 
 bool ReadRegularFile(const std::string& path, size_t maxBytes, std::string& contents, std::string& why,
                      bool* tooLarge) {
-  contents.clear();
   if (tooLarge != nullptr) *tooLarge = false;
-  auto large = [&] {
-    why = "it is larger than " + std::to_string(maxBytes >> 20) + " MiB";
-    if (tooLarge != nullptr) *tooLarge = true;
-    return false;
-  };
-  // Without O_NONBLOCK, opening a FIFO would wait for a writer.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    why = std::strerror(errno);
-    return false;
-  }
-  struct stat st;
-  bool ok = ::fstat(fd, &st) == 0;
-  if (!ok) why = std::strerror(errno);
-  if (ok && S_ISDIR(st.st_mode)) {
-    why = "it is a folder";
-    ok = false;
-  } else if (ok && !S_ISREG(st.st_mode)) {
-    why = "it is not a regular file";
-    ok = false;
-  } else if (ok && uint64_t(st.st_size) > maxBytes) {
-    ok = large();
-  }
-  char buffer[65536];
-  while (ok) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      why = std::strerror(errno);
-      ok = false;
-    }
-    if (got <= 0) break;
-    if (contents.size() + size_t(got) > maxBytes) {
-      ok = large();
+  handheld::FileRefusal refusal;
+  if (handheld::ReadRegularFile(path, maxBytes, contents, refusal)) return true;
+  switch (refusal) {
+    case handheld::FileRefusal::Folder:
+      why = "it is a folder";
       break;
-    }
-    contents.append(buffer, size_t(got));
+    case handheld::FileRefusal::NotRegular:
+      why = "it is not a regular file";
+      break;
+    case handheld::FileRefusal::TooLarge:
+      why = "it is larger than " + std::to_string(maxBytes >> 20) + " MiB";
+      if (tooLarge != nullptr) *tooLarge = true;
+      break;
+    default:
+      why = std::strerror(errno);
+      break;
   }
-  ::close(fd);
-  if (!ok) contents.clear();
-  return ok;
+  return false;
 }
 
 bool CompileScript(const std::string& text, const std::string& scriptPath, const Options& options, Script& out,

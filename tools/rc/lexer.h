@@ -9,7 +9,7 @@ namespace tessrc {
 
 // A fault in the script, at a line.
 struct CompileError : std::runtime_error {
-  CompileError(int line, const std::string& message) : std::runtime_error(message), line(line) {}
+  CompileError(int atLine, const std::string& message) : std::runtime_error(message), line(atLine) {}
   int line;
 };
 

@@ -45,7 +45,8 @@ replace_if_changed "$stage" "$data"
 replace_if_changed "$web/device.new" "$device"
 [ -d "$pictures" ] && [ -f "$fonts/tahoma.ttf" ]
 
-emcmake cmake -S "$root" -B "$web/cmake" -DCMAKE_BUILD_TYPE=Release -DTESS_WEB_PREFIX="$web/deps/prefix" \
+# The web preset (CMakePresets.json: emscripten's toolchain, Release), with this run's folders.
+cmake --preset web -S "$root" -B "$web/cmake" -DTESS_WEB_PREFIX="$web/deps/prefix" \
   -DTESS_HOST_BUILD="$native" -DTESS_WEB_DATA="$data" > "$web/configure.log" 2>&1 ||
   { cat "$web/configure.log" >&2; exit 1; }
 cmake --build "$web/cmake" -j "$jobs" -- --no-print-directory

@@ -12,6 +12,7 @@
 
 #include "gdi/dc.h"
 #include "handheld/headless.h"
+#include "runtime/regular_file.h"
 
 namespace handheld {
 namespace {
@@ -21,17 +22,11 @@ struct FileCloser {
 };
 using File = std::unique_ptr<FILE, FileCloser>;
 
-// Opens a regular file for reading only, and never waits doing so: opening a FIFO would
-// wait for its other end.
-File OpenRegular(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+// Opens a regular file for reading, without waiting (runtime/regular_file.h).
+File OpenForReading(const std::string& path) {
+  FileRefusal why;
+  const int fd = OpenRegularFile(path, why);
   if (fd < 0) return nullptr;
-  struct stat st;
-  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  if (!regular || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
-    ::close(fd);
-    return nullptr;
-  }
   FILE* file = ::fdopen(fd, "rb");
   if (!file) ::close(fd);
   return File(file);
@@ -200,7 +195,7 @@ bool WriteNewScreenPng(const std::string& path, std::string& written) {
 }
 
 bool ReadPngFile(const std::string& path, int& width, int& height, std::vector<uint32_t>& pixels) {
-  File file = OpenRegular(path);
+  File file = OpenForReading(path);
   if (!file) return false;
   std::vector<uint8_t> data;
   if (!ReadRgba(file.get(), width, height, data)) return false;

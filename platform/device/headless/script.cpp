@@ -61,7 +61,7 @@ bool ParseScriptLine(const std::string& line, std::vector<ScriptAction>& out, st
             "' (" + (*form->form != '\0' ? form->form : "no values") + ")";
     return false;
   }
-  auto coordinate = [&](size_t i, bool vertical, int& out) {
+  auto coordinate = [&](size_t i, bool vertical, int& value) {
     long v;
     long max = (vertical ? gdi::kScreenHeight : gdi::kScreenWidth) - 1;
     if (!Number(w[i], 0, max, v)) {
@@ -69,7 +69,7 @@ bool ParseScriptLine(const std::string& line, std::vector<ScriptAction>& out, st
               std::to_string(max) + ")";
       return false;
     }
-    out = int(v);
+    value = int(v);
     return true;
   };
   switch (a.kind) {

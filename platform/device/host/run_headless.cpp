@@ -1,11 +1,5 @@
 // Running a program on the headless device: in-process (RunHeadless) and from the command
 // line (RunHeadlessCommandLine).
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <functional>
 #include <new>
@@ -16,6 +10,7 @@
 #include "files/mapping.h"
 #include "files/paths.h"
 #include "handheld/headless.h"
+#include "runtime/regular_file.h"
 
 namespace handheld {
 namespace {
@@ -61,30 +56,13 @@ int HostOutOfMemory() {
   return 1;
 }
 
-// Reads a script file, regular files only and without waiting: a folder, a FIFO or a device
-// named as the script is refused before anything is read from it (opening a FIFO for
-// reading would wait for a writer, and /dev/zero never ends). At most one byte past the
-// limit is read, so that the check can tell that the text goes on.
+// Reads a script file, a regular file only and without waiting (a folder, a FIFO or a
+// device named as the script is refused). A script that goes on past the limit is read to
+// one byte past it, so that the check names the line where it goes over.
 bool ReadScriptFile(const std::string& path, std::string& text) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
-  struct stat st;
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  text.clear();
-  char buffer[65536];
-  while (ok && text.size() <= headless::kMaxScriptBytes) {
-    const size_t want = std::min(sizeof buffer, headless::kMaxScriptBytes + 1 - text.size());
-    const ssize_t got = ::read(fd, buffer, want);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) ok = false;
-    if (got <= 0) break;
-    text.append(buffer, size_t(got));
-  }
-  return ok;
+  FileRefusal why;
+  return ReadRegularFile(path, headless::kMaxScriptBytes + 1, text, why, PastTheBound::KeepFirst) ||
+         why == FileRefusal::TooLarge;
 }
 
 // Runs winMain on a fresh headless device, its script set by load. Failed screenshots are

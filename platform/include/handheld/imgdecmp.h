@@ -1,4 +1,4 @@
-// The image decompression library: BMP, GIF and JPEG data pulled through a read callback
+// The image decompression library: BMP, GIF, JPEG and PNG data pulled through a read callback
 // become a device-dependent bitmap.
 #pragma once
 

@@ -32,9 +32,12 @@ struct ResourceTable {
 HINSTANCE RegisterModule(const ResourceTable& resources, const char16_t* devicePath);
 void UnregisterModule(HINSTANCE module);
 
-// The program's entry point on the host: parses the device's options, chooses the desktop
-// or the headless device, registers the module and runs WinMain. Returns the exit code.
-// (The desktop device's library provides it; the headless device alone is RunHeadless.)
+// The program's entry point on the host: parses the device's options, chooses the device,
+// registers the module and runs WinMain. Returns the exit code. Two libraries provide it,
+// and a program links one of them: the shipped program's entry point (handheld_program),
+// which runs the program on the headless device or on the desktop device from its module,
+// and on the web build the web device's (handheld_web), which runs it on the page. The
+// headless device alone, in-process, is RunHeadless.
 int RunProgram(int argc, char** argv, WINMAINPROC winMain, const ResourceTable& resources);
 
 }  // namespace handheld

@@ -163,13 +163,13 @@ TEST_F(Items, TheInvariantCheckNamesWhatIsBroken) {
   const uint32_t b = AddSorted(root_, "b");
   struct Case {
     const char* broken;
-    void (*harm)(uint32_t a, uint32_t b, size_t& count);
+    void (*harm)(uint32_t first, uint32_t second, size_t& count);
   } cases[] = {
-      {"sibling links disagree", [](uint32_t, uint32_t b, size_t&) { At(b).prev = kNone; }},
-      {"a child's depth is wrong", [](uint32_t a, uint32_t, size_t&) { At(a).depth = 3; }},
-      {"a list that claims order is out of order", [](uint32_t a, uint32_t, size_t&) { At(a).text = u"zz"; }},
+      {"sibling links disagree", [](uint32_t, uint32_t second, size_t&) { At(second).prev = kNone; }},
+      {"a child's depth is wrong", [](uint32_t first, uint32_t, size_t&) { At(first).depth = 3; }},
+      {"a list that claims order is out of order", [](uint32_t first, uint32_t, size_t&) { At(first).text = u"zz"; }},
       {"the item count is wrong", [](uint32_t, uint32_t, size_t& count) { ++count; }},
-      {"a dead or foreign item is linked", [](uint32_t, uint32_t b, size_t&) { At(b).tree = kOtherTree; }},
+      {"a dead or foreign item is linked", [](uint32_t, uint32_t second, size_t&) { At(second).tree = kOtherTree; }},
   };
   for (const Case& c : cases) {
     const TreeItem savedA = At(a), savedB = At(b);

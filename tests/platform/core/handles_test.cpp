@@ -8,7 +8,7 @@ namespace handheld {
 namespace {
 
 struct Probe : Object {
-  explicit Probe(int* destroyed) : destroyed(destroyed) {}
+  explicit Probe(int* counter) : destroyed(counter) {}
   ~Probe() override { ++*destroyed; }
   int* destroyed;
 };

@@ -1,8 +1,8 @@
 // The device under the platform: where input comes from, where the screen goes, its clock
-// and its sound. Two devices implement it: the desktop device (an SDL2 window) and the
-// headless device (an in-memory screen with scripted input). Every loop that waits for
-// input (GetMessageW, a modal dialog, a popup menu, a PeekMessageW poll) ends up in
-// Device::WaitEvent.
+// and its sound. Three devices implement it: the desktop device (an SDL2 window), the
+// headless device (an in-memory screen with scripted input) and the web device (a canvas on
+// a page). Every loop that waits for input (GetMessageW, a modal dialog, a popup menu, a
+// PeekMessageW poll) ends up in Device::WaitEvent.
 #pragma once
 
 #include <cstdint>

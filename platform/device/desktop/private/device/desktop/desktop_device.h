@@ -7,6 +7,7 @@
 #pragma once
 
 #include <atomic>
+#include <deque>
 #include <memory>
 #include <string>
 #include <thread>
@@ -38,6 +39,7 @@ class DesktopDevice : public Device {
   void SetIcon(HINSTANCE module, int iconId);
 
   bool WaitEvent(DeviceEvent& out, int timeoutMs) override;
+  bool PollInput(DeviceEvent& out) override;
   uint32_t TickCountMs() override;
   void SleepMs(uint32_t ms) override;
   bool PlaySound(const WaveSound& sound, bool wait, bool noWait) override;
@@ -62,6 +64,23 @@ class DesktopDevice : public Device {
   void PlayPending();
   bool Queue(const WaveSound& sound, bool wait, bool noWait);
   void Present();
+  // The event pump. SDL is asked for its events once each time the device wakes (input on
+  // the display's connection, a signal, Wake), and they are kept, translated, in arrived_:
+  // the program's questions in between (a poll, GetQueueStatus, a decoder's give-up check)
+  // take from there, and the screen is presented only when all of them have been taken.
+  void Pump();
+  bool TakeArrived(DeviceEvent& out);
+  // Waits up to timeoutMs (negative: for ever) for the display's connection, a wake or a
+  // stop request; true when the connection has something for the pump.
+  bool WaitForDisplay(int timeoutMs);
+  // Events already read from the display that SDL has not been given, or SDL holds: no
+  // wait must begin while there are any, for the connection shows no more input for them.
+  bool EventsAlreadyRead();
+  // The waits of a display whose connection the device cannot watch (not an X server).
+  bool WaitWithSdl(DeviceEvent& out, int timeoutMs);
+  // Makes the program's thread look again at what it waits for (the sound's opener calls
+  // it from its own thread).
+  void Wake();
   // The output pixels that the device draws: the window's surface, as much of it as the
   // window really has (see DrawnSize).
   bool OutputSize(int& width, int& height);
@@ -98,7 +117,6 @@ class DesktopDevice : public Device {
   // whole window, margins included, is to be drawn again (it was exposed or resized).
   DirtyRects changed_;
   bool redrawAll_ = true;
-  uint64_t presentedBytes_ = 0;
   std::vector<uint32_t> zoomRow_;  // scratch for the zoom
   std::vector<uint32_t> zoomed_;
   std::vector<SDL_Rect> sent_;  // the window's rectangles of a present
@@ -106,6 +124,10 @@ class DesktopDevice : public Device {
   int quitRequests_ = 0;
   bool soundOff_ = false;        // Ctrl+M
   unsigned long x11Window_ = 0;  // the X window, when the display is an X server
+  void* x11Display_ = nullptr;   // SDL's connection to it, and its file descriptor
+  int displayFd_ = -1;
+  int wakeFd_ = -1;  // an eventfd that Wake writes to; -1 where SDL's own waits are used
+  std::deque<DeviceEvent> arrived_;
   // Its size as the X server last reported it, 0 when not known.
   int x11Width_ = 0;
   int x11Height_ = 0;
