@@ -1,9 +1,11 @@
 // Whole-process start-up on the headless device: `tessarine --headless` from exec until it
 // exits, which it does once it first waits for input (the board painted, no script to
-// run), with a picture folder that holds one large picture. Beside it, in the same
+// run), with a picture folder that holds one picture. Beside it, in the same
 // iteration and in turn, the process it is measured against:
 //   a 4000 x 3000 camera JPEG     djpeg's full decode of it    goal: <= 0.8, peak RSS <= 16 MB
 //   a 1600 x 1200 JPEG            djpeg's full decode of it    goal: <= 1.2
+//   a 1152 x 864 JPEG (1 MP)      djpeg's full decode of it    goal: <= 1.0
+//   a 640 x 480 JPEG (0.3 MP)     djpeg's full decode of it    goal: <= 1.5
 //   a 4000 x 3000 24-bit BMP      a plain loop (baseline/plain_bmp.cpp, a program of its
 //                                 own) that reads the file and converts its pixels once
 //                                 into a full-size 32-bit buffer      goal: <= 1.0
@@ -107,6 +109,20 @@ void BM_Jpeg1600x1200VsDjpeg(benchmark::State& state) {
   Compare(state, root, {"/usr/bin/djpeg", "-outfile", "/dev/null", file});
 }
 BENCHMARK(BM_Jpeg1600x1200VsDjpeg)->Unit(benchmark::kMillisecond)->Iterations(15);
+
+// The sizes the stretch does all of the shrink for, or most of it: a 640 x 480 picture
+// cannot be reduced by whole factors (480 / 2 < 268), and a 1152 x 864 one only by 2.
+void BM_JpegVsDjpeg(benchmark::State& state) {
+  std::string file;
+  const std::string root = JpegRoot(int(state.range(0)), int(state.range(1)), file);
+  Compare(state, root, {"/usr/bin/djpeg", "-outfile", "/dev/null", file});
+}
+BENCHMARK(BM_JpegVsDjpeg)
+    ->ArgNames({"w", "h"})
+    ->Args({1152, 864})
+    ->Args({640, 480})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(31);
 
 void BM_Bmp4000x3000VsPlainLoop(benchmark::State& state) {
   std::string file;

@@ -7,14 +7,16 @@
 //             goals: first drawing <= 1/3 of the peer's, peak RSS <= 1/2 of the peer's
 //   drag      the game at zoom 2, a tile dragged back and forth along its strip by XTest
 //             pointer events paced at 250 Hz: CPU of the game's threads per event (from
-//             the scheduler's own accounting) and the pixels the X server was sent per event
-//             (the damaged area, 4 bytes a pixel).
-//             goals: <= 0.1 ms a event, the two-cell strip's bytes only
+//             the scheduler's own accounting), their system calls per event (counted by the
+//             kernel's tracepoint, where perf events are allowed), and the pixels the X
+//             server was sent per event and per present (the damaged area, 4 bytes a pixel).
+//             goals: <= 0.1 ms and <= 6 system calls a event, each present the two-cell
+//             strip's bytes only
 //   idle      wake-ups a second (context switches of all the process's threads) and CPU over
 //             10 s: the untouched game window, the window 3 s after the last move, then the
 //             exit screen, with SDL's dummy sound driver and with no sound device; then the
 //             peer's window.
-//             goal: the exit screen <= 20 wake-ups a second
+//             goals: the exit screen <= 1 wake-up a second, the game window none
 //   click     the delay from the release that ends a move to the click's first samples
 //             reaching the sound driver (SDL's disk driver, its file watched), the release
 //             coming once the game has been idle for 3 s (its sound device closed, if it
@@ -35,10 +37,12 @@
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <linux/perf_event.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -110,6 +114,63 @@ ProcessCounters ReadCounters(pid_t pid) {
   closedir(dir);
   return out;
 }
+
+// The system calls of every thread of a process from its creation on, counted by the
+// kernel's raw_syscalls:sys_enter tracepoint. Counting needs the permission to trace the
+// process with perf events; without it, `why` says what failed.
+class SyscallCounter {
+ public:
+  explicit SyscallCounter(pid_t pid) {
+    int id = -1;
+    for (const char* path : {"/sys/kernel/tracing/events/raw_syscalls/sys_enter/id",
+                             "/sys/kernel/debug/tracing/events/raw_syscalls/sys_enter/id"}) {
+      std::ifstream in(path);
+      if (in >> id) break;
+    }
+    if (id < 0) {
+      why = "the tracepoint's id is not readable";
+      return;
+    }
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR* dir = opendir(tasks.c_str());
+    if (dir == nullptr) {
+      why = "the process has gone";
+      return;
+    }
+    while (dirent* e = readdir(dir)) {
+      if (e->d_name[0] == '.') continue;
+      perf_event_attr attr{};
+      attr.type = PERF_TYPE_TRACEPOINT;
+      attr.size = sizeof attr;
+      attr.config = uint64_t(id);
+      const int fd = int(syscall(SYS_perf_event_open, &attr, std::atoi(e->d_name), -1, -1, 0));
+      if (fd < 0) {
+        why = std::string("perf events refused: ") + std::strerror(errno);
+        break;
+      }
+      fds_.push_back(fd);
+    }
+    closedir(dir);
+  }
+  ~SyscallCounter() {
+    for (int fd : fds_) close(fd);
+  }
+  // The calls so far, or -1 when they are not counted.
+  long long Count() const {
+    if (!why.empty() || fds_.empty()) return -1;
+    long long total = 0;
+    for (int fd : fds_) {
+      uint64_t n = 0;
+      if (read(fd, &n, sizeof n) != sizeof n) return -1;
+      total += (long long)n;
+    }
+    return total;
+  }
+  std::string why;
+
+ private:
+  std::vector<int> fds_;
+};
 
 // XTest, opened at run time (only its run-time library is on the machine).
 struct XTest {
@@ -438,6 +499,8 @@ void RunDrag(const e2e::XServer& server, int events) {
   session.Pump(100);
   session.TakeDamagedPixels();
   session.TakeDamageReports();
+  const SyscallCounter syscalls(session.pid());
+  const long long callsBefore = syscalls.Count();
   const ProcessCounters before = ReadCounters(session.pid());
   const Clock::time_point start = Clock::now();
   int offset = 0;
@@ -452,7 +515,9 @@ void RunDrag(const e2e::XServer& server, int events) {
   }
   session.Pump(100);
   const ProcessCounters after = ReadCounters(session.pid());
+  const long long callsAfter = syscalls.Count();
   const uint64_t pixels = session.TakeDamagedPixels();
+  const uint64_t presents = session.TakeDamageReports();
   stylus.MoveTo(foundX, foundY);
   session.Pump(30);
   stylus.Button(false);
@@ -460,11 +525,18 @@ void RunDrag(const e2e::XServer& server, int events) {
   const int stripW = dirX != 0 ? 2 * kCellWidth : kCellWidth;
   const int stripH = dirX != 0 ? kCellHeight : 2 * kCellHeight;
   const double stripBytes = double(stripW * stylus.zoom()) * double(stripH * stylus.zoom()) * 4;
+  std::string calls = "system calls not counted (" + syscalls.why + ")";
+  if (callsBefore >= 0 && callsAfter >= 0) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.1f system calls", double(callsAfter - callsBefore) / events);
+    calls = text;
+  }
   std::printf(
-      "drag at zoom %d (%d events at 250 Hz, %s strip): CPU %.3f ms a event; %.0f bytes presented a event "
-      "(the strip is %.0f bytes, ratio %.2f)\n",
+      "drag at zoom %d (%d events at 250 Hz, %s strip): CPU %.3f ms and %s a event; %.0f bytes presented a "
+      "event, %llu presents of %.0f bytes (the strip is %.0f bytes, ratio %.2f)\n",
       stylus.zoom(), events, dirX != 0 ? "horizontal" : "vertical", (after.cpuMs - before.cpuMs) / events,
-      double(pixels) * 4 / events, stripBytes, double(pixels) * 4 / events / stripBytes);
+      calls.c_str(), double(pixels) * 4 / events, (unsigned long long)presents,
+      presents > 0 ? double(pixels) * 4 / double(presents) : 0.0, stripBytes, double(pixels) * 4 / events / stripBytes);
   session.Stop();
 }
 

@@ -214,10 +214,14 @@ bool DesktopSession::StartGame(int zoom, const std::vector<std::string>& environ
   return game_.Start(argv, all, gameLog_);
 }
 
-bool DesktopSession::LogShows(const std::string& text) {
+bool DesktopSession::LogShows(const std::string& text, int times) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kScreenTimeoutMs);
   while (std::chrono::steady_clock::now() < deadline) {
-    if (ReadText(gameLog_).find(text) != std::string::npos) return true;
+    const std::string log = ReadText(gameLog_);
+    int seen = 0;
+    for (size_t at = log.find(text); at != std::string::npos && seen < times; at = log.find(text, at + text.size()))
+      ++seen;
+    if (seen >= times) return true;
     testsupport::SleepMs(50);
   }
   return false;

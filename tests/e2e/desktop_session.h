@@ -108,8 +108,8 @@ class DesktopSession : public ::testing::Test {
   // The game on the desktop device, its device root a copy of the build's picture folder;
   // `environment` comes before (and so overrides) the fixture's own.
   bool StartGame(int zoom = kZoom, const std::vector<std::string>& environment = {}, bool mute = true);
-  // Waits for the game's output to hold `text`.
-  bool LogShows(const std::string& text);
+  // Waits for the game's output to hold `text`, `times` times or more.
+  bool LogShows(const std::string& text, int times = 1);
   // Finds the game's window by its name.
   bool FindWindow();
 

@@ -1,7 +1,9 @@
 // The desktop window itself, in a private X server: the zoom lowered to fit the display,
-// the keys the window keeps for itself, full screen with a window manager and without one,
-// the window's class, drawing without GL with black margins when resized, and the end of
-// the game when its display goes away.
+// the keys the window keeps for itself, a window that the window manager maximises as it
+// opens, full screen with a window manager and without one, the window's class, drawing
+// without GL with black margins when resized, and the end of the game when its display goes
+// away.
+#include <signal.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -53,23 +56,23 @@ TEST_F(DesktopWindow, TheWindowFitsTheDisplayAndKeepsItsKeys) {
   EXPECT_TRUE(LogShows("tessarine: zoom 3 does not fit the display's usable area of 800 x 700; zoom 2 does\n"))
       << ReadText(gameLog_);
 
-  // F12 twice: the second shot, most often in the same second, gets a name of its own.
+  // F12 twice: the second shot, most often in the same second, gets a name of its own. Each
+  // is written beside its name and renamed into place, so the folder is read once the game
+  // has said it saved both: it holds the two, and nothing of their writing.
   ASSERT_EQ(Keys({"q", "m", "shift+ctrl+q", "Return", "F12", "F12"}), 0);
-  ASSERT_TRUE(LogShows("tessarine: saved the screen as " + shots + "/tessarine-")) << ReadText(gameLog_);
-  std::vector<std::string> saved;
-  const auto shotsDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kScreenTimeoutMs);
-  while (saved.size() < 2 && std::chrono::steady_clock::now() < shotsDeadline) {
-    saved.clear();
-    // A shot being written is a hidden file beside its name until it is renamed into place.
-    for (const auto& entry : std::filesystem::directory_iterator(shots))
-      if (entry.path().filename().string()[0] != '.') saved.push_back(entry.path().string());
-    if (saved.size() < 2) testsupport::SleepMs(50);
-  }
-  // The first shot's name is the shorter (the second's has a number, or a later time).
-  std::sort(saved.begin(), saved.end(), [](const std::string& a, const std::string& b) {
-    return a.size() != b.size() ? a.size() < b.size() : a < b;
-  });
+  const std::string savedAs = "tessarine: saved the screen as ";
+  ASSERT_TRUE(LogShows(savedAs, 2)) << ReadText(gameLog_);
+  std::vector<std::string> saved;  // as the game named them, the first first
+  std::istringstream log(ReadText(gameLog_));
+  for (std::string line; std::getline(log, line);)
+    if (line.rfind(savedAs, 0) == 0) saved.push_back(line.substr(savedAs.size()));
   ASSERT_EQ(saved.size(), 2u);
+  std::vector<std::string> inFolder;
+  for (const auto& entry : std::filesystem::directory_iterator(shots)) inFolder.push_back(entry.path().string());
+  std::sort(inFolder.begin(), inFolder.end());
+  std::vector<std::string> named = saved;
+  std::sort(named.begin(), named.end());
+  EXPECT_EQ(inFolder, named);
   EXPECT_EQ(std::filesystem::path(saved[0]).filename().string().size(),
             std::string("tessarine-YYYYMMDD-HHMMSS.png").size())
       << saved[0];
@@ -88,6 +91,18 @@ TEST_F(DesktopWindow, TheWindowFitsTheDisplayAndKeepsItsKeys) {
   ASSERT_EQ(Keys({"ctrl+m", "ctrl+m"}), 0);
   EXPECT_TRUE(LogShows("tessarine: sound off\n")) << ReadText(gameLog_);
 
+  // A chord that the game takes late counts as it was pressed. While the game is held (as a
+  // loaded machine holds it), Ctrl goes down, the pointer comes into the window, M is pressed
+  // and both keys are let go. The pointer's coming in makes SDL read the keyboard again when
+  // it gets to that event, after the chord: it finds Ctrl up, although M was pressed with it.
+  ASSERT_EQ(Xdotool({{"mousemove", "0", "0"}}), 0);  // outside the window, which is centred
+  ASSERT_EQ(kill(game_.pid(), SIGSTOP), 0);
+  const int late =
+      Xdotool({{"keydown", "ctrl"}, {"mousemove", "--window", window_, "5", "5"}, {"key", "m"}, {"keyup", "ctrl"}});
+  ASSERT_EQ(kill(game_.pid(), SIGCONT), 0);
+  ASSERT_EQ(late, 0);
+  EXPECT_TRUE(LogShows("tessarine: sound on\n", 2)) << ReadText(gameLog_);
+
   // Ctrl+Q is the close request: the game runs its exit screen, and a second one leaves it.
   ASSERT_EQ(Keys({"ctrl+q"}), 0);
   EXPECT_TRUE(WaitForScreen([&](const Screen& s) {
@@ -102,12 +117,8 @@ TEST_F(DesktopWindow, TheWindowFitsTheDisplayAndKeepsItsKeys) {
   EXPECT_EQ(code, 0);
 }
 
-// F11 on and off, on a bare X server, which grants no full screen (the window keeps its size),
-// and under a window manager, which does (the window covers the display, then gets its
-// earlier size back). Either way the screen is drawn for the window as it really is: whole,
-// centred on black. Ctrl+M after each F11 marks in the game's output that the key was taken.
-// The window's class is the desktop entry's id, so that task bars put it with its launcher.
-class FullScreen : public DesktopSession, public ::testing::WithParamInterface<bool> {
+// A desktop session that may have a window manager on its server.
+class WindowManagerSession : public DesktopSession {
  protected:
   void TearDown() override {
     game_.Stop();
@@ -115,24 +126,34 @@ class FullScreen : public DesktopSession, public ::testing::WithParamInterface<b
     DesktopSession::TearDown();
   }
 
-  // openbox on the server, once it has said so on the root window (as every window manager
-  // of the desktop standards does). Its home is the test's, so that it reads and writes no
-  // settings of the machine's.
-  bool StartWindowManager() {
+  // openbox on the server, once it serves clients, with the settings of `config` (an rc.xml)
+  // or its own. Its home is the test's, so that it reads and writes no settings of the
+  // machine's.
+  //
+  // openbox announces itself on the root window (_NET_SUPPORTING_WM_CHECK) early in its
+  // start-up, before it has looked at the windows already there and entered its event loop.
+  // A window mapped in between can be stranded: openbox reads the map request into a queue of
+  // its own while it starts, and its loop then waits for the connection, never looking at that
+  // queue, while the game waits for its window to be mapped. So the game starts only once
+  // openbox has run its --startup command, which it does just before it enters the loop.
+  bool StartWindowManager(const std::string& config = "") {
     const std::string openbox = testsupport::FindProgram("openbox");
-    if (openbox.empty() || xprop_.empty()) {
-      ADD_FAILURE() << "needs openbox and xprop (tools/setup.sh test installs them)";
+    const std::string touch = testsupport::FindProgram("touch");
+    if (openbox.empty() || touch.empty()) {
+      ADD_FAILURE() << "needs openbox (tools/setup.sh test installs it)";
       return false;
     }
     std::vector<std::string> environment = Environment();
     environment.insert(environment.end(), {"HOME=" + folder_.path(), "XDG_CONFIG_HOME=", "XDG_CACHE_HOME="});
-    if (!windowManager_.Start({openbox}, environment, folder_.path() + "/openbox.log")) return false;
+    const std::string running = folder_.path() + "/openbox-running";
+    // openbox splits the command as a shell would, without running one.
+    std::vector<std::string> argv{openbox, "--startup", "'" + touch + "' '" + running + "'"};
+    if (!config.empty()) argv.insert(argv.end(), {"--config-file", config});
+    if (!windowManager_.Start(argv, environment, folder_.path() + "/openbox.log")) return false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kScreenTimeoutMs);
     while (std::chrono::steady_clock::now() < deadline && windowManager_.Running()) {
-      std::string said;
-      testsupport::RunTool({xprop_, "-root", "_NET_SUPPORTING_WM_CHECK"}, Environment(), kToolTimeoutMs, &said);
-      if (said.find("window id") != std::string::npos) return true;
-      testsupport::SleepMs(50);
+      if (access(running.c_str(), F_OK) == 0) return true;
+      testsupport::SleepMs(20);
     }
     ADD_FAILURE() << "openbox did not start: " << ReadText(folder_.path() + "/openbox.log");
     return false;
@@ -159,6 +180,39 @@ class FullScreen : public DesktopSession, public ::testing::WithParamInterface<b
   const std::string xprop_ = testsupport::FindProgram("xprop");
   testsupport::ChildProcess windowManager_;
 };
+
+// A window manager that gives the window another size as it maps it (here openbox, told to
+// maximise it): the game's first drawing is for the size the window was given, the board
+// whole in its middle, on black.
+class UnderOpenbox : public WindowManagerSession {};
+
+TEST_F(UnderOpenbox, AWindowMaximisedAsItOpensShowsTheBoardWholeInItsMiddle) {
+  const std::string config = folder_.path() + "/rc.xml";
+  std::ofstream(config) << "<?xml version=\"1.0\"?>\n<openbox_config xmlns=\"http://openbox.org/3.4/rc\">"
+                           "<applications><application class=\"" TESS_APP_ID
+                           "\"><maximized>yes</maximized>"
+                           "</application></applications></openbox_config>\n";
+  ASSERT_TRUE(StartWindowManager(config));
+  ASSERT_TRUE(StartGame());
+  ASSERT_TRUE(FindWindow());
+  // Read through the layout of the window's size: a drawing for the size the game asked for
+  // would show no board there.
+  std::optional<Screen> board = WaitForScreen([](const Screen& s) { return BlackCells(s).size() == 1; });
+  if (!board) Keep("maximised");
+  ASSERT_TRUE(board) << "no dealt board appeared in the middle of the maximised window";
+  std::string seen;
+  std::optional<Image> image = WindowImage();
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->width, 800) << "the window was not maximised";
+  EXPECT_TRUE(ShowsWhole(*board, image->width, image->height, seen)) << seen;
+}
+
+// F11 on and off, on a bare X server, which grants no full screen (the window keeps its size),
+// and under a window manager, which does (the window covers the display, then gets its
+// earlier size back). Either way the screen is drawn for the window as it really is: whole,
+// centred on black. Ctrl+M after each F11 marks in the game's output that the key was taken.
+// The window's class is the desktop entry's id, so that task bars put it with its launcher.
+class FullScreen : public WindowManagerSession, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(FullScreen, F11DrawsForTheWindowsRealSizeAndGivesItsSizeBack) {
   const bool windowManager = GetParam();

@@ -73,6 +73,9 @@ StopOutcome StopWhileDecoding(ChildProcess& game, const std::vector<std::string>
                               std::vector<std::string> environment, const std::string& log,
                               const std::function<void()>& stop) {
   StopOutcome outcome;
+  // The log of an earlier run would say "reading" until the new process has opened it.
+  std::error_code ignored;
+  std::filesystem::remove(log, ignored);
   if (!game.Start(argv, environment, log)) return outcome;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartTimeoutMs);
   while (ReadText(log).find(kReading) == std::string::npos && game.Running() &&
@@ -190,8 +193,11 @@ TEST_F(DesktopStop, TheDisplayGoingAwayEndsTheGameAtOnce) {
   const std::vector<std::pair<const char*, std::function<void(ChildProcess&)>>> losses = {
       {"the window destroyed by another client",
        [&](ChildProcess&) {
-         testsupport::RunTool({xdotool_, "search", "--name", "^Tessarine$", "windowclose"}, {"DISPLAY=" + display_},
-                              kStartTimeoutMs);
+         // Should xdotool close nothing, the test says so rather than report a game that went
+         // on.
+         EXPECT_EQ(testsupport::RunTool({xdotool_, "search", "--sync", "--name", "^Tessarine$", "windowclose"},
+                                        {"DISPLAY=" + display_}, kStartTimeoutMs),
+                   0);
        }},
       {"the X server gone", [&](ChildProcess&) { server_.Stop(); }},
   };

@@ -70,9 +70,7 @@ void DesktopDevice::StartAudio() {
       OpenAudio();
       audioState_ = audio_ != 0 ? AudioState::Open : AudioState::Failed;
       // Wakes the program's thread if it waits for input, so that a kept sound plays now.
-      SDL_Event wake{};
-      wake.type = SDL_USEREVENT;
-      SDL_PushEvent(&wake);
+      Wake();
     });
   } catch (const std::system_error&) {
     audioState_ = AudioState::Failed;

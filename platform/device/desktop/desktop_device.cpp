@@ -100,6 +100,7 @@ DesktopDevice::~DesktopDevice() {
   StopWatchingDisplay();
   DisplayClosing();
   if (audioOpener_.joinable()) audioOpener_.join();
+  if (wakeFd_ >= 0) close(wakeFd_);
   if (audio_ != 0) SDL_CloseAudioDevice(audio_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   SDL_Quit();
@@ -303,9 +304,68 @@ bool DesktopDevice::Translate(const SDL_Event& event, DeviceEvent& out) {
   }
 }
 
+void DesktopDevice::Pump() {
+  SDL_PumpEvents();
+  SDL_Event event;
+  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+    DeviceEvent translated{};
+    if (Translate(event, translated)) arrived_.push_back(translated);
+  }
+}
+
+bool DesktopDevice::TakeArrived(DeviceEvent& out) {
+  if (arrived_.empty()) return false;
+  out = arrived_.front();
+  arrived_.pop_front();
+  return true;
+}
+
 bool DesktopDevice::WaitEvent(DeviceEvent& out, int timeoutMs) {
-  if (quitRequests_ > 0 || StopRequested()) {
+  if (StopRequested() || (quitRequests_ > 0 && arrived_.empty())) {
     // Every loop that asks after a stop is told to end.
+    out = DeviceEvent{DeviceEventKind::Shutdown, 0, 0};
+    return true;
+  }
+  // The rest of what the last wake-up brought, with no present in between: a batch of
+  // motion events is drawn once.
+  if (TakeArrived(out)) return true;
+  if (displayFd_ < 0) return WaitWithSdl(out, timeoutMs);
+  const uint32_t startMs = SDL_GetTicks();
+  for (;;) {
+    PlayPending();
+    const int audioClosesInMs = CloseIdleAudio();
+    if (dirty_) Present();
+    if (EventsAlreadyRead()) {
+      Pump();
+      if (TakeArrived(out)) return true;
+      // Translating may have drawn the window anew or read more events (F11 waits for the
+      // window to change): look again before any wait.
+      continue;
+    }
+    int leftMs = -1;  // for ever
+    if (timeoutMs >= 0) leftMs = std::max(0, timeoutMs - int(SDL_GetTicks() - startMs));
+    // The wait ends in time to close an idle sound device, and then goes on.
+    const bool untilAudioCloses = audioClosesInMs > 0 && (leftMs < 0 || audioClosesInMs < leftMs);
+    if (WaitForDisplay(untilAudioCloses ? audioClosesInMs : leftMs)) Pump();
+    if (StopRequested()) {
+      out = DeviceEvent{DeviceEventKind::Shutdown, 0, 0};
+      return true;
+    }
+    if (TakeArrived(out)) return true;
+    if (timeoutMs >= 0 && int(SDL_GetTicks() - startMs) >= timeoutMs) return false;
+  }
+}
+
+bool DesktopDevice::PollInput(DeviceEvent& out) {
+  if (TakeArrived(out)) return true;
+  if (displayFd_ < 0) return WaitWithSdl(out, 0);
+  // Only what has arrived: SDL is asked again only when the connection has input for it.
+  if (EventsAlreadyRead() || WaitForDisplay(0)) Pump();
+  return TakeArrived(out);
+}
+
+bool DesktopDevice::WaitWithSdl(DeviceEvent& out, int timeoutMs) {
+  if (quitRequests_ > 0 || StopRequested()) {
     out = DeviceEvent{DeviceEventKind::Shutdown, 0, 0};
     return true;
   }

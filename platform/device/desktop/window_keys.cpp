@@ -89,10 +89,17 @@ void DesktopDevice::ToggleFullScreen() {
 }
 
 bool DesktopDevice::HandleKey(const SDL_KeyboardEvent& key, DeviceEvent& out) {
+  // Ctrl and Shift as they were held when the key went down, where the X server said so.
+  // SDL's own account of them is read again from the keyboard whenever the window gains the
+  // pointer or the focus, as the keyboard is by the time SDL gets to that event: a chord that
+  // SDL takes late (the program was busy) would have lost its Ctrl, the key its action.
+  const KeyPressModifiers pressed = keyPressModifiers_;
+  keyPressModifiers_ = KeyPressModifiers{};
   if (key.repeat != 0) return false;
   const Uint16 mod = key.keysym.mod;
-  const KeyAction action = KeyActionFor(HostKeyOf(key.keysym.sym), (mod & KMOD_CTRL) != 0, (mod & KMOD_SHIFT) != 0,
-                                        (mod & (KMOD_ALT | KMOD_GUI)) != 0);
+  const bool ctrl = pressed.known ? pressed.ctrl : (mod & KMOD_CTRL) != 0;
+  const bool shift = pressed.known ? pressed.shift : (mod & KMOD_SHIFT) != 0;
+  const KeyAction action = KeyActionFor(HostKeyOf(key.keysym.sym), ctrl, shift, (mod & (KMOD_ALT | KMOD_GUI)) != 0);
   switch (action) {
     case KeyAction::None:
       return false;

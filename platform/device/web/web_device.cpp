@@ -27,11 +27,8 @@ void WebDevice::Present() {
 bool WebDevice::WaitEvent(DeviceEvent& out, int timeoutMs) {
   Present();
   int event[3] = {0, 0, 0};
-  if (!tess_web_wait(backoff_.WaitFor(timeoutMs), event)) {
-    backoff_.Empty(timeoutMs);
-    return false;
-  }
-  backoff_.Input();
+  // A poll's wait has grown already when it is long (user/queue.cpp): it is taken as asked.
+  if (!tess_web_wait(timeoutMs, event)) return false;
   switch (event[0]) {
     case 0:
       out.kind = DeviceEventKind::StylusDown;

@@ -1,6 +1,7 @@
-// SurfaceStretch against a plain per-pixel reference of the same exact box-filter weights:
-// every destination pixel must match bit for bit, and every pixel the stretch must not
-// touch must keep its old colour.
+// SurfaceStretch against a plain per-pixel reference of the same exact box-filter weights,
+// and against the stretch's former implementation (support/stretch_reference.h) on sizes
+// the plain reference is too slow for: every destination pixel must match bit for bit, and
+// every pixel the stretch must not touch must keep its old colour.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 
 #include "gdi/region.h"
 #include "gdi/surface.h"
+#include "support/stretch_reference.h"
 
 namespace {
 
@@ -153,33 +155,63 @@ TEST(StretchReference, MatchesThePlainWeightsBitForBit) {
   }
 }
 
-// Random rectangles of random sizes, mirrored or not, reaching past the source or not.
+// A stretch of random rectangles of random sizes, mirrored or not, reaching past either
+// surface or not, clipped or not, within the limits given.
+struct RandomCase {
+  int srcW, srcH, dstW, dstH;
+  int x, y, width, height;
+  int srcX, srcY, srcWidth, srcHeight;
+  Region clip;
+  const Region* Clip() const { return clip.Empty() ? nullptr : &clip; }
+  std::string Describe() const {
+    std::ostringstream out;
+    out << srcW << "x" << srcH << " (" << srcX << ", " << srcY << ", " << srcWidth << ", " << srcHeight << ") onto "
+        << dstW << "x" << dstH << " (" << x << ", " << y << ", " << width << ", " << height << ")";
+    return out.str();
+  }
+};
+
+struct RandomLimits {
+  int srcW, srcH;  // the largest source surface
+  int dst;         // the largest destination surface, across and down
+  int rect;        // the largest destination rectangle
+  int past;        // how far rectangles reach past the surfaces' edges
+};
+
+RandomCase MakeRandomCase(std::mt19937& random, const RandomLimits& limits) {
+  auto between = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  RandomCase k;
+  k.srcW = between(1, limits.srcW);
+  k.srcH = between(1, limits.srcH);
+  k.dstW = between(1, limits.dst);
+  k.dstH = between(1, limits.dst);
+  k.width = between(1, limits.rect);
+  k.height = between(1, limits.rect);
+  k.srcWidth = between(1, k.srcW + limits.past);
+  k.srcHeight = between(1, k.srcH + limits.past);
+  k.x = between(-limits.past, k.dstW);
+  k.y = between(-limits.past, k.dstH);
+  k.srcX = between(-limits.past, k.srcW);
+  k.srcY = between(-limits.past, k.srcH);
+  if (between(0, 3) == 0) k.width = -k.width;
+  if (between(0, 3) == 0) k.srcHeight = -k.srcHeight;
+  if (between(0, 2) == 0) {
+    k.clip.Add(RECT{between(0, k.dstW), between(0, k.dstH), between(0, k.dstW), between(0, k.dstH)});
+    k.clip.Add(RECT{between(0, k.dstW), between(0, k.dstH), between(0, k.dstW), between(0, k.dstH)});
+  }
+  return k;
+}
+
 TEST(StretchReference, RandomRectanglesMatch) {
   std::mt19937 random(4000 * 3000);
-  auto between = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
   for (int round = 0; round < 300; ++round) {
-    const int srcW = between(1, 90), srcH = between(1, 60);
-    const Surface src = RandomSurface(srcW, srcH, random);
-    const int dstW = between(1, 24), dstH = between(1, 24);
-    int width = between(1, 30), height = between(1, 30);
-    int srcWidth = between(1, srcW + 5), srcHeight = between(1, srcH + 5);
-    const int x = between(-4, dstW), y = between(-4, dstH);
-    const int srcX = between(-3, srcW), srcY = between(-3, srcH);
-    if (between(0, 3) == 0) width = -width;
-    if (between(0, 3) == 0) srcHeight = -srcHeight;
-    Region clip;
-    if (between(0, 2) == 0) {
-      clip.Add(RECT{between(0, dstW), between(0, dstH), between(0, dstW), between(0, dstH)});
-      clip.Add(RECT{between(0, dstW), between(0, dstH), between(0, dstW), between(0, dstH)});
-    }
-    const Region* clipArg = clip.Empty() ? nullptr : &clip;
-    Surface got(dstW, dstH, kUntouched), want(dstW, dstH, kUntouched);
-    handheld::SurfaceStretch(got, x, y, width, height, src, srcX, srcY, srcWidth, srcHeight, clipArg);
-    ReferenceStretch(want, x, y, width, height, src, srcX, srcY, srcWidth, srcHeight, clipArg);
+    const RandomCase k = MakeRandomCase(random, RandomLimits{90, 60, 24, 30, 5});
+    const Surface src = RandomSurface(k.srcW, k.srcH, random);
+    Surface got(k.dstW, k.dstH, kUntouched), want(k.dstW, k.dstH, kUntouched);
+    handheld::SurfaceStretch(got, k.x, k.y, k.width, k.height, src, k.srcX, k.srcY, k.srcWidth, k.srcHeight, k.Clip());
+    ReferenceStretch(want, k.x, k.y, k.width, k.height, src, k.srcX, k.srcY, k.srcWidth, k.srcHeight, k.Clip());
     ASSERT_TRUE(got.pixels == want.pixels)
-        << "round " << round << ": " << srcW << "x" << srcH << " (" << srcX << ", " << srcY << ", " << srcWidth << ", "
-        << srcHeight << ") onto " << dstW << "x" << dstH << " (" << x << ", " << y << ", " << width << ", " << height
-        << "); " << FirstDifference(got, want);
+        << "round " << round << ": " << k.Describe() << "; " << FirstDifference(got, want);
   }
 }
 
@@ -220,6 +252,152 @@ TEST(StretchReference, LargeShrinkMatches) {
   handheld::SurfaceStretch(got, 0, 0, 24, 27, src, 0, 0, 1333, 997, nullptr);
   ReferenceStretch(want, 0, 0, 24, 27, src, 0, 0, 1333, 997, nullptr);
   EXPECT_TRUE(got.pixels == want.pixels) << FirstDifference(got, want);
+}
+
+// A surface of the given size in a busy pattern, cheaper to make than RandomSurface at the
+// sizes of photographs.
+Surface BusySurface(int width, int height, uint32_t seed) {
+  Surface s(width, height);
+  for (uint32_t& p : s.pixels) {
+    seed = seed * 1664525u + 1013904223u;
+    p = (seed >> 8) & 0x00FFFFFF;
+  }
+  return s;
+}
+
+// Runs a test body with the processor's own compilation of the stretch's loops, then with
+// the baseline's, which the processor may never pick by itself.
+template <class Body>
+void WithEachCompilation(Body body) {
+  for (bool baseline : {false, true}) {
+    SCOPED_TRACE(baseline ? "the baseline's loops" : "the processor's loops");
+    handheld::SetStretchBaselineOnly(baseline);
+    body();
+  }
+  handheld::SetStretchBaselineOnly(false);
+}
+
+TEST(StretchFormer, MatchesTheFormerStretchPixelForPixel) {
+  // Whole pictures onto a destination of their own, unless a case says otherwise.
+  auto whole = [](const char* what, int srcW, int srcH, int dstW, int dstH) {
+    return StretchCase{what, srcW, srcH, dstW, dstH, 0, 0, dstW, dstH, 0, 0, srcW, srcH, {}};
+  };
+  const StretchCase cases[] = {
+      whole("a 0.3 MP photograph onto the board", 640, 480, 240, 268),
+      whole("a 1 MP photograph halved, onto the board", 576, 432, 240, 268),
+      whole("twice the board", 480, 536, 240, 268),
+      whole("a camera photograph reduced by 8 (no common divisor down)", 500, 375, 240, 268),
+      whole("a camera photograph whole", 4000, 3000, 240, 268),
+      whole("a photograph onto the preview", 640, 480, 140, 140),
+      whole("tall onto the board", 331, 997, 240, 268),
+      whole("wide onto the board", 997, 331, 240, 268),
+      whole("prime sizes onto an odd number of columns", 1009, 751, 241, 269),
+      whole("onto one column", 640, 480, 1, 268),
+      whole("onto one row", 640, 480, 240, 1),
+      whole("spans of more than four pixels across", 640, 480, 100, 240),
+      whole("257 rows onto one (16-bit sums)", 5, 257, 3, 1),
+      whole("258 rows onto one (32-bit sums)", 5, 258, 3, 1),
+      whole("sums beyond 32 bits", 2049, 2049, 1, 1),
+      whole("shrink across, enlarge down", 640, 100, 240, 268),
+      whole("enlarge across, shrink down", 100, 640, 240, 268),
+      whole("a small picture enlarged", 120, 90, 240, 268),
+      whole("an odd enlargement", 7, 5, 240, 268),
+      whole("one pixel onto the board", 1, 1, 240, 268),
+      {"mirrored across", 640, 480, 240, 268, 240, 0, -240, 268, 0, 0, 640, 480, {}},
+      {"mirrored down by the source", 640, 480, 240, 268, 0, 0, 240, 268, 0, 480, 640, -480, {}},
+      {"source partly outside on every side", 640, 480, 240, 268, 0, 0, 240, 268, -101, -57, 843, 611, {}},
+      {"destination partly outside", 640, 480, 240, 268, -30, -41, 300, 320, 0, 0, 640, 480, {}},
+      {"clipped to two rectangles",
+       640,
+       480,
+       240,
+       268,
+       0,
+       0,
+       240,
+       268,
+       0,
+       0,
+       640,
+       480,
+       {RECT{7, 3, 101, 140}, RECT{150, 100, 239, 267}}},
+      {"a destination of more than 65,535 rows (weights beyond 16 bits)",
+       1,
+       65538,
+       1,
+       8,
+       0,
+       0,
+       1,
+       65537,
+       0,
+       0,
+       1,
+       65538,
+       {}},
+  };
+  uint32_t seed = 20270101;
+  for (const StretchCase& k : cases) {
+    SCOPED_TRACE(k.what);
+    const Surface src = BusySurface(k.srcW, k.srcH, seed++);
+    Region clip;
+    for (const auto& r : k.clip)
+      if (r) clip.Add(*r);
+    const Region* clipArg = clip.Empty() ? nullptr : &clip;
+    Surface want(k.dstW, k.dstH, kUntouched);
+    stretchreference::SurfaceStretch(want, k.x, k.y, k.width, k.height, src, k.srcX, k.srcY, k.srcWidth, k.srcHeight,
+                                     clipArg);
+    WithEachCompilation([&] {
+      Surface got(k.dstW, k.dstH, kUntouched);
+      handheld::SurfaceStretch(got, k.x, k.y, k.width, k.height, src, k.srcX, k.srcY, k.srcWidth, k.srcHeight, clipArg);
+      EXPECT_TRUE(got.pixels == want.pixels) << FirstDifference(got, want);
+    });
+  }
+}
+
+// Random rectangles as in RandomRectanglesMatch, at the sizes of pictures.
+TEST(StretchFormer, RandomPicturesMatch) {
+  std::mt19937 random(268 * 240);
+  for (int round = 0; round < 300; ++round) {
+    const RandomCase k = MakeRandomCase(random, RandomLimits{400, 400, 150, 200, 20});
+    const Surface src = BusySurface(k.srcW, k.srcH, uint32_t(round));
+    Surface want(k.dstW, k.dstH, kUntouched);
+    stretchreference::SurfaceStretch(want, k.x, k.y, k.width, k.height, src, k.srcX, k.srcY, k.srcWidth, k.srcHeight,
+                                     k.Clip());
+    WithEachCompilation([&] {
+      Surface got(k.dstW, k.dstH, kUntouched);
+      handheld::SurfaceStretch(got, k.x, k.y, k.width, k.height, src, k.srcX, k.srcY, k.srcWidth, k.srcHeight,
+                               k.Clip());
+      ASSERT_TRUE(got.pixels == want.pixels)
+          << "round " << round << ": " << k.Describe() << "; " << FirstDifference(got, want);
+    });
+  }
+}
+
+// A shrink to one pixel of half ones and half zeros is exactly one half, which rounds up; one
+// one fewer and it rounds down. Sizes for each width of sums: 16 bits, 32 bits, and more.
+TEST(StretchFormer, RoundsAnExactHalfUpAndJustBelowItDown) {
+  struct Case {
+    const char* what;
+    int width, height;
+  };
+  for (const Case& k : {Case{"16-bit sums", 2, 128}, Case{"32-bit sums", 2, 300}, Case{"64-bit sums", 2050, 2049}}) {
+    SCOPED_TRACE(k.what);
+    for (bool oneFewer : {false, true}) {
+      // Every other pixel is one (the width is even, so half of them are), save perhaps the
+      // first one of them.
+      Surface src(k.width, k.height, 0);
+      for (int y = 0; y < k.height; ++y)
+        for (int x = 0; x < k.width; ++x)
+          if ((x + y) % 2 == 1) src.Row(y)[x] = 0x00010101;
+      if (oneFewer) src.Row(0)[1] = 0;
+      WithEachCompilation([&] {
+        Surface dst(1, 1, kUntouched);
+        handheld::SurfaceStretch(dst, 0, 0, 1, 1, src, 0, 0, k.width, k.height, nullptr);
+        EXPECT_EQ(dst.Row(0)[0], oneFewer ? 0x00000000u : 0x00010101u) << (oneFewer ? "just below a half" : "a half");
+      });
+    }
+  }
 }
 
 }  // namespace

@@ -241,8 +241,8 @@ class PollTest : public UserTest {
   HWND window = nullptr;
 };
 
-TEST_F(PollTest, AnIdlePollWaitsLongerEachTimeUpToATenthOfASecond) {
-  EXPECT_EQ(EmptyPolls(8), (std::vector<int>{5, 10, 20, 40, 80, 100, 100, 100}));
+TEST_F(PollTest, AnIdlePollWaitsLongerEachTimeUpToASecond) {
+  EXPECT_EQ(EmptyPolls(11), (std::vector<int>{5, 10, 20, 40, 80, 160, 320, 640, 1000, 1000, 1000}));
 }
 
 TEST_F(PollTest, InputOrAMessageFoundStartsAgainAtTheShortestWait) {
@@ -259,10 +259,10 @@ TEST_F(PollTest, InputOrAMessageFoundStartsAgainAtTheShortestWait) {
 }
 
 TEST_F(PollTest, AnIdlePollNeverWaitsPastTheNextTimer) {
-  EmptyPolls(7);  // the wait is at its longest
-  ASSERT_NE(SetTimer(window, 1, 130, nullptr), 0u);
-  // 100 ms; then the poll waits the 30 ms left, and finds the timer due.
-  EXPECT_EQ(EmptyPolls(1), (std::vector<int>{100}));
+  EmptyPolls(10);  // the wait is at its longest
+  ASSERT_NE(SetTimer(window, 1, 1030, nullptr), 0u);
+  // A second; then the poll waits the 30 ms left, and finds the timer due.
+  EXPECT_EQ(EmptyPolls(1), (std::vector<int>{1000}));
   poller.timeouts.clear();
   MSG m{};
   ASSERT_TRUE(PeekMessageW(&m, window, 0, 0, PM_REMOVE));
@@ -275,8 +275,14 @@ TEST(PollWait, TableOfWaits) {
   struct Case {
     int idle, untilTimer, wait, next;
   };
-  for (const Case& c : std::vector<Case>{
-           {5, -1, 5, 10}, {80, -1, 80, 100}, {100, -1, 100, 100}, {40, 0, 0, 80}, {40, 7, 7, 80}, {40, 400, 40, 80}}) {
+  for (const Case& c : std::vector<Case>{{5, -1, 5, 10},
+                                         {80, -1, 80, 160},
+                                         {640, -1, 640, 1000},
+                                         {1000, -1, 1000, 1000},
+                                         {40, 0, 0, 80},
+                                         {40, 7, 7, 80},
+                                         {40, 400, 40, 80},
+                                         {1000, 999, 999, 1000}}) {
     EXPECT_EQ(user::PollWaitMs(c.idle, c.untilTimer), c.wait) << c.idle << ", " << c.untilTimer;
     EXPECT_EQ(user::NextIdleWaitMs(c.idle), c.next) << c.idle;
   }

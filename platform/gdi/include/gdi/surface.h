@@ -72,5 +72,8 @@ void SurfaceCopy(Surface& dst, int x, int y, int width, int height, const Surfac
 // pixel; a 1:1 stretch is an exact copy.
 void SurfaceStretch(Surface& dst, int x, int y, int width, int height, const Surface& src, int srcX, int srcY,
                     int srcWidth, int srcHeight, const Region* clip);
+// The stretch's loops come compiled for the processor family's baseline and, on x86-64,
+// again for AVX2, which the processor chooses. Tests keep to the baseline to try it too.
+void SetStretchBaselineOnly(bool baselineOnly);
 
 }  // namespace handheld

@@ -194,11 +194,12 @@ WNDPROC SubclassWindow(HWND hwnd, WNDPROC proc);
 
 // The message queue.
 // A PeekMessageW that finds nothing waits for input, so that a polling loop does not spin a
-// core: 5 ms at first, twice as long after each poll that found nothing again, up to 100 ms
-// (a loop that polls then wakes ten times a second), and never past the next timer. Any
-// message found, or any input, starts again at 5 ms.
+// core: 5 ms at first, twice as long after each poll that found nothing again, up to a
+// second (a loop left polling then wakes once a second), and never past the next timer.
+// Input wakes the wait at once, as does a request to stop the program; any message found,
+// or any input, starts again at 5 ms.
 constexpr int kPollWaitMs = 5;
-constexpr int kMaxPollWaitMs = 100;
+constexpr int kMaxPollWaitMs = 1000;
 // The device wait of a poll whose idle wait is idleWaitMs, with the next timer due in
 // msUntilNextTimer (negative: no timer).
 int PollWaitMs(int idleWaitMs, int msUntilNextTimer);

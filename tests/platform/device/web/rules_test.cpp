@@ -1,5 +1,5 @@
-// The web device's decisions that need no browser: the pixels a present sends, the page's
-// clock, and how long an empty poll waits.
+// The web device's decisions that need no browser: the pixels a present sends and the
+// page's clock.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,7 +10,6 @@
 namespace {
 
 using handheld::web::Clock;
-using handheld::web::PollBackoff;
 
 TEST(CanvasPixels, TheRectangleBecomesOpaqueRgbaAndNothingElseIsTouched) {
   std::vector<uint32_t> screen(240 * 320, RGB(4, 5, 6));
@@ -43,32 +42,6 @@ TEST(Clock, AFixedClockMovesOnlyBySleepsAndWaitedSounds) {
   clock.Advance(150);
   clock.Advance(50);
   EXPECT_EQ(clock.Now(5), 1200u);
-}
-
-TEST(PollBackoff, EmptyPollsWaitLongerUpToTheLimit) {
-  PollBackoff backoff;
-  const int poll = 5;
-  std::vector<int> waits;
-  for (int i = 0; i < 10; ++i) {
-    waits.push_back(backoff.WaitFor(poll));
-    backoff.Empty(poll);
-  }
-  EXPECT_EQ(waits, (std::vector<int>{5, 7, 15, 31, 62, 125, 250, 500, 1000, 1000}));
-  backoff.Input();
-  EXPECT_EQ(backoff.WaitFor(poll), poll) << "input starts the count again";
-  EXPECT_EQ(backoff.WaitFor(0), 0);
-}
-
-TEST(PollBackoff, WaitsForInputAndForTimersKeepTheirTimeout) {
-  PollBackoff backoff;
-  for (int i = 0; i < 20; ++i) backoff.Empty(PollBackoff::kPollMs);
-  EXPECT_EQ(backoff.WaitFor(-1), -1) << "a wait for input has no timeout to stretch";
-  EXPECT_EQ(backoff.WaitFor(PollBackoff::kPollMs + 1), PollBackoff::kPollMs + 1);
-  EXPECT_EQ(backoff.WaitFor(250), 250);
-  // A timer's wait that ran out means the program is not polling: the next short wait (the
-  // timer nearly due) is not stretched.
-  backoff.Empty(250);
-  EXPECT_EQ(backoff.WaitFor(2), 2);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <atomic>
+#include <deque>
 #include <memory>
 #include <string>
 #include <thread>
@@ -38,6 +39,7 @@ class DesktopDevice : public Device {
   void SetIcon(HINSTANCE module, int iconId);
 
   bool WaitEvent(DeviceEvent& out, int timeoutMs) override;
+  bool PollInput(DeviceEvent& out) override;
   uint32_t TickCountMs() override;
   void SleepMs(uint32_t ms) override;
   bool PlaySound(const WaveSound& sound, bool wait, bool noWait) override;
@@ -62,6 +64,23 @@ class DesktopDevice : public Device {
   void PlayPending();
   bool Queue(const WaveSound& sound, bool wait, bool noWait);
   void Present();
+  // The event pump. SDL is asked for its events once each time the device wakes (input on
+  // the display's connection, a signal, Wake), and they are kept, translated, in arrived_:
+  // the program's questions in between (a poll, GetQueueStatus, a decoder's give-up check)
+  // take from there, and the screen is presented only when all of them have been taken.
+  void Pump();
+  bool TakeArrived(DeviceEvent& out);
+  // Waits up to timeoutMs (negative: for ever) for the display's connection, a wake or a
+  // stop request; true when the connection has something for the pump.
+  bool WaitForDisplay(int timeoutMs);
+  // Events already read from the display that SDL has not been given, or SDL holds: no
+  // wait must begin while there are any, for the connection shows no more input for them.
+  bool EventsAlreadyRead();
+  // The waits of a display whose connection the device cannot watch (not an X server).
+  bool WaitWithSdl(DeviceEvent& out, int timeoutMs);
+  // Makes the program's thread look again at what it waits for (the sound's opener calls
+  // it from its own thread).
+  void Wake();
   // The output pixels that the device draws: the window's surface, as much of it as the
   // window really has (see DrawnSize).
   bool OutputSize(int& width, int& height);
@@ -83,7 +102,8 @@ class DesktopDevice : public Device {
   static void HandleDisplayErrors();
   void WatchDisplay();
   static void DisplayClosing();
-  // Watches the window's destruction and its real size.
+  // Watches the window's destruction and its real size, and notes each key press's
+  // modifiers.
   void CheckWindowSystemEvent(const SDL_Event& event);
   static int WatchWindowSystemEvent(void* device, SDL_Event* event);
   void StopWatchingDisplay();
@@ -104,9 +124,21 @@ class DesktopDevice : public Device {
   int quitRequests_ = 0;
   bool soundOff_ = false;        // Ctrl+M
   unsigned long x11Window_ = 0;  // the X window, when the display is an X server
+  void* x11Display_ = nullptr;   // SDL's connection to it, and its file descriptor
+  int displayFd_ = -1;
+  int wakeFd_ = -1;  // an eventfd that Wake writes to; -1 where SDL's own waits are used
+  std::deque<DeviceEvent> arrived_;
   // Its size as the X server last reported it, 0 when not known.
   int x11Width_ = 0;
   int x11Height_ = 0;
+  // Ctrl and Shift as the X server had them when the key of the next key event went down;
+  // known only from an X key press until the key event that SDL makes of it (see HandleKey).
+  struct KeyPressModifiers {
+    bool known = false;
+    bool ctrl = false;
+    bool shift = false;
+  };
+  KeyPressModifiers keyPressModifiers_;
   // The window's size before full screen was asked for, to come back to.
   int windowedWidth_ = 0;
   int windowedHeight_ = 0;

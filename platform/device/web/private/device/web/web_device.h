@@ -41,7 +41,6 @@ class WebDevice : public Device {
   Clock clock_;
   DirtyRects dirty_;
   std::vector<uint32_t> canvas_;  // the canvas's pixels, which the page reads in place
-  PollBackoff backoff_;
 };
 
 }  // namespace handheld::web

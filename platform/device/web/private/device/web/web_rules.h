@@ -1,5 +1,5 @@
-// The web device's decisions that need no browser: the pixels a present sends, the clock,
-// and how long an empty poll waits. The device (web_device.cpp) applies them.
+// The web device's decisions that need no browser: the pixels a present sends and the
+// clock. The device (web_device.cpp) applies them.
 #pragma once
 
 #include <algorithm>
@@ -43,31 +43,6 @@ class Clock {
   uint32_t offsetMs_;
   bool fixed_;
   ClockDevice fixedClock_;
-};
-
-// How long a poll that asked for timeoutMs really waits. A PeekMessageW loop asks for a few
-// milliseconds again and again; on the page every empty poll doubles the wait, up to
-// kMaxPollMs, so that a program polling while nothing happens costs next to nothing. Any
-// input resumes the wait at once, and resets it. Only short waits are polls: a longer one
-// (until a timer is due) keeps its timeout and starts the count again, so that timers
-// still fire on time.
-class PollBackoff {
- public:
-  static constexpr int kPollMs = 10;
-  static constexpr int kMaxPollMs = 1000;
-
-  int WaitFor(int timeoutMs) const {
-    if (!IsPoll(timeoutMs) || emptyPolls_ == 0) return timeoutMs;
-    return std::min(std::max(timeoutMs, kMaxPollMs >> (kSteps - emptyPolls_)), kMaxPollMs);
-  }
-  // A wait that asked for timeoutMs ended with nothing.
-  void Empty(int timeoutMs) { emptyPolls_ = IsPoll(timeoutMs) ? std::min(emptyPolls_ + 1, kSteps) : 0; }
-  void Input() { emptyPolls_ = 0; }
-
- private:
-  static constexpr int kSteps = 8;  // 1000 >> 7 is 7 ms: the first polls keep their own timeout
-  static bool IsPoll(int timeoutMs) { return timeoutMs >= 0 && timeoutMs <= kPollMs; }
-  int emptyPolls_ = 0;
 };
 
 }  // namespace handheld::web
