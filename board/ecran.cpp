@@ -10,8 +10,11 @@ namespace {
 
 const WCHAR kEcranClass[] = u"EcranWndClass";
 
-// The numbered board that the back buffer holds until a picture is drawn into it, so that
-// a game dealt without a usable picture is still a classic fifteen puzzle.
+// The numbered board that a game dealt without a usable picture is cut from, so that it is
+// still a classic fifteen puzzle. The back buffer holds nothing else before the first picture:
+// the first game is dealt (Ecran::BeginGame) before anything paints the board, and it draws
+// this board itself when the picture fails, so Create leaves the buffer alone and the start
+// draws no text that the first board never shows.
 constexpr COLORREF kNumberedTile = RGB(236, 224, 196);
 constexpr COLORREF kNumberedText = RGB(64, 40, 24);
 
@@ -92,7 +95,6 @@ int Ecran::Create(Ecran* ecran) {
   ReleaseDC(nullptr, screen);
 
   ecran->savedBitmap = static_cast<HBITMAP>(SelectObject(ecran->backDC, ecran->backBitmap));
-  DrawNumberedBoard(ecran->backDC);
 
   ecran->window = CreateWindowExW(0, kEcranClass, u"ecran", WS_VISIBLE, 0, 0, kBoardWidth, kBoardHeight,
                                   app->mainWindow, nullptr, app->instance, nullptr);
@@ -137,8 +139,8 @@ int Ecran::BeginGame(Ecran* ecran, LPCWSTR path) {
     delete picture;
   }
   // Without a picture the tiles would be cut from the last game's scrambled board, with its
-  // blank among them: two black cells and a lost tile. The numbered board takes its place,
-  // as at the first start.
+  // blank among them (two black cells and a lost tile), or at the first game from a buffer
+  // nothing has drawn: the numbered board takes its place.
   if (!drawn) DrawNumberedBoard(ecran->backDC);
 
   Deal(ecran);

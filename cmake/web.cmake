@@ -15,9 +15,8 @@ if(NOT EXISTS ${TESS_HOST_RESOURCES})
   message(FATAL_ERROR "${TESS_HOST_RESOURCES} is missing: build the native resources first")
 endif()
 
-# emcc's JavaScript tools need acorn, which Debian keeps in /usr/share/nodejs; a node that is
-# not Debian's does not look there by itself.
-set_property(GLOBAL PROPERTY RULE_LAUNCH_LINK "${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs")
+# Links go through cmake/web_link.sh, which gives emcc's tools Debian's node modules.
+set_property(GLOBAL PROPERTY RULE_LAUNCH_LINK "${PROJECT_SOURCE_DIR}/cmake/web_link.sh")
 
 # Optimised for size: the download is the page's start-up.
 set(TESS_WEB_OPT -Os)
@@ -27,18 +26,45 @@ add_compile_options(${TESS_WEB_OPT})
 # native build compiled.
 add_executable(tessarine app/main.cpp ${TESS_HOST_RESOURCES})
 target_link_libraries(tessarine PRIVATE tessarine_game handheld_web)
+
+# The functions that never wait (cmake/web_leaves.cmake), from the libraries as built.
+set(TESS_WEB_LEAVES ${CMAKE_CURRENT_BINARY_DIR}/asyncify-leaves.txt)
+set(leaf_libraries handheld_gdi handheld_text handheld_imaging handheld_resources handheld_utf8)
+set(leaf_archives)
+foreach(lib IN LISTS leaf_libraries)
+  list(APPEND leaf_archives $<TARGET_FILE:${lib}>)
+endforeach()
+set(image_and_font_archives)
+foreach(lib freetype jpeg png16 z gif)
+  list(APPEND image_and_font_archives ${TESS_WEB_PREFIX}/lib/lib${lib}.a)
+endforeach()
+# The script takes each list with | between its items.
+list(JOIN leaf_archives "|" leaf_list)
+list(JOIN image_and_font_archives "|" image_and_font_list)
+add_custom_command(OUTPUT ${TESS_WEB_LEAVES}
+  COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DPATTERNS=${PROJECT_SOURCE_DIR}/cmake/web_leaves.txt
+    "-DLIBRARIES=${image_and_font_list}" "-DLEAF_LIBRARIES=${leaf_list}" -DOUT=${TESS_WEB_LEAVES}
+    -P ${PROJECT_SOURCE_DIR}/cmake/web_leaves.cmake
+  DEPENDS ${PROJECT_SOURCE_DIR}/cmake/web_leaves.cmake ${PROJECT_SOURCE_DIR}/cmake/web_leaves.txt
+    ${image_and_font_archives} ${leaf_libraries}
+  COMMENT "Listing the functions that never wait"
+  VERBATIM)
+add_custom_target(tessarine_leaves DEPENDS ${TESS_WEB_LEAVES})
+add_dependencies(tessarine tessarine_leaves)
+
 file(GLOB_RECURSE WEB_DATA_FILES CONFIGURE_DEPENDS ${TESS_WEB_DATA}/*)
-set_target_properties(tessarine PROPERTIES SUFFIX ".js" LINK_DEPENDS "${WEB_DATA_FILES}")
+set_target_properties(tessarine PROPERTIES SUFFIX ".js"
+  LINK_DEPENDS "${WEB_DATA_FILES};${TESS_WEB_LEAVES};${PROJECT_SOURCE_DIR}/platform/device/web/web_pre.js")
 target_link_options(tessarine PRIVATE
   ${TESS_WEB_OPT}
   # The program's blocking waits suspend to the browser's event loop and resume there.
   "SHELL:-s ASYNCIFY=1"
   "SHELL:-s ASYNCIFY_IMPORTS=[\"tess_web_wait\",\"tess_web_sleep\",\"tess_web_play\",\"tess_web_fetch\"]"
   "SHELL:-s ASYNCIFY_STACK_SIZE=262144"
-  # The image and font libraries never reach a wait: the callbacks they make (reads from
-  # memory, error exits) return at once. Leaving their functions as they are keeps the
-  # download smaller; names outside these prefixes are instrumented as usual.
-  "SHELL:-s ASYNCIFY_REMOVE=[\"FT_*\",\"ft_*\",\"tt_*\",\"TT_*\",\"af_*\",\"sfnt_*\",\"ps_*\",\"gray_*\",\"png_*\",\"jpeg_*\",\"inflate*\",\"DGif*\",\"Gif*\"]"
+  # Code that never waits is left as it is (cmake/web_leaves.txt): Asyncify would otherwise
+  # instrument every function that makes an indirect call, an allocation among them, and its
+  # callers, which makes the program larger and its start slower.
+  "SHELL:-s ASYNCIFY_REMOVE=@${TESS_WEB_LEAVES}"
   "SHELL:-s MODULARIZE=1"
   "SHELL:-s EXPORT_NAME=createTessarine"
   # No static data below 64 KiB, where the platform reads a pointer as a MAKEINTRESOURCE
@@ -51,5 +77,6 @@ target_link_options(tessarine PRIVATE
   "SHELL:-s FORCE_FILESYSTEM=1"
   "SHELL:-s EXPORTED_RUNTIME_METHODS=[\"FS\",\"addRunDependency\",\"removeRunDependency\"]"
   "SHELL:-s EXIT_RUNTIME=0"
+  "SHELL:--extern-pre-js ${PROJECT_SOURCE_DIR}/platform/device/web/web_pre.js"
   -lidbfs.js
   "SHELL:--preload-file ${TESS_WEB_DATA}@/")

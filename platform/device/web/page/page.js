@@ -1,11 +1,14 @@
-// The web page's start: fetches the program (tessarine.js, .wasm and .data) and the index
-// of the standard pictures, fits the screen to the window, turns pointer events into the
+//# allFunctionsCalledOnLoad
+// The web page's start: runs the program from the files that index.html asked for
+// (tessarine.js, .wasm and .data, and the index of the standard pictures), fits the screen
+// to the window, turns pointer events into the
 // stylus, plays sounds, fetches a standard picture the first time the program opens it,
 // keeps the player's pictures in the browser, offers "Play again" when the program has
 // ended, and once the first board is shown has the service worker (sw.js) keep the site for
 // visits without the network. Each run of the program is a fresh module instance with its
 // own Module.tessPage (see web_device.js); the compiled module and the data file are
-// fetched once and serve every run.
+// fetched once and serve every run. (The first line asks V8 to compile the whole script as it
+// arrives: the page calls most of it as it starts.)
 (function () {
   'use strict';
   var SCREEN_WIDTH = 240;
@@ -40,9 +43,16 @@
     audioState: null,  // the audio context's, once there is one
   };
 
+  // The controls' text is laid out only once the first board is on the screen, or the page
+  // has given up (index.html marks the page as starting).
+  function showControls() {
+    document.documentElement.classList.remove('starting');
+  }
+
   function fail(text) {
     if (stats.failed !== null) return;
     stats.failed = text;
+    showControls();
     canvas.hidden = true;
     message.textContent = text;
     message.hidden = false;
@@ -57,50 +67,11 @@
     if (!stats.ended) fail('Tessarine could not start: ' + String(e.reason && e.reason.message || e.reason) + '.');
   });
 
-  // --- the program's files, all fetched at once and kept for every run ---------------------
-  function fetchFile(name) {
-    return fetch(name).then(function (response) {
-      if (!response.ok) throw new Error(name + ' is missing');
-      return response;
-    }, function () {
-      throw new Error(name + ' could not be fetched');
-    });
-  }
-
-  function compile(response) {
-    // Compiled while it arrives where the server says what it is; otherwise once it is in.
-    if (typeof WebAssembly.compileStreaming === 'function' &&
-        /^application\/wasm\b/.test(response.headers.get('Content-Type') || '')) {
-      return WebAssembly.compileStreaming(response);
-    }
-    return response.arrayBuffer().then(function (bytes) { return WebAssembly.compile(bytes); });
-  }
-
-  function loadScript(name) {
-    return new Promise(function (resolve, reject) {
-      var script = document.createElement('script');
-      script.src = name;
-      script.onload = function () {
-        if (typeof window.createTessarine === 'function') resolve();
-        else reject(new Error(name + ' did not load'));
-      };
-      script.onerror = function () { reject(new Error(name + ' is missing')); };
-      document.body.appendChild(script);
-    });
-  }
-
-  var program = null;  // the promise of {wasm, data, pictures}, once WebAssembly is known to be there
-
-  function fetchProgram() {
-    return Promise.all([
-      loadScript('tessarine.js'),
-      fetchFile('tessarine.wasm').then(compile),
-      fetchFile('tessarine.data').then(function (r) { return r.arrayBuffer(); }),
-      fetchFile('pictures.json').then(function (r) { return r.json(); }),
-    ]).then(function (all) {
-      return {wasm: all[1], data: all[2], pictures: all[3]};
-    });
-  }
+  // --- the program's files ------------------------------------------------------------------
+  // index.html asks for them before this script runs (window.tessarineFiles): `wasm`, the
+  // compiled module, and `rest`, the program's script loaded, the data file and the index of
+  // the pictures. They serve every run.
+  var program = null;
 
   // --- the screen: the handheld's pixels, fitted to the stage in device pixels ------------
   // The program's pixels go into `pixels`, a 240 x 320 canvas that the page never shows
@@ -224,6 +195,8 @@
     changed = null;
     if (stats.firstPaintMs === null) {
       stats.firstPaintMs = performance.now();
+      // After the frame that shows the board.
+      requestAnimationFrame(function () { setTimeout(showControls, 0); });
       firstBoardShown();
     }
   }
@@ -279,7 +252,6 @@
     if (query.addEventListener) query.addEventListener('change', changedRatio);
     else query.addListener(changedRatio);
   })();
-  refit();
 
   // A point of the page as a pixel of the handheld's screen: exact in every fit, since the
   // canvas's box is the screen's image.
@@ -746,7 +718,11 @@
       fail('Tessarine needs a browser with ' + missing.join(' and ') + ', which this one does not have.');
       return;
     }
-    if (program === null) program = fetchProgram();
+    if (program === null) program = window.tessarineFiles || null;
+    if (program === null) {
+      fail('Tessarine could not start: its files were not asked for.');
+      return;
+    }
     ++stats.runs;
     stats.ended = false;
     queue = [];
@@ -754,15 +730,16 @@
     pointer = null;
     againButton.hidden = true;
     var page = current = makePage(stats.runs);
-    program.then(function (files) {
+    var failed = function (err) { fail('Tessarine could not start: ' + (err && err.message || err) + '.'); };
+    // The program's script sets itself up while the WebAssembly may still be compiling; it
+    // takes its instance once the module is there.
+    program.rest.then(function (files) {
       return window.createTessarine({
         tessPage: page,
         instantiateWasm: function (imports, receive) {
-          WebAssembly.instantiate(files.wasm, imports).then(function (instance) {
-            receive(instance, files.wasm);
-          }, function (err) {
-            fail('Tessarine could not start: ' + (err && err.message || err) + '.');
-          });
+          program.wasm.then(function (module) {
+            return WebAssembly.instantiate(module, imports).then(function (instance) { receive(instance, module); });
+          }).catch(failed);
           return {};
         },
         getPreloadedPackage: function () { return files.data; },
@@ -777,11 +754,11 @@
         printErr: function (text) { console.warn(text); },
         onAbort: function (what) { fail('Tessarine could not start: ' + what + '.'); },
       });
-    }).catch(function (err) {
-      fail('Tessarine could not start: ' + (err && err.message || err) + '.');
-    });
+    }).catch(failed);
   }
 
   againButton.addEventListener('click', start);
   start();
+  // Laid out once the program is on its way: the first layout of the page waits for nothing.
+  refit();
 })();
