@@ -10,7 +10,9 @@ import * as B from './board.mjs';
 import {encodePng, decodePng} from './png.mjs';
 
 export const SCREEN_TIMEOUT_MS = 20000;
-const FORGET_TIMEOUT_MS = 20000;
+// Unregistering takes well under a second even on a loaded machine; one that takes longer
+// may never end (see forgetSite), and a new origin costs nothing.
+const FORGET_TIMEOUT_MS = 3000;
 
 export class Failure extends Error {}
 export function expect(condition, text) {
@@ -26,9 +28,8 @@ export class Page {
   }
 
   // A visit of the site. Unless `keepSite`, the visit is a first one: the site's service
-  // worker and its caches are gone, so that the server's files are what the page gets. Each
-  // case starts on an origin of its own (run.mjs), so this matters only to a case's later
-  // visits; a visit that stands for the player's next one keeps the site.
+  // worker and its caches are gone, so that the server's files are what the page gets. A
+  // visit that stands for the player's next one keeps the site.
   async open(query = '', {waitForStart = true, keepSite = false} = {}) {
     if (!keepSite) await this.forgetSite();
     await this.engine.navigate(this.server.url + query);
@@ -37,22 +38,25 @@ export class Page {
 
   evaluate(expression) { return this.engine.evaluate(expression); }
 
-  // An unregister waits for the registration's install to end. In WebKit, one whose page was
-  // left as it registered may never begin to install, and then never lets go: that fails
-  // here, saying so, rather than as the driver's timeout a minute later.
+  // An unregister settles only once the registration's install has ended. In WebKit, a
+  // registration whose page was left the moment it registered may never begin to install,
+  // and then never lets go, nor lets any later registration of its origin install: the site
+  // is then served from a new origin, which the browser has kept nothing of.
   async forgetSite() {
-    await this.evaluate(`(async () => {
-      if (!location.href.startsWith(${JSON.stringify(this.server.url)})) return;
-      const within = (p, what) => Promise.race([p, new Promise((resolve, reject) =>
-        setTimeout(() => reject(new Error(what + ' did not settle within ${FORGET_TIMEOUT_MS} ms')), ${FORGET_TIMEOUT_MS}))]);
-      if (navigator.serviceWorker) {
-        for (const r of await navigator.serviceWorker.getRegistrations()) {
-          const state = [r.installing, r.waiting, r.active].map((w) => w ? w.state : '-').join('/');
-          await within(r.unregister(), 'unregister() of the registration (installing/waiting/active ' + state + ')');
-        }
-      }
-      if (window.caches) for (const name of await caches.keys()) await caches.delete(name);
+    const settled = await this.evaluate(`(async () => {
+      if (!location.href.startsWith(${JSON.stringify(this.server.url)})) return true;
+      const forget = (async () => {
+        if (navigator.serviceWorker) for (const r of await navigator.serviceWorker.getRegistrations()) await r.unregister();
+        if (window.caches) for (const name of await caches.keys()) await caches.delete(name);
+        return true;
+      })();
+      return Promise.race([forget, new Promise((r) => setTimeout(() => r(false), ${FORGET_TIMEOUT_MS}))]);
     })()`);
+    if (!settled) {
+      console.log(`note  ${this.engine.name.padEnd(8)} the site's service worker registration did not let go within ` +
+        `${FORGET_TIMEOUT_MS} ms: the next visit is from a new origin`);
+      await this.server.fresh();
+    }
   }
 
   // Polls an expression until it is truthy; returns its value.

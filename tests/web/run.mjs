@@ -75,9 +75,6 @@ async function runEngine(name) {
   };
   // One run of a case: null, or why it failed and, when the browser went under it, how.
   const attempt = async (c) => {
-    // Every case visits the site from an origin of its own, so that nothing an earlier
-    // case's page left behind (a service worker still installing) can hold it up.
-    await server.fresh();
     try {
       await c.run(page);
       return null;
