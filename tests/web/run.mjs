@@ -56,15 +56,15 @@ async function runEngine(name) {
   figures[name] = {};
   let engine = null;
   let page = null;
-  // A browser for the cases still to run; false when none would start (each of the cases
-  // from `from` on then fails, saying why).
+  // A browser for the cases from index `from` on; false when none would start (each of them
+  // then fails, saying why).
   const relaunch = async (from) => {
     if (engine !== null) await engine.close();
     engine = null;
     try {
       engine = await launch(name);
     } catch (err) {
-      for (const c of chosen.slice(chosen.indexOf(from))) {
+      for (const c of chosen.slice(from)) {
         ++counts.failed;
         report('FAIL', name, c.name, `: the browser did not start: ${err.message}`);
       }
@@ -82,8 +82,8 @@ async function runEngine(name) {
       return {text: err instanceof Failure ? err.message : err.stack, lost: await engine.lost(err)};
     }
   };
-  if (await relaunch(chosen[0])) {
-    for (const c of chosen) {
+  if (await relaunch(0)) {
+    for (const [i, c] of chosen.entries()) {
       const missing = c.needs.filter((n) => !engine.features.has(n));
       if (missing.length > 0) {
         ++counts.skipped;
@@ -96,7 +96,7 @@ async function runEngine(name) {
       // ended under it) runs once more in a new browser; a case's own failure never does.
       if (failure !== null && failure.lost !== null) {
         report('retry', name, c.name, `: the browser was lost (${failure.lost}):\n${failure.text}`);
-        if (!(await relaunch(c))) break;
+        if (!(await relaunch(i))) break;
         failure = await attempt(c);
       }
       if (failure === null) {
@@ -105,12 +105,12 @@ async function runEngine(name) {
         continue;
       }
       ++counts.failed;
-      report('FAIL', name, c.name, `: ${failure.text}`);
       if (failure.lost === null) {
+        report('FAIL', name, c.name, `: ${failure.text}`);
         try { await page.keep(`failed-${c.name}`); } catch (e) { /* the browser is gone */ }
       } else {
-        report('', name, c.name, `: the browser was lost again (${failure.lost})`);
-        if (!(await relaunch(chosen[chosen.indexOf(c) + 1]))) break;
+        report('FAIL', name, c.name, `: the browser was lost again (${failure.lost}):\n${failure.text}`);
+        if (i + 1 < chosen.length && !(await relaunch(i + 1))) break;
       }
     }
   }

@@ -50,9 +50,9 @@ export async function serve(root, {isolated = false} = {}) {
     res.writeHead(200, headers);
     res.end(body);
   };
-  // Each origin has a server of its own, on a port of its own; the one before is closed as
-  // the next opens, so that whatever a page of it still asks for fails at once. No port
-  // serves twice: the browser may still hold what it kept of an earlier origin.
+  // Each origin has a server of its own, on a port of its own (see fresh()); the one before
+  // is closed as the next opens, so that whatever a page of it still asks for fails at once.
+  // No port serves twice: the browser may still hold what it kept of an earlier origin.
   let server = null;
   let url = null;
   const used = new Set();
