@@ -194,6 +194,9 @@ export class Firefox {
     await this.send('input.setFiles', {context: this.context, element: {sharedId: r.result.sharedId}, files: paths});
   }
 
+  // Why the browser can run no more cases (see engines.mjs), or null.
+  async lost() { return this.exited ? 'firefox exited' : null; }
+
   async close() {
     try { await Promise.race([this.send('browser.close'), new Promise((r) => setTimeout(r, 5000))]); } catch (err) { /* gone already */ }
     if (this.socket) this.socket.close();

@@ -356,7 +356,7 @@ test('added-pictures', ['files'], async (page) => {
   await page.engine.setFiles('#files', [picture]);
   await page.until('(window.tessarineMyDocuments() || []).includes("added.bmp")', 5000, 'the added picture');
   await page.until('window.tessarineStats.synced', 5000, 'the folder to be kept');
-  await page.open();
+  await page.open('', {keepSite: true});
   await page.until('!document.getElementById("add").disabled', SCREEN_TIMEOUT_MS, 'the second visit');
   const names = await page.evaluate('window.tessarineMyDocuments()');
   expect(names.includes('added.bmp'), `the next visit's "My Documents" holds ${JSON.stringify(names)}`);
@@ -646,8 +646,25 @@ test('remove-pictures', ['files'], async (page) => {
   await page.evaluate('window.tessarineStats.synced = false; document.getElementById("remove-yes").click()');
   await page.until(`window.tessarineStats.synced && window.tessarineMyDocuments().length === 0 && !(${removeShown})`, 5000,
     'the folder to be emptied');
-  await page.open();
+  await page.open('', {keepSite: true});
   await page.until('!document.getElementById("add").disabled', SCREEN_TIMEOUT_MS, 'the next visit');
   const names = await page.evaluate('window.tessarineMyDocuments()');
   expect(names.length === 0, `the next visit's "My Documents" holds ${JSON.stringify(names)}`);
+});
+
+test('left-while-registering', [], async (page) => {
+  // A page left the moment it registers its worker: in WebKit that registration may never
+  // install, nor let go. The next visit still starts on the network and deals from a
+  // fetched picture, since nothing the page does waits for the worker.
+  const asked = page.server.requests.length;
+  await page.open();
+  const deadline = Date.now() + SCREEN_TIMEOUT_MS;
+  while (!page.server.requests.slice(asked).includes('sw.js')) {
+    expect(Date.now() < deadline, 'the page never registered its worker');
+    await sleep(2);
+  }
+  await page.open('', {keepSite: true});
+  await page.waitScreen(oneBlank, "the next visit's board");
+  const stats = await page.stats();
+  expect(stats.failed === null && stats.fetched.length === 1, `the next visit: ${JSON.stringify(stats)}`);
 });

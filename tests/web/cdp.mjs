@@ -182,6 +182,9 @@ export class Browser {
     await this.send('DOM.setFileInputFiles', {nodeId, files: paths});
   }
 
+  // Why the browser can run no more cases (see engines.mjs), or null.
+  async lost() { return this.exited ? 'chromium exited' : null; }
+
   async close() {
     try { await this.send('Browser.close', {}, null); } catch (err) { /* gone already */ }
     await new Promise((r) => { if (this.exited) r(); else { this.child.on('exit', r); setTimeout(() => { this.child.kill('SIGKILL'); r(); }, 5000); } });

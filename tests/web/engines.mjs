@@ -18,6 +18,8 @@
 //   setFiles(selector, paths) gives the files to the file input that the selector finds
 //   console                   the page's console lines, as far as the protocol tells them
 //   devtools                  the DevTools protocol (send, on), for Chromium-only cases
+//   lost(err)                 after a case failed with err: why the browser can run no
+//                             more cases (it, or its page's process, has ended), or null
 //   close()                   ends the browser and removes its profile
 //
 // Chromium is driven over the DevTools protocol (cdp.mjs), Firefox over WebDriver BiDi

@@ -10,6 +10,9 @@ import * as B from './board.mjs';
 import {encodePng, decodePng} from './png.mjs';
 
 export const SCREEN_TIMEOUT_MS = 20000;
+// Unregistering takes well under a second even on a loaded machine; one that takes longer
+// may never end (see forgetSite), and a new origin costs nothing.
+const FORGET_TIMEOUT_MS = 3000;
 
 export class Failure extends Error {}
 export function expect(condition, text) {
@@ -25,7 +28,8 @@ export class Page {
   }
 
   // A visit of the site. Unless `keepSite`, the visit is a first one: the site's service
-  // worker and its caches are gone, so that the server's files are what the page gets.
+  // worker and its caches are gone, so that the server's files are what the page gets. A
+  // visit that stands for the player's next one keeps the site.
   async open(query = '', {waitForStart = true, keepSite = false} = {}) {
     if (!keepSite) await this.forgetSite();
     await this.engine.navigate(this.server.url + query);
@@ -34,12 +38,25 @@ export class Page {
 
   evaluate(expression) { return this.engine.evaluate(expression); }
 
+  // An unregister settles only once the registration's install has ended. In WebKit, a
+  // registration whose page was left the moment it registered may never begin to install,
+  // and then never lets go, nor lets any later registration of its origin install: the site
+  // is then served from a new origin, which the browser has kept nothing of.
   async forgetSite() {
-    await this.evaluate(`(async () => {
-      if (!location.href.startsWith(${JSON.stringify(this.server.url)})) return;
-      if (navigator.serviceWorker) for (const r of await navigator.serviceWorker.getRegistrations()) await r.unregister();
-      if (window.caches) for (const name of await caches.keys()) await caches.delete(name);
+    const settled = await this.evaluate(`(async () => {
+      if (!location.href.startsWith(${JSON.stringify(this.server.url)})) return true;
+      const forget = (async () => {
+        if (navigator.serviceWorker) for (const r of await navigator.serviceWorker.getRegistrations()) await r.unregister();
+        if (window.caches) for (const name of await caches.keys()) await caches.delete(name);
+        return true;
+      })();
+      return Promise.race([forget, new Promise((r) => setTimeout(() => r(false), ${FORGET_TIMEOUT_MS}))]);
     })()`);
+    if (!settled) {
+      console.log(`note  ${this.engine.name.padEnd(8)} the site's service worker registration did not let go within ` +
+        `${FORGET_TIMEOUT_MS} ms: the next visit is from a new origin`);
+      await this.server.fresh();
+    }
   }
 
   // Polls an expression until it is truthy; returns its value.

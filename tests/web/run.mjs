@@ -54,37 +54,67 @@ async function runEngine(name) {
   mkdirSync(folder, {recursive: true});
   const server = await serve(site);
   figures[name] = {};
-  let engine;
-  try {
-    engine = await launch(name);
-  } catch (err) {
-    for (const c of chosen) {
-      ++counts.failed;
-      report('FAIL', name, c.name, `: the browser did not start: ${err.message}`);
+  let engine = null;
+  let page = null;
+  // A browser for the cases from index `from` on; false when none would start (each of them
+  // then fails, saying why).
+  const relaunch = async (from) => {
+    if (engine !== null) await engine.close();
+    engine = null;
+    try {
+      engine = await launch(name);
+    } catch (err) {
+      for (const c of chosen.slice(from)) {
+        ++counts.failed;
+        report('FAIL', name, c.name, `: the browser did not start: ${err.message}`);
+      }
+      return false;
     }
-    await server.close();
-    return;
-  }
-  const page = new Page({engine, server, out: folder, site, native, figures: figures[name]});
-  for (const c of chosen) {
-    const missing = c.needs.filter((n) => !engine.features.has(n));
-    if (missing.length > 0) {
-      ++counts.skipped;
-      report('skip', name, c.name, `: needs ${missing.join(', ')}, which ${name} does not offer`);
-      continue;
-    }
-    const start = Date.now();
+    page = new Page({engine, server, out: folder, site, native, figures: figures[name]});
+    return true;
+  };
+  // One run of a case: null, or why it failed and, when the browser went under it, how.
+  const attempt = async (c) => {
     try {
       await c.run(page);
-      ++counts.passed;
-      report('ok', name, c.name, ` (${Date.now() - start} ms)`);
+      return null;
     } catch (err) {
+      return {text: err instanceof Failure ? err.message : err.stack, lost: await engine.lost(err)};
+    }
+  };
+  if (await relaunch(0)) {
+    for (const [i, c] of chosen.entries()) {
+      const missing = c.needs.filter((n) => !engine.features.has(n));
+      if (missing.length > 0) {
+        ++counts.skipped;
+        report('skip', name, c.name, `: needs ${missing.join(', ')}, which ${name} does not offer`);
+        continue;
+      }
+      const start = Date.now();
+      let failure = await attempt(c);
+      // A case that failed because the browser itself went (its process, or its page's,
+      // ended under it) runs once more in a new browser; a case's own failure never does.
+      if (failure !== null && failure.lost !== null) {
+        report('retry', name, c.name, `: the browser was lost (${failure.lost}):\n${failure.text}`);
+        if (!(await relaunch(i))) break;
+        failure = await attempt(c);
+      }
+      if (failure === null) {
+        ++counts.passed;
+        report('ok', name, c.name, ` (${Date.now() - start} ms)`);
+        continue;
+      }
       ++counts.failed;
-      report('FAIL', name, c.name, `: ${err instanceof Failure ? err.message : err.stack}`);
-      try { await page.keep(`failed-${c.name}`); } catch (e) { /* the browser is gone */ }
+      if (failure.lost === null) {
+        report('FAIL', name, c.name, `: ${failure.text}`);
+        try { await page.keep(`failed-${c.name}`); } catch (e) { /* the browser is gone */ }
+      } else {
+        report('FAIL', name, c.name, `: the browser was lost again (${failure.lost}):\n${failure.text}`);
+        if (i + 1 < chosen.length && !(await relaunch(i + 1))) break;
+      }
     }
   }
-  await engine.close();
+  if (engine !== null) await engine.close();
   await server.close();
   const drag = figures[name].dragHandlingMs;
   if (drag) {

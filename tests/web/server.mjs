@@ -19,7 +19,7 @@ export async function serve(root, {isolated = false} = {}) {
   const hidden = new Set();
   const cache = new Map();
   let prelude = null;
-  const server = createServer((req, res) => {
+  const handle = (req, res) => {
     const path = normalize(decodeURIComponent(new URL(req.url, 'http://localhost').pathname)).replace(/^(\.\.[/\\])+/, '');
     const name = path === '/' ? 'index.html' : path.slice(1);
     const file = join(root, name);
@@ -49,10 +49,42 @@ export async function serve(root, {isolated = false} = {}) {
     headers['Content-Length'] = body.length;
     res.writeHead(200, headers);
     res.end(body);
-  });
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  };
+  // Each origin has a server of its own, on a port of its own (see fresh()); the one before
+  // is closed as the next opens, so that whatever a page of it still asks for fails at once.
+  // No port serves twice: the browser may still hold what it kept of an earlier origin.
+  let server = null;
+  let url = null;
+  const used = new Set();
+  const closeServer = () => {
+    if (server === null) return Promise.resolve();
+    const s = server;
+    server = null;
+    s.closeAllConnections();
+    return new Promise((resolve) => s.close(resolve));
+  };
+  const listen = async () => {
+    await closeServer();
+    for (;;) {
+      const next = createServer(handle);
+      await new Promise((resolve) => next.listen(0, '127.0.0.1', resolve));
+      const {port} = next.address();
+      if (!used.has(port)) {
+        used.add(port);
+        server = next;
+        url = `http://127.0.0.1:${port}/`;
+        return;
+      }
+      await new Promise((resolve) => next.close(resolve));
+    }
+  };
+  await listen();
   return {
-    url: `http://127.0.0.1:${server.address().port}/`,
+    // The site's address: http://127.0.0.1:PORT/, one origin until the next fresh().
+    get url() { return url; },
+    // Serves the site from a new origin, which the browser has kept nothing of: no service
+    // worker, no caches, no stored files.
+    fresh: listen,
     hide(name) { hidden.add(name); },
     // The script (text, or null for none) that index.html runs first from now on.
     inject(source) { prelude = source; },
@@ -61,6 +93,6 @@ export async function serve(root, {isolated = false} = {}) {
     setRoot(folder) { root = folder; cache.clear(); },
     // The names asked for so far (index.html for the site's own address), in order.
     requests,
-    close() { return new Promise((resolve) => server.close(resolve)); },
+    close: closeServer,
   };
 }

@@ -62,6 +62,7 @@ export class WebKit {
     this.output = '';
     this.console = [];  // WebDriver tells nothing of the page's console
     this.exited = false;
+    this.pageCrashed = false;
   }
 
   async start(width, height) {
@@ -72,7 +73,15 @@ export class WebKit {
         // No accessibility bus to look for.
         NO_AT_BRIDGE: '1'},
     });
-    const keep = (d) => { this.output = (this.output + d).slice(-20000); };
+    const keep = (d) => {
+      this.output = (this.output + d).slice(-20000);
+      // What MiniBrowser says when the page's web process ends under it (seen under load:
+      // a segmentation fault in JavaScriptCore, a failed assertion in WebKit). The driver
+      // then answers the command it was running with an "unknown error", and every later
+      // one with "Could not parse script result" or "invalid session id": that browser
+      // cannot run the page again.
+      if (/WebProcess CRASHED/.test(this.output)) this.pageCrashed = true;
+    };
     this.driver.stdout.on('data', keep);
     this.driver.stderr.on('data', keep);
     this.driver.on('exit', () => { this.exited = true; });
@@ -138,6 +147,17 @@ export class WebKit {
   }
 
   get devtools() { return null; }
+
+  // Why the browser can run no more cases (see engines.mjs), or null. MiniBrowser's line
+  // may come a moment after the driver's answer to the command the crash broke.
+  async lost(err) {
+    if (this.exited) return 'WebKitWebDriver exited';
+    const byDriver = /^(GET|POST|DELETE) \/session\//.test(err && err.message);
+    for (let waitedMs = 0; !this.pageCrashed && byDriver && waitedMs < 1000; waitedMs += 50)
+      await new Promise((r) => setTimeout(r, 50));
+    if (this.pageCrashed) return "the page's web process crashed";
+    return byDriver && /invalid session id/.test(err.message) ? 'the session ended' : null;
+  }
 
   async navigate(url) {
     await this.command('POST', '/url', {url});
